@@ -1,0 +1,71 @@
+#pragma once
+// The thin form layer: one top-level window with show, close and resize
+// events, a message hook that sees every message first, placement
+// properties, and the message loop.
+#include <windows.h>
+
+#include "Box.h"
+
+namespace form {
+
+struct Form;
+
+struct Message {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+using NotifyEvent = void (*)(Form* sender);
+using CloseEvent = void (*)(Form* sender, bool& accept);
+// Returning true ends the message's processing with `result` as its answer.
+using MessageHook = bool (*)(Message& message, LRESULT& result);
+
+enum ShowState { kNormal = 0, kMinimized = 1, kMaximized = 2 };
+
+struct Form {
+  const char* caption = "";
+  HICON bigIcon = nullptr;
+  NotifyEvent onShow = nullptr;
+  CloseEvent onClose = nullptr;
+  NotifyEvent onResize = nullptr;
+  MessageHook onMessage = nullptr;
+
+  HWND handle = nullptr;  // exists from creation to destruction
+  Box createBox{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+  bool useCreateBox = false;
+  bool showFired = false;
+  bool closing = false;
+};
+
+void InitForm(Form& form, const char* caption);
+
+// Creates the native window (visible, so the show event fires inside the
+// creation), then dispatches messages until WM_QUIT is retrieved.
+void RunMessageLoop(Form& mainForm);
+
+// Hides and destroys a native window that still exists.
+void ReleaseForm(Form& form);
+
+Box OuterBox(const Form& form);
+void SetOuterBox(Form& form, const Box& box);
+int32_t Left(const Form& form);
+int32_t Top(const Form& form);
+int32_t Width(const Form& form);
+int32_t Height(const Form& form);
+void SetLeft(Form& form, int32_t left);
+void SetTop(Form& form, int32_t top);
+void SetWidth(Form& form, int32_t width);
+void SetHeight(Form& form, int32_t height);
+
+ShowState GetShowState(const Form& form);
+void ShowMaximized(Form& form);
+
+int ClientWidth(const Form& form);
+int ClientHeight(const Form& form);
+
+// Posts WM_CLOSE; the close happens when the loop delivers it.
+void RequestClose(Form& form);
+
+}  // namespace form

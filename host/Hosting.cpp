@@ -1,0 +1,57 @@
+// Binding the plug-in window to the main window: load it at the first show,
+// keep it covering the client area, close it with the main window.
+#include "CommandLine.h"
+#include "FileChecks.h"
+#include "FileInfo.h"
+#include "PellLoader.h"
+#include "Placement.h"
+#include "Plugin.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+void FormShow(form::Form*) {
+  RestorePlacement();
+
+  std::string file = form::CommandArgument(GetCommandLineA(), 1);
+  CheckCommandLineFile(file);
+
+  std::string pluginPath = ExeFolder + "Pell2.wlx";
+  if (!form::IsFilePresent(pluginPath.c_str())) Fail("Plugin not found:\r" + pluginPath);
+
+  CoInitialize(nullptr);
+  PluginModule = LoadLibraryA(pluginPath.c_str());
+  if (PluginModule == nullptr) Fail("Cannot load plugin");
+
+  auto listLoad = reinterpret_cast<ListLoadFn>(
+      reinterpret_cast<void*>(GetProcAddress(PluginModule, "ListLoad")));
+  if (listLoad == nullptr) {
+    FreeLibrary(PluginModule);
+    Fail("Cannot load plugin");
+  }
+
+  HWND window = nullptr;
+  if (!GuardedListLoad(listLoad, MainForm.handle, file.data(), window)) {
+    Fail("Exception in ListLoad");
+  }
+  PluginWindow = window;
+  if (PluginWindow == nullptr) Fail("Could not load file:\r" + file);
+
+  DragAcceptFiles(MainForm.handle, TRUE);
+}
+
+void FormResize(form::Form*) {
+  if (PluginModule == nullptr || PluginWindow == nullptr) return;
+  SetWindowPos(PluginWindow, HWND_TOP, 0, 0, form::ClientWidth(MainForm),
+               form::ClientHeight(MainForm), 0);
+}
+
+void FormClose(form::Form*, bool&) {
+  SavePlacement();
+  if (PluginModule == nullptr) return;
+  // The close goes on after a fault: the window must still go away.
+  if (!GuardedCloseWindow(PluginModule, PluginWindow)) ShowError("Exception in ListCloseWindow");
+  PluginModule = nullptr;
+  PluginWindow = nullptr;
+  DragAcceptFiles(MainForm.handle, FALSE);
+}

@@ -1,0 +1,46 @@
+// Start-up: form the settings path, create the main window with its
+// handlers, run the loop, end the process.
+#include "PellLoader.h"
+
+#include "PathText.h"
+#include "VekIniFile.h"
+
+form::Form MainForm;
+HMODULE PluginModule = nullptr;
+HWND PluginWindow = nullptr;
+std::string ExeFolder;
+
+namespace {
+
+// A cut path would name another folder, and a library would be loaded from
+// there, so grow the buffer until the whole path fits.
+std::string OwnModulePath() {
+  std::string path;
+  for (DWORD size = 261; size <= 0x100000; size *= 2) {
+    path.resize(size);
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+    if (length < size) {
+      path.resize(length);
+      return path;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  ExeFolder = form::FolderOf(OwnModulePath());
+  IniFileName = ExeFolder + "Pell.ini";
+
+  form::InitForm(MainForm, "Pell");
+  MainForm.bigIcon = LoadIconA(instance, "MAINICON");
+  MainForm.onShow = FormShow;
+  MainForm.onClose = FormClose;
+  MainForm.onResize = FormResize;
+  MainForm.onMessage = FormMessage;
+
+  form::RunMessageLoop(MainForm);
+  form::ReleaseForm(MainForm);
+  Halt();
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's own prefix, creating the
+# prefix on first use. The prefix lives in the build tree (PELL_WINE_PREFIX)
+# so that the user's default prefix is never touched.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+: "${PELL_WINE_PREFIX:=$here/../build/wine-prefix}"
+export WINEPREFIX="$PELL_WINE_PREFIX"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installer dialogs in a prefix nobody looks at.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "wine-run: no DISPLAY; run under xvfb-run" >&2
+  exit 2
+fi
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.pell-ready" ]; then
+    # A creation cut short leaves a prefix without its system files.
+    rm -rf "$WINEPREFIX"
+    # wineboot's exit status varies with what it had to do; the prefix is
+    # judged by its registry instead.
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ] || { echo "wine-run: cannot create $WINEPREFIX" >&2; exit 2; }
+    # A virtual desktop gives maximize, minimize and focus their Windows
+    # behaviour without a window manager, and closes without a 2 s wait.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.pell-ready"
+  fi
+) 9>"$WINEPREFIX.lock"
+
+exec wine "$@"

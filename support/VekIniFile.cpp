@@ -1,0 +1,38 @@
+#include "VekIniFile.h"
+
+#include <windows.h>
+
+#include "IntegerText.h"
+
+std::string IniFileName;
+
+namespace {
+const DWORD kReadBufferSize = 2048;
+}
+
+void IniWriteInt(const std::string& section, const std::string& key, int32_t value) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), support::DecimalText(value).c_str(),
+                             IniFileName.c_str());
+}
+
+std::string IniReadString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue, const std::string& fileName) {
+  // Empty names would ask the platform for name lists instead of a value.
+  if (section.empty() || key.empty()) return std::string();
+  char buffer[kReadBufferSize] = {};
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
+                           kReadBufferSize, fileName.c_str());
+  return std::string(buffer);
+}
+
+std::string IniReadString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  return IniReadString(section, key, defaultValue, IniFileName);
+}
+
+int32_t IniReadInt(const std::string& section, const std::string& key, int32_t defaultValue) {
+  std::string text = IniReadString(section, key, support::DecimalText(defaultValue));
+  int32_t value = 0;
+  if (!support::ParseInteger(text.c_str(), value)) return 0;
+  return value;
+}
