@@ -29,7 +29,9 @@ std::string OwnModulePath() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+namespace {
+
+void Run(HINSTANCE instance) {
   ExeFolder = form::FolderOf(OwnModulePath());
   IniFileName = ExeFolder + "Pell.ini";
 
@@ -42,5 +44,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   form::RunMessageLoop(MainForm);
   form::ReleaseForm(MainForm);
+}
+
+}  // namespace
+
+extern "C" void __main();
+
+// The process entry, without the C runtime's start-up: the host needs none
+// of it but the static constructors, and it costs a third of the exe.
+extern "C" __attribute__((force_align_arg_pointer)) void WinMainCRTStartup() {
+  __main();
+  Run(GetModuleHandleA(nullptr));
   Halt();
 }

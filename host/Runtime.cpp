@@ -33,3 +33,7 @@ void __throw_out_of_range(const char*) { Abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { Abort(); }
 void __throw_invalid_argument(const char*) { Abort(); }
 }  // namespace std
+
+// The process always ends through ExitProcess, which runs no destructors,
+// so there is nothing to register them for.
+extern "C" int atexit(void (*)(void)) { return 0; }
