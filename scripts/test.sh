@@ -9,5 +9,8 @@ bash "$root/scripts/bootstrap.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
+# The pure units' fuzz targets, briefly: a bounded count, not a time.
+PELL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20000
+
 export PELL_WINE_PREFIX="$build/wine-prefix"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/ctest-session.sh" "$build" "$@"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets natively (clang, libFuzzer, ASan, UBSan) and runs
+# each for a fixed number of executions.
+# Usage: scripts/fuzz.sh [runs-per-target] [ctest arguments...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${PELL_BUILD_DIR:-$root/build}/fuzz"
+runs="${1:-20000}"
+shift || true
+
+bash "$root/scripts/bootstrap.sh"
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_RUNS="$runs" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cd "$build" && ctest --output-on-failure --timeout 7200 "$@"
