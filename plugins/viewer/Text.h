@@ -1,0 +1,92 @@
+// Text model of the viewer: encoding, line index, decoding of one line into
+// display cells. No window code here, so that it builds with any host
+// compiler for table tests and fuzzing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pell::viewer {
+
+enum class Encoding : uint8_t { Ansi, Utf8, Utf16LE, Utf16BE };
+
+inline constexpr uint32_t kTabWidth = 8;
+inline constexpr char16_t kInvalid = 0xFFFD;  // bytes that form no character
+inline constexpr char16_t kControl = 0x00B7;  // NUL and other control characters
+inline constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+struct Bom {
+  Encoding encoding;  // Ansi means "8-bit, not decided yet"
+  uint32_t size;
+};
+
+// Looks only at a byte order mark.
+Bom sniffBom(const uint8_t* data, uint32_t size);
+
+// True when the sample decodes as UTF-8 with at least one multi-byte
+// character. A sequence cut by the sample's end (a sample cut from a larger
+// file, or a file cut short) is accepted when a complete one came before it.
+bool looksLikeUtf8(const uint8_t* sample, uint32_t size);
+
+// Offsets of line starts in bytes from the start of the data (BOM included),
+// plus one sentinel at the end of the data. A line end at the very end of
+// the data starts no further line, so "a\n" is one line and "" none.
+struct LineIndex {
+  uint32_t* starts = nullptr;  // count + 1 entries
+  uint32_t count = 0;
+  uint32_t longest = 0;        // code units of the longest line, line end excluded
+  uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
+};
+
+// One pass over the bytes; false when memory runs out. `encoding` is Ansi or
+// Utf8 for byte text (both index alike), else a UTF-16 flavour.
+bool buildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                    LineIndex& out);
+// The plain loop that the vectorised one must agree with.
+bool buildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                          LineIndex& out);
+void freeLineIndex(LineIndex& index);
+
+struct Document {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  Encoding encoding = Encoding::Ansi;
+  uint32_t bom = 0;
+  LineIndex lines;
+};
+
+// Detects the encoding and builds the index; the bytes stay the caller's.
+bool openDocument(const uint8_t* data, uint32_t size, Document& out);
+void closeDocument(Document& doc);
+
+// One line's bytes without its line end.
+struct Line {
+  const uint8_t* p;
+  uint32_t n;
+  Encoding encoding;
+  const char16_t* ansi;  // 256 entries: the ANSI code page's characters
+};
+
+Line lineAt(const Document& doc, uint32_t i, const char16_t* ansiTable);
+
+// A place in a line: byte offset of a cell and the column it starts at.
+struct Cursor {
+  uint32_t off = 0;
+  uint32_t col = 0;
+};
+
+// The cell that holds column `col`, searched forward from `from` (a cell
+// start); the line's end when the line is shorter.
+Cursor seekColumn(const Line& line, uint32_t col, Cursor from);
+
+// Writes the UTF-16 text of at most `maxCells` cells from column `firstCol`
+// on, starting the walk at `at` (a cell start at or before `firstCol`).
+// Tabs become spaces; `out` needs room for 2 * maxCells units. Returns the
+// units written.
+uint32_t renderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
+                     char16_t* out);
+
+// Columns the whole line takes.
+uint32_t lineColumns(const Line& line);
+
+}  // namespace pell::viewer

@@ -1,0 +1,307 @@
+// The remembered window placement of the real exe: what it reads from
+// Pell.ini beside itself at start, and what it writes there at close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+using namespace pelltest;
+
+namespace {
+
+class Placement : public E2eHost {
+ protected:
+  std::string Ini() const { return ReadFile("Pell.ini"); }
+  std::vector<IniEntry> WinEntries() const { return SectionEntries(Ini(), "Win"); }
+
+  static std::string WinSection(int left, int top, int width, int height, int max) {
+    return "[Win]\r\nLeft=" + std::to_string(left) + "\r\nTop=" + std::to_string(top) +
+           "\r\nWidth=" + std::to_string(width) + "\r\nHeight=" + std::to_string(height) +
+           "\r\nMax=" + std::to_string(max) + "\r\n";
+  }
+  static std::vector<IniEntry> Entries(int left, int top, int width, int height, int max) {
+    return {{"Left", std::to_string(left)},
+            {"Top", std::to_string(top)},
+            {"Width", std::to_string(width)},
+            {"Height", std::to_string(height)},
+            {"Max", std::to_string(max)}};
+  }
+
+  // Moves and sizes the main window from outside, as a user dragging it.
+  static void MoveTo(HWND main, const RECT& r) {
+    SetWindowPos(main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(WaitUntil([&] {
+      RECT now = WindowRect(main);
+      return EqualRect(&now, &r) != 0;
+    }))
+        << "window not moved to " << Describe(r) << ": " << Describe(WindowRect(main));
+  }
+  static void Show(HWND main, int command) {
+    ShowWindow(main, command);
+    EXPECT_TRUE(WaitUntil([&] {
+      switch (command) {
+        case SW_MAXIMIZE: return IsZoomed(main) != 0;
+        case SW_MINIMIZE: return IsIconic(main) != 0;
+        default: return !IsZoomed(main) && !IsIconic(main);
+      }
+    })) << "show command " << command << " not carried out";
+  }
+
+  void ExpectRect(HWND main, const RECT& expected) {
+    EXPECT_EQ(Describe(WindowRect(main)), Describe(expected));
+  }
+  void ExpectNormalRect(const RECT& expected) {
+    auto normal = NormalRectFromInside(probe_);
+    ASSERT_TRUE(normal) << "no placement report from inside the host";
+    EXPECT_EQ(Describe(*normal), Describe(expected));
+  }
+};
+
+TEST_F(Placement, FirstStartOpensAt200By200With600By400AndWritesThat) {
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  EXPECT_FALSE(IsZoomed(main));
+  EXPECT_FALSE(IsIconic(main));
+  ExpectRect(main, RECT{200, 200, 800, 600});
+  EXPECT_FALSE(FileExists("Pell.ini")) << "written before the close";
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(200, 200, 600, 400, 0)) << Ini();
+}
+
+TEST_F(Placement, StoredValuesAreAppliedAndEveryOtherLineIsKept) {
+  const std::string before =
+      "; settings\r\n"
+      "[Other]\r\n"
+      "Left=1\r\n"
+      "Name=keep me\r\n"
+      "[Win]\r\n"
+      "; where the window was\r\n"
+      "Left=150\r\n"
+      "Colour=blue\r\n"
+      "Top=120\r\n"
+      "Width=500\r\n"
+      "Height=300\r\n"
+      "Max=0\r\n"
+      "[Last]\r\n"
+      "Top=7\r\n";
+  WriteFile("Pell.ini", before);
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  ExpectRect(main, RECT{150, 120, 650, 420});
+  EXPECT_FALSE(IsZoomed(main));
+  MoveTo(main, RECT{260, 230, 810, 580});
+  CloseAndExpectExitZero(main);
+
+  std::string expected = before;
+  for (auto [from, to] : {std::pair{"Left=150", "Left=260"}, std::pair{"Top=120", "Top=230"},
+                          std::pair{"Width=500", "Width=550"}, std::pair{"Height=300", "Height=350"}}) {
+    expected.replace(expected.find(from), std::string(from).size(), to);
+  }
+  EXPECT_EQ(Lines(Ini()), Lines(expected));
+}
+
+TEST_F(Placement, NegativePositionsAreReadAndWrittenWithTheirSign) {
+  WriteFile("Pell.ini", WinSection(-200, -100, 450, 350, 0));
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  ExpectRect(main, RECT{-200, -100, 250, 250});
+  MoveTo(main, RECT{-170, -80, 330, 220});
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(-170, -80, 500, 300, 0)) << Ini();
+}
+
+// ---------------------------------------------------------------------------
+// Maximized.
+
+class PlacementMaxValue : public Placement, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PlacementMaxValue, NonZeroOpensMaximizedOverTheStoredNormalRectangle) {
+  WriteFile("Pell.ini", "[Win]\r\nLeft=150\r\nTop=120\r\nWidth=500\r\nHeight=300\r\nMax=" + std::string(GetParam()) +
+                            "\r\n");
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(IsZoomed(main));
+  const RECT stored{150, 120, 650, 420};
+  ExpectNormalRect(stored);
+  Show(main, SW_RESTORE);
+  ExpectRect(main, stored);
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(150, 120, 500, 300, 0)) << Ini();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementMaxValue, ::testing::Values("5", "-1"),
+                         [](const auto& info) { return std::string(info.param[0] == '-' ? "Minus1" : "Five"); });
+
+TEST_F(Placement, MaximizedCloseWritesOnlyMaxAndKeepsTheStoredRectangle) {
+  WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  Show(main, SW_MAXIMIZE);
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(150, 120, 500, 300, 1)) << Ini();
+}
+
+TEST_F(Placement, MaximizedCloseLeavesAbsentKeysAbsentAndNextStartUsesDefaultsBelow) {
+  WriteFile("Pell.ini", "[Win]\r\nMax=1\r\n");
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(IsZoomed(main));
+  ExpectNormalRect(RECT{200, 200, 800, 600});
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), (std::vector<IniEntry>{{"Max", "1"}})) << Ini();
+}
+
+TEST_F(Placement, MaximizeRestoreCloseWritesTheNormalRectangleAndZero) {
+  WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  MoveTo(main, RECT{260, 230, 810, 580});
+  Show(main, SW_MAXIMIZE);
+  Show(main, SW_RESTORE);
+  ExpectRect(main, RECT{260, 230, 810, 580});
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(260, 230, 550, 350, 0)) << Ini();
+}
+
+// ---------------------------------------------------------------------------
+// Minimized: the rectangle it restores to is stored, never the icon's.
+
+class PlacementMinimized : public Placement, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlacementMinimized, CloseStoresTheRestoredRectangleAndWhetherItWasMaximized) {
+  const bool maximizedFirst = GetParam();
+  WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  MoveTo(main, RECT{310, 260, 830, 590});
+  if (maximizedFirst) Show(main, SW_MAXIMIZE);
+  Show(main, SW_MINIMIZE);
+  RECT minimized = WindowRect(main);
+  ASSERT_NE(minimized.right - minimized.left, 520) << "minimized window keeps its size: " << Describe(minimized);
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(310, 260, 520, 330, maximizedFirst ? 1 : 0))
+      << Ini() << "minimized rectangle was " << Describe(minimized);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementMinimized, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "FromMaximized" : "FromNormal"); });
+
+// ---------------------------------------------------------------------------
+// Rectangles that no monitor shows.
+
+struct OffScreenCase {
+  const char* name;
+  int left, top;
+  bool kept;  // else moved into the work area, size kept
+};
+
+class PlacementOffScreen : public Placement, public ::testing::WithParamInterface<OffScreenCase> {};
+
+TEST_P(PlacementOffScreen, OnlyARectangleNoMonitorShowsIsMovedIntoTheWorkArea) {
+  const OffScreenCase& c = GetParam();
+  WriteFile("Pell.ini", WinSection(c.left, c.top, 450, 350, 0));
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  RECT stored{c.left, c.top, c.left + 450, c.top + 350};
+  RECT got = WindowRect(main);
+  if (c.kept) {
+    EXPECT_EQ(Describe(got), Describe(stored));
+  } else {
+    RECT work = MonitorOf(stored).rcWork;
+    EXPECT_EQ(got.right - got.left, 450) << Describe(got);
+    EXPECT_EQ(got.bottom - got.top, 350) << Describe(got);
+    EXPECT_TRUE(got.left >= work.left && got.top >= work.top && got.right <= work.right && got.bottom <= work.bottom)
+        << Describe(got) << " not inside the work area " << Describe(work);
+  }
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementOffScreen,
+                         ::testing::Values(OffScreenCase{"FarRightBelow", 5000, 4000, false},
+                                           OffScreenCase{"FarLeftAbove", -6000, -5000, false},
+                                           OffScreenCase{"PartlyRightBelow", 1000, 800, true},
+                                           OffScreenCase{"PartlyLeftAbove", -300, -200, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Value texts, read through the window's left edge.
+
+struct TextCase {
+  const char* name;
+  const char* text;
+  int left;
+};
+
+class PlacementValueText : public Placement, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(PlacementValueText, LeftEdgeFollowsTheIntegerRules) {
+  const TextCase& c = GetParam();
+  WriteFile("Pell.ini", "[Win]\r\nLeft=" + std::string(c.text) + "\r\n");
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  ExpectRect(main, RECT{c.left, 200, c.left + 600, 600});
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementValueText,
+                         ::testing::Values(TextCase{"Dollar1F", "$1F", 31}, TextCase{"MinusDollar10", "-$10", -16},
+                                           TextCase{"Letters", "abc", 0}, TextCase{"Empty", "", 0},
+                                           TextCase{"BeyondInt32", "2147483648", 0},
+                                           TextCase{"LeadingZero", "010", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Whose Pell.ini, and when it is left alone.
+
+TEST_F(Placement, StartFromAnotherFolderUsesTheFileBesideTheExe) {
+  std::string other = Dir() + "elsewhere\\";
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+  const std::string decoy = WinSection(50, 60, 700, 500, 0);
+  WriteFile("elsewhere\\Pell.ini", decoy);
+  WriteFile("Pell.ini", WinSection(333, 222, 444, 333, 0));
+  HWND main = StartShown("PellLoader.exe", other);
+  ASSERT_TRUE(main);
+  ExpectRect(main, RECT{333, 222, 777, 555});
+  MoveTo(main, RECT{345, 235, 801, 580});
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(345, 235, 456, 345, 0)) << Ini();
+  EXPECT_EQ(ReadFile("elsewhere\\Pell.ini"), decoy);
+}
+
+struct EndCase {
+  const char* name;
+  Plugin plugin;
+  const char* argument;
+  const char* boxStart;  // the box that ends the run
+  int answer;
+  long exitCode;
+};
+
+class PlacementRunEnds : public Placement, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PlacementRunEnds, RunEndingInABoxLeavesPellIniByteForByte) {
+  const EndCase& c = GetParam();
+  // Odd but legal text: any rewrite would change it.
+  const std::string before = "[win]\r\nLeft = 90\r\n;x\r\nTop=abc\r\n\r\n[Other]\r\nMax=1";
+  WriteFile("Pell.ini", before);
+  InstallPlugin(c.plugin);
+  Start("PellLoader.exe " + std::string(c.argument));
+  HWND main = WaitMainWindow();
+  ASSERT_TRUE(main);
+  auto box = WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text.rfind(c.boxStart, 0), 0u) << box->text;
+  Answer(*box, c.answer);
+  EXPECT_EQ(WaitExit(), c.exitCode);
+  EXPECT_EQ(Ini(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacementRunEnds,
+                         ::testing::Values(EndCase{"NoPlugin", Plugin::None, "", "Plugin not found:", IDOK, 1},
+                                           EndCase{"QuestionCancelled", Plugin::Full, "missing.txt",
+                                                   "File not found:", IDCANCEL, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

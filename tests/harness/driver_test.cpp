@@ -1,0 +1,88 @@
+// Checks the driver's own readings against message boxes whose content is
+// known, shown by this process on a second thread, and its log parser.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pell_driver.h"
+
+using namespace pelltest;
+
+namespace {
+
+struct BoxCase {
+  const char* name;
+  UINT flags;
+  IconKind icon;
+  std::vector<int> buttons;
+  int answer;
+};
+
+struct Shown {
+  const char* text;
+  UINT flags;
+  int result = 0;
+};
+
+DWORD WINAPI ShowBox(void* p) {
+  Shown* s = static_cast<Shown*>(p);
+  s->result = MessageBoxA(nullptr, s->text, "Pell", s->flags);
+  return 0;
+}
+
+class DriverBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(DriverBox, ReadsTextWithBareCrButtonsIconAndAnswers) {
+  const BoxCase& c = GetParam();
+  Shown shown{"first line\rsecond \"line\"\r\rlast", c.flags};
+  HANDLE thread = CreateThread(nullptr, 0, ShowBox, &shown, 0, nullptr);
+  ASSERT_TRUE(thread);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    auto all = MessageBoxesOf(GetCurrentProcessId());
+    if (!all.empty()) box = all.front();
+    return box != nullptr;
+  }));
+  MessageBoxInfo info = ReadMessageBox(box);
+  EXPECT_EQ(info.caption, "Pell");
+  EXPECT_EQ(info.text, shown.text);
+  EXPECT_EQ(info.owner, nullptr);
+  std::vector<int> ids;
+  for (const Button& b : info.buttons) ids.push_back(b.id);
+  EXPECT_EQ(ids, c.buttons);
+  EXPECT_STREQ(ToString(ReadIconKind(box)), ToString(c.icon));
+  AnswerMessageBox(box, c.answer);
+  EXPECT_EQ(WaitForSingleObject(thread, kTimeoutMs), WAIT_OBJECT_0);
+  EXPECT_EQ(shown.result, c.answer);
+  CloseHandle(thread);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverBox,
+    ::testing::Values(BoxCase{"Error", MB_ICONERROR, IconKind::Error, {IDOK}, IDOK},
+                      BoxCase{"Question", MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDCANCEL},
+                      BoxCase{"QuestionOk", MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDOK},
+                      BoxCase{"Warning", MB_ICONWARNING, IconKind::Warning, {IDOK}, IDOK},
+                      BoxCase{"NoIcon", MB_OK, IconKind::None, {IDOK}, IDOK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriverLog, ParsesEventsFieldsAndEscapes) {
+  auto lines = ParseLog(
+      "attach\n"
+      "ListLoad parent=0001004e file=\"a b\\x0D\\x22q\\x5C\" flags=16 com=0x00000001\n"
+      "\n"
+      "detach freelibrary=1");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].event, "attach");
+  EXPECT_TRUE(lines[0].fields.empty());
+  EXPECT_EQ(lines[1].event, "ListLoad");
+  EXPECT_EQ(lines[1].Get("parent"), "0001004e");
+  EXPECT_EQ(lines[1].Get("file"), "a b\r\"q\\");
+  EXPECT_EQ(lines[1].Int("flags"), 16);
+  EXPECT_EQ(lines[1].Int("com"), 1);
+  EXPECT_FALSE(lines[1].Has("missing"));
+  EXPECT_EQ(lines[2].Int("freelibrary"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// Probe lister plug-in for the end-to-end tests. Its behaviour comes from
+// probe.cfg beside the module (key=value lines); it appends one line per
+// event to probe.log beside the module: an event name, then key=value fields.
+// Strings in the log are quoted with non-printable bytes written as \xNN.
+//
+// Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN.
+//
+// probe.cfg keys (all optional):
+//   load=window|zero|fault|raise   close=ok|fault|raise   open=ok|fault|raise
+//   load_code, close_code, open_code: the code raised (default 0xE06D7363)
+//   load_depth, close_depth, open_depth: frames between the call and the raise
+//   x, y, w, h: the window's rectangle at creation (default 7, 9, 123, 45)
+// probe.log events:
+//   attach; detach freelibrary=1 when freed, 0 when the process ends
+//   ListLoad parent parent_is_main parent_class file_null file flags com
+//     (com: CoInitialize's result inside ListLoad; 0x00000001 means it was
+//     initialised already)
+//   created x y w h; loaded window (what ListLoad returns)
+//   pos x y w h (each move or size of the window, in parent coordinates)
+//   parent_size type w h; parent_close; parent_destroy (messages reaching
+//     the main window, logged before its procedure sees them)
+//   ListCloseWindow window is_probe; destroy window in_close
+//   ListOpnFile window is_probe file_null file; quit; placement; attributes
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "probe_protocol.h"
+
+namespace {
+
+HINSTANCE g_module;
+HWND g_window;
+bool g_inClose;
+std::string g_dir;  // ends with a backslash
+
+std::string Escape(const char* s) {
+  std::string out = "\"";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p) {
+    if (*p < 0x20 || *p >= 0x7F || *p == '"' || *p == '\\') {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\x%02X", *p);
+      out += buf;
+    } else {
+      out += static_cast<char>(*p);
+    }
+  }
+  return out + "\"";
+}
+
+void Log(const char* fmt, ...) {
+  char line[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vsnprintf(line, sizeof line - 2, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (n > static_cast<int>(sizeof line) - 3) n = sizeof line - 3;
+  line[n++] = '\n';
+  std::string path = g_dir + "probe.log";
+  HANDLE f = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD written;
+  WriteFile(f, line, n, &written, nullptr);
+  CloseHandle(f);
+}
+
+// The value of one key of probe.cfg, or fallback.
+std::string Cfg(const char* key, const char* fallback) {
+  std::string path = g_dir + "probe.cfg";
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return fallback;
+  std::string result = fallback;
+  char line[1024];
+  size_t keyLen = strlen(key);
+  while (fgets(line, sizeof line, f)) {
+    size_t len = strcspn(line, "\r\n");
+    line[len] = 0;
+    if (strncmp(line, key, keyLen) == 0 && line[keyLen] == '=') {
+      result = line + keyLen + 1;
+      break;
+    }
+  }
+  fclose(f);
+  return result;
+}
+
+int CfgInt(const char* key, int fallback) {
+  std::string v = Cfg(key, "");
+  return v.empty() ? fallback : static_cast<int>(strtoul(v.c_str(), nullptr, 0));
+}
+
+std::string ClassOf(HWND w) {
+  char name[256] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+__attribute__((noinline)) void Fault() {
+  // Both volatile, or GCC drops a store through a known null pointer.
+  volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
+// Raises from `depth` frames down so the host has to unwind real frames.
+__attribute__((noinline)) int RaiseFrom(int depth, DWORD code) {
+  volatile int local = depth;
+  if (depth > 0) return RaiseFrom(depth - 1, code) + local;
+  RaiseException(code, 0, 0, nullptr);
+  return local;
+}
+
+void Misbehave(const std::string& how, const char* codeKey, const char* depthKey) {
+  if (how == "fault") {
+    Fault();
+  } else if (how == "raise") {
+    RaiseFrom(CfgInt(depthKey, 0), static_cast<DWORD>(CfgInt(codeKey, 0xE06D7363)));
+  }
+}
+
+void LogRect(const char* event, HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  HWND parent = GetParent(w);
+  if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  Log("%s x=%ld y=%ld w=%ld h=%ld", event, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// Things only a call inside the host's process can see.
+void Report(HWND main) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  BOOL placed = GetWindowPlacement(main, &wp);
+  Log("placement ok=%d show=%u left=%ld top=%ld right=%ld bottom=%ld", placed, wp.showCmd,
+      wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
+      wp.rcNormalPosition.bottom);
+  HICON big = reinterpret_cast<HICON>(SendMessageA(main, WM_GETICON, ICON_BIG, 0));
+  HICON small = reinterpret_cast<HICON>(SendMessageA(main, WM_GETICON, ICON_SMALL, 0));
+  HICON mainIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(main, GCLP_HCURSOR));
+  LONG_PTR brush = GetClassLongPtrA(main, GCLP_HBRBACKGROUND);
+  char caption[256] = "";
+  GetWindowTextA(main, caption, sizeof caption);
+  Log("attributes class=%s caption=%s style=0x%08lX exstyle=0x%08lX parent=%p owner=%p "
+      "bigicon_mainicon=%d bigicon_set=%d smallicon_set=%d cursor_arrow=%d brush_btnface=%d",
+      Escape(ClassOf(main).c_str()).c_str(), Escape(caption).c_str(),
+      static_cast<unsigned long>(GetWindowLongA(main, GWL_STYLE)),
+      static_cast<unsigned long>(GetWindowLongA(main, GWL_EXSTYLE)),
+      static_cast<void*>(GetParent(main)), static_cast<void*>(GetWindow(main, GW_OWNER)),
+      mainIcon && big == mainIcon, big != nullptr, small != nullptr,
+      arrow && cursor == arrow, brush == COLOR_BTNFACE + 1);
+}
+
+[[maybe_unused]] LRESULT CALLBACK ProbeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_WINDOWPOSCHANGED: {
+      const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) LogRect("pos", w);
+      break;
+    }
+    case WM_DESTROY:
+      Log("destroy window=%p in_close=%d", static_cast<void*>(w), g_inClose);
+      g_window = nullptr;
+      break;
+    case kProbeQuit:
+      Log("quit");
+      PostQuitMessage(0);
+      return kProbeAck;
+    case kProbeReport:
+      Report(GetParent(w));
+      return kProbeAck;
+  }
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+// Spies on the main window's procedure, so the log shows its size changes,
+// close and destruction in order with the host's answers to them.
+WNDPROC g_parentProc;
+LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SIZE)
+    Log("parent_size type=%u w=%u h=%u", static_cast<unsigned>(wp), static_cast<unsigned>(LOWORD(lp)),
+        static_cast<unsigned>(HIWORD(lp)));
+  else if (msg == WM_CLOSE)
+    Log("parent_close");
+  else if (msg == WM_DESTROY)
+    Log("parent_destroy");
+  return IsWindowUnicode(w) ? CallWindowProcW(g_parentProc, w, msg, wp, lp)
+                            : CallWindowProcA(g_parentProc, w, msg, wp, lp);
+}
+
+[[maybe_unused]] void SpyOn(HWND parent) {
+  LONG_PTR spy = reinterpret_cast<LONG_PTR>(ParentSpy);
+  g_parentProc = reinterpret_cast<WNDPROC>(IsWindowUnicode(parent)
+                                               ? SetWindowLongPtrW(parent, GWLP_WNDPROC, spy)
+                                               : SetWindowLongPtrA(parent, GWLP_WNDPROC, spy));
+}
+
+[[maybe_unused]] bool IsMainWindow(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  return w && pid == GetCurrentProcessId() && !GetParent(w) && !GetWindow(w, GW_OWNER) &&
+         ClassOf(w) == "PellForm";
+}
+
+}  // namespace
+
+extern "C" {
+
+#ifndef PROBE_NO_LOAD
+__declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* file, int flags) {
+  // S_FALSE means the thread was initialised already; undo only our count.
+  HRESULT com = CoInitialize(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
+  Log("ListLoad parent=%p parent_is_main=%d parent_class=%s file_null=%d file=%s flags=%d com=0x%08lX",
+      static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
+      file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com));
+  std::string how = Cfg("load", "window");
+  Misbehave(how, "load_code", "load_depth");
+  if (how == "zero") {
+    Log("loaded window=%p", nullptr);
+    return nullptr;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ProbeProc;
+  wc.hInstance = g_module;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = kProbeClass;
+  RegisterClassA(&wc);
+  HWND w = CreateWindowExA(0, kProbeClass, "probe", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), parent,
+                           nullptr, g_module, nullptr);
+  g_window = w;
+  if (IsMainWindow(parent)) SpyOn(parent);
+  LogRect("created", w);
+  Log("loaded window=%p", static_cast<void*>(w));
+  return w;
+}
+#endif
+
+#ifndef PROBE_NO_CLOSE
+__declspec(dllexport) void __stdcall ListCloseWindow(HWND w) {
+  Log("ListCloseWindow window=%p is_probe=%d", static_cast<void*>(w), w && w == g_window);
+  Misbehave(Cfg("close", "ok"), "close_code", "close_depth");
+  g_inClose = true;
+  DestroyWindow(w);
+  g_inClose = false;
+}
+#endif
+
+#ifndef PROBE_NO_OPEN
+__declspec(dllexport) int __stdcall ListOpnFile(HWND w, char* file) {
+  Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s", static_cast<void*>(w),
+      w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"");
+  Misbehave(Cfg("open", "ok"), "open_code", "open_depth");
+  return 0;
+}
+#endif
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = module;
+    char path[MAX_PATH * 2] = "";
+    GetModuleFileNameA(module, path, sizeof path);
+    g_dir = path;
+    g_dir.erase(g_dir.find_last_of("\\/") + 1);
+    Log("attach");
+  } else if (reason == DLL_PROCESS_DETACH) {
+    // lpReserved is null for FreeLibrary, non-null when the process ends.
+    Log("detach freelibrary=%d", reserved == nullptr);
+  }
+  return TRUE;
+}

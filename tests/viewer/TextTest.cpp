@@ -1,0 +1,283 @@
+// The viewer's text model by table: encodings, line index, decoding, tabs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Text.h"
+
+using namespace pell::viewer;
+
+namespace {
+
+using Bytes = std::string;
+
+const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
+
+// Latin-1 stands in for the ANSI code page.
+const char16_t* Latin1() {
+  static char16_t t[256];
+  for (int i = 0; i < 256; ++i) t[i] = char16_t(i);
+  return t;
+}
+
+Bytes Utf16(const std::u16string& s, bool bigEndian, bool bom = true) {
+  Bytes out;
+  if (bom) out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : s) {
+    char hi = char(c >> 8), lo = char(c & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+struct Doc {
+  explicit Doc(Bytes b) : bytes(std::move(b)) { ok = openDocument(U(bytes), uint32_t(bytes.size()), doc); }
+  ~Doc() { closeDocument(doc); }
+  std::vector<Bytes> Lines() const {
+    std::vector<Bytes> out;
+    for (uint32_t i = 0; i < doc.lines.count; ++i) {
+      Line l = lineAt(doc, i, Latin1());
+      out.emplace_back(reinterpret_cast<const char*>(l.p), l.n);
+    }
+    return out;
+  }
+  Bytes bytes;
+  Document doc;
+  bool ok = false;
+};
+
+struct IndexCase {
+  friend void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  Encoding encoding;
+  std::vector<Bytes> lines;  // each line's bytes without its line end
+  uint32_t longest;
+};
+
+Bytes LE(const std::u16string& s) { return Utf16(s, false, false); }
+
+class LineIndexTest : public ::testing::TestWithParam<IndexCase> {};
+
+TEST_P(LineIndexTest, SplitsLinesAndMeasuresTheLongest) {
+  const IndexCase& c = GetParam();
+  Doc d(c.bytes);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.doc.encoding, c.encoding);
+  EXPECT_EQ(d.Lines(), c.lines);
+  EXPECT_EQ(d.doc.lines.longest, c.longest);
+  EXPECT_EQ(d.doc.lines.starts[d.doc.lines.count], c.bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineIndexTest,
+    ::testing::Values(
+        IndexCase{"Empty", "", Encoding::Ansi, {}, 0},
+        IndexCase{"OneLf", "\n", Encoding::Ansi, {""}, 0},
+        IndexCase{"OneCr", "\r", Encoding::Ansi, {""}, 0},
+        IndexCase{"OneCrLf", "\r\n", Encoding::Ansi, {""}, 0},
+        IndexCase{"AllLineEnds", "\n\n\r\n\r", Encoding::Ansi, {"", "", "", ""}, 0},
+        IndexCase{"CrCrLf", "\r\r\n", Encoding::Ansi, {"", ""}, 0},
+        IndexCase{"LfCr", "\n\r", Encoding::Ansi, {"", ""}, 0},
+        IndexCase{"NoLineEnd", "abc", Encoding::Ansi, {"abc"}, 3},
+        IndexCase{"TrailingLf", "abc\n", Encoding::Ansi, {"abc"}, 3},
+        IndexCase{"Mixed", "a\r\nbb\ncCc\rd", Encoding::Ansi, {"a", "bb", "cCc", "d"}, 3},
+        IndexCase{"BlankLinesBetween", "ab\r\n\r\ncd\r", Encoding::Ansi, {"ab", "", "cd"}, 2},
+        IndexCase{"CrLfAcrossBlocks", Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz",
+                  Encoding::Ansi, {Bytes(15, 'x'), Bytes(31, 'y'), "z"}, 31},
+        IndexCase{"LongLines", Bytes(1000, 'x') + "\n" + Bytes(40, 'y') + "\n" + Bytes(70000, 'z'),
+                  Encoding::Ansi, {Bytes(1000, 'x'), Bytes(40, 'y'), Bytes(70000, 'z')}, 70000},
+        IndexCase{"NulAndControlBytes", Bytes("a\0b\x01\n\x1b", 6), Encoding::Ansi,
+                  {Bytes("a\0b\x01", 4), "\x1b"}, 4},
+        IndexCase{"Utf8BomAlone", "\xEF\xBB\xBF", Encoding::Utf8, {}, 0},
+        IndexCase{"Utf8Bom", "\xEF\xBB\xBF" "a\r\nb", Encoding::Utf8, {"a", "b"}, 1},
+        IndexCase{"Utf16LeBomAlone", "\xFF\xFE", Encoding::Utf16LE, {}, 0},
+        IndexCase{"Utf16BeBomAlone", "\xFE\xFF", Encoding::Utf16BE, {}, 0},
+        IndexCase{"Utf16Le", Utf16(u"ab\r\nc\nd\r", false), Encoding::Utf16LE,
+                  {LE(u"ab"), LE(u"c"), LE(u"d")}, 2},
+        IndexCase{"Utf16Be", Utf16(u"ab\r\nc", true), Encoding::Utf16BE,
+                  {Utf16(u"ab", true, false), Utf16(u"c", true, false)}, 2},
+        // Bytes 0x0A and 0x0D inside other characters end no line.
+        IndexCase{"Utf16LeNoFalseLineEnds", Utf16(u"\u0A0D\u0D0A\u0A41", false), Encoding::Utf16LE,
+                  {LE(u"\u0A0D\u0D0A\u0A41")}, 3},
+        IndexCase{"Utf16BeNoFalseLineEnds", Utf16(u"\u0A0D\u0D0A", true), Encoding::Utf16BE,
+                  {Utf16(u"\u0A0D\u0D0A", true, false)}, 2},
+        IndexCase{"Utf16OddLength", Utf16(u"a\nb", false) + "c", Encoding::Utf16LE,
+                  {LE(u"a"), LE(u"b") + "c"}, 2},
+        IndexCase{"Utf16OddLengthAfterLineEnd", Utf16(u"a\n", false) + "c", Encoding::Utf16LE,
+                  {LE(u"a"), "c"}, 1},
+        IndexCase{"Utf16LongLine", Utf16(std::u16string(5000, u'x') + u"\r\n" + u"y", false),
+                  Encoding::Utf16LE, {LE(std::u16string(5000, u'x')), LE(u"y")}, 5000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The vectorised scan must find exactly what the plain loop finds, wherever
+// line ends and high bytes fall relative to its 16-byte blocks.
+TEST(LineIndexScan, VectorAndScalarAgreeOnRandomText) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', char(0x80), char(0xC3), char(0xA9)};
+  for (int round = 0; round < 600; ++round) {
+    Bytes text(next() % 200, 'a');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    Encoding enc = round % 3 == 0 ? Encoding::Ansi : round % 3 == 1 ? Encoding::Utf16LE : Encoding::Utf16BE;
+    uint32_t begin = enc == Encoding::Ansi ? 0 : uint32_t(next() % 2) * 2;
+    if (begin > text.size()) begin = 0;
+    LineIndex fast, plain;
+    ASSERT_TRUE(buildLineIndex(U(text), uint32_t(text.size()), begin, enc, fast));
+    ASSERT_TRUE(buildLineIndexScalar(U(text), uint32_t(text.size()), begin, enc, plain));
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(fast.count, plain.count);
+    EXPECT_EQ(0, std::memcmp(fast.starts, plain.starts, (fast.count + 1) * sizeof(uint32_t)));
+    EXPECT_EQ(fast.longest, plain.longest);
+    EXPECT_EQ(fast.firstHigh, plain.firstHigh);
+    freeLineIndex(fast);
+    freeLineIndex(plain);
+  }
+}
+
+struct EncodingCase {
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  Encoding encoding;
+  uint32_t bom;
+};
+
+class EncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingTest, Detects) {
+  const EncodingCase& c = GetParam();
+  Doc d(c.bytes);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.doc.encoding, c.encoding);
+  EXPECT_EQ(d.doc.bom, c.bom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncodingTest,
+    ::testing::Values(
+        EncodingCase{"Empty", "", Encoding::Ansi, 0},
+        EncodingCase{"Ascii", "plain\ntext", Encoding::Ansi, 0},
+        EncodingCase{"Utf8NoBom", "caf\xC3\xA9\n", Encoding::Utf8, 0},
+        EncodingCase{"Utf8Bom", "\xEF\xBB\xBFplain", Encoding::Utf8, 3},
+        EncodingCase{"Utf16LeBom", Bytes("\xFF\xFE" "a\0", 4), Encoding::Utf16LE, 2},
+        EncodingCase{"Utf16BeBom", Bytes("\xFE\xFF\0a", 4), Encoding::Utf16BE, 2},
+        EncodingCase{"Latin1", "caf\xE9 au lait", Encoding::Ansi, 0},
+        EncodingCase{"Latin1AtEnd", "caf\xE9", Encoding::Ansi, 0},
+        EncodingCase{"Utf8CutShortAtEnd", "caf\xC3\xA9 \xE2\x82", Encoding::Utf8, 0},
+        EncodingCase{"Overlong", "\xC0\xAF", Encoding::Ansi, 0},
+        EncodingCase{"EncodedSurrogate", "\xED\xA0\x80", Encoding::Ansi, 0},
+        EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", Encoding::Ansi, 0},
+        EncodingCase{"Utf8AfterLongAscii", Bytes(70000, 'a') + "\n\xC3\xA9", Encoding::Utf8, 0},
+        EncodingCase{"Latin1AfterLongAscii", Bytes(70000, 'a') + "\n\xE9t\xE9", Encoding::Ansi, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RenderCase {
+  friend void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Encoding encoding;
+  Bytes line;  // without line end
+  uint32_t firstCol;
+  uint32_t maxCells;
+  std::u16string shown;
+};
+
+std::u16string Render(const Line& l, uint32_t firstCol, uint32_t maxCells) {
+  std::u16string out(2 * maxCells + 1, u'#');
+  uint32_t n = renderCells(l, seekColumn(l, firstCol, Cursor{}), firstCol, maxCells, out.data());
+  out.resize(n);
+  return out;
+}
+
+class RenderTest : public ::testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderTest, ShowsCells) {
+  const RenderCase& c = GetParam();
+  Line l{U(c.line), uint32_t(c.line.size()), c.encoding, Latin1()};
+  EXPECT_EQ(Render(l, c.firstCol, c.maxCells), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderTest,
+    ::testing::Values(
+        RenderCase{"Plain", Encoding::Ansi, "abcdef", 0, 80, u"abcdef"},
+        RenderCase{"Window", Encoding::Ansi, "abcdef", 2, 3, u"cde"},
+        RenderCase{"Tab", Encoding::Ansi, "a\tb", 0, 80, u"a       b"},
+        RenderCase{"TabAtStop", Encoding::Ansi, "12345678\tb", 0, 80, u"12345678        b"},
+        RenderCase{"InsideTab", Encoding::Ansi, "\tx", 3, 80, u"     x"},
+        RenderCase{"TabCutByWidth", Encoding::Ansi, "ab\tc", 0, 4, u"ab  "},
+        RenderCase{"ControlBytes", Encoding::Ansi, Bytes("\0\x01\x1f\x7f" "a", 5), 0, 80, u"\u00B7\u00B7\u00B7\u00B7a"},
+        RenderCase{"AnsiHighBytes", Encoding::Ansi, "\xE9\x85", 0, 80, u"\u00E9\u00B7"},
+        RenderCase{"Utf8", Encoding::Utf8, "caf\xC3\xA9", 0, 80, u"caf\u00E9"},
+        RenderCase{"Utf8Nul", Encoding::Utf8, Bytes("a\0b", 3), 0, 80, u"a\u00B7b"},
+        RenderCase{"Utf8Truncated", Encoding::Utf8, "a\xE2\x82", 0, 80, u"a\uFFFD"},
+        RenderCase{"Utf8TruncatedFourByte", Encoding::Utf8, "\xF0\x9F\x98", 0, 80, u"\uFFFD"},
+        RenderCase{"Utf8BrokenThenAscii", Encoding::Utf8, "\xE2\x82" "A", 0, 80, u"\uFFFDA"},
+        RenderCase{"Utf8StrayBytes", Encoding::Utf8, "\x80\xFF\xC0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        RenderCase{"Utf8Surrogate", Encoding::Utf8, "\xED\xA0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD"},
+        RenderCase{"Utf8Astral", Encoding::Utf8, "\xF0\x9F\x98\x80x", 0, 2, u"\U0001F600x"},
+        RenderCase{"Utf8C1Control", Encoding::Utf8, "\xC2\x85", 0, 80, u"\u00B7"},
+        RenderCase{"Utf16Le", Encoding::Utf16LE, LE(u"h\u00E9\tz"), 0, 80, u"h\u00E9      z"},
+        RenderCase{"Utf16Be", Encoding::Utf16BE, Utf16(u"ab", true, false), 1, 80, u"b"},
+        RenderCase{"Utf16Pair", Encoding::Utf16LE, LE(u"\U0001F600"), 0, 80, u"\U0001F600"},
+        RenderCase{"Utf16LoneHighAtEnd", Encoding::Utf16LE, LE(u"a\xD83D"), 0, 80, u"a\uFFFD"},
+        RenderCase{"Utf16LoneLow", Encoding::Utf16LE, LE(u"\xDE00" u"b"), 0, 80, u"\uFFFDb"},
+        RenderCase{"Utf16OddByte", Encoding::Utf16LE, LE(u"a") + "b", 0, 80, u"a\uFFFD"},
+        RenderCase{"Utf16Nul", Encoding::Utf16LE, LE(std::u16string(1, u'\0')), 0, 80, u"\u00B7"},
+        RenderCase{"FarIntoLongLine", Encoding::Ansi, Bytes(9999, 'x') + "yz", 9998, 2, u"xy"},
+        RenderCase{"PastTheEnd", Encoding::Ansi, "abc", 3, 80, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {
+  Bytes text;
+  for (int i = 0; i < 3000; ++i) text += (i % 7 == 0) ? "\t" : (i % 5 == 0) ? "\xC3\xA9" : "q";
+  Line l{U(text), uint32_t(text.size()), Encoding::Utf8, Latin1()};
+  Cursor mid = seekColumn(l, 2000, Cursor{});
+  for (uint32_t col : {2000u, 2003u, 4100u, 999999u}) {
+    Cursor fresh = seekColumn(l, col, Cursor{});
+    Cursor resumed = seekColumn(l, col, mid);
+    EXPECT_EQ(fresh.off, resumed.off) << col;
+    EXPECT_EQ(fresh.col, resumed.col) << col;
+  }
+  // A cursor past the wanted column is not trusted.
+  Cursor back = seekColumn(l, 10, mid);
+  EXPECT_EQ(back.off, seekColumn(l, 10, Cursor{}).off);
+  // A column inside a tab lands on the tab.
+  Bytes tabbed = "a\tb";
+  Line tab{U(tabbed), 3, Encoding::Ansi, Latin1()};
+  Cursor inTab = seekColumn(tab, 5, Cursor{});
+  EXPECT_EQ(inTab.off, 1u);
+  EXPECT_EQ(inTab.col, 1u);
+}
+
+struct ColumnsCase {
+  Bytes line;
+  Encoding encoding;
+  uint32_t columns;
+};
+
+class LineColumnsTest : public ::testing::TestWithParam<ColumnsCase> {};
+
+TEST_P(LineColumnsTest, CountsExpandedColumns) {
+  const ColumnsCase& c = GetParam();
+  Line l{U(c.line), uint32_t(c.line.size()), c.encoding, Latin1()};
+  EXPECT_EQ(lineColumns(l), c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineColumnsTest,
+                         ::testing::Values(ColumnsCase{"", Encoding::Ansi, 0},
+                                           ColumnsCase{"abc", Encoding::Ansi, 3},
+                                           ColumnsCase{"\t", Encoding::Ansi, 8},
+                                           ColumnsCase{"a\tb", Encoding::Ansi, 9},
+                                           ColumnsCase{"1234567\t", Encoding::Ansi, 8},
+                                           ColumnsCase{"12345678\t", Encoding::Ansi, 16},
+                                           ColumnsCase{"\t\t\tx", Encoding::Ansi, 25},
+                                           ColumnsCase{"\xC3\xA9\xF0\x9F\x98\x80", Encoding::Utf8, 2},
+                                           ColumnsCase{"\xE2\x82", Encoding::Utf8, 1},
+                                           ColumnsCase{LE(u"\U0001F600\t"), Encoding::Utf16LE, 8}));
+
+}  // namespace
