@@ -2,6 +2,7 @@
 // handlers, run the loop, end the process.
 #include "PellLoader.h"
 
+#include "ModulePath.h"
 #include "PathText.h"
 #include "VekIniFile.h"
 
@@ -12,27 +13,9 @@ std::string ExeFolder;
 
 namespace {
 
-// A cut path would name another folder, and a library would be loaded from
-// there, so grow the buffer until the whole path fits.
-std::string OwnModulePath() {
-  std::string path;
-  for (DWORD size = 261; size <= 0x100000; size *= 2) {
-    path.resize(size);
-    DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
-    if (length < size) {
-      path.resize(length);
-      return path;
-    }
-  }
-  return std::string();
-}
-
-}  // namespace
-
-namespace {
-
 void Run(HINSTANCE instance) {
-  ExeFolder = form::FolderOf(OwnModulePath());
+  ExeFolder = form::FolderOf(WholeModulePath(
+      [](char* buffer, unsigned long size) -> unsigned long { return GetModuleFileNameA(nullptr, buffer, size); }));
   IniFileName = ExeFolder + "Pell.ini";
 
   form::InitForm(MainForm, "Pell");

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+// Asks `query` (GetModuleFileNameA's contract: fill the buffer, answer the
+// length, or the buffer size when the path was cut) with ever larger
+// buffers until the whole path fits. Empty when the query fails.
+using ModulePathQuery = unsigned long (*)(char* buffer, unsigned long size);
+std::string WholeModulePath(ModulePathQuery query);
