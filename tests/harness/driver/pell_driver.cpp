@@ -92,6 +92,23 @@ std::string ProbeFile(Plugin plugin) {
 
 }  // namespace
 
+std::string BinFolder() { return OwnFolder(); }
+
+std::string UnixPath(const std::string& windowsPath) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+  std::wstring wide(n, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
+  char* unix = toUnix(wide.c_str());
+  if (!unix) return {};
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
 const char* ToString(IconKind kind) {
   switch (kind) {
     case IconKind::None: return "none";
@@ -305,6 +322,43 @@ void HostFixture::InstallPlugin(Plugin plugin) {
       ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
     }
   }
+}
+
+void HostFixture::WriteDropList(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& p : paths) text += p + "\n";
+  WriteFile(kProbeDropList, text);
+}
+
+std::optional<UnixRun> HostFixture::RunUnix(const std::string& script, DWORD ms) {
+  static unsigned serial;
+  std::string base = "unix-" + std::to_string(++serial);
+  std::string dirUnix = UnixPath(Dir());
+  if (dirUnix.empty()) {
+    ADD_FAILURE() << "no Unix path for " << Dir();
+    return std::nullopt;
+  }
+  // The exit code is written last, under another name first, so that a
+  // code file that exists is complete.
+  WriteFile(base + ".sh", "( " + script + "\n) >'" + dirUnix + base + ".out' 2>&1\necho $? >'" + dirUnix + base +
+                              ".tmp'\nmv '" + dirUnix + base + ".tmp' '" + dirUnix + base + ".rc'\n");
+  std::string cmd = "/bin/sh \"" + dirUnix + base + ".sh\"";
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back('\0');
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start /bin/sh: " << GetLastError();
+    return std::nullopt;
+  }
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (!WaitUntil([&] { return FileExists(base + ".rc"); }, ms)) return std::nullopt;
+  UnixRun run;
+  run.code = atoi(ReadFile(base + ".rc").c_str());
+  run.output = ReadFile(base + ".out");
+  return run;
 }
 
 void HostFixture::WriteConfig(const std::string& lines) { WriteFile("probe.cfg", lines); }

@@ -80,6 +80,18 @@ RECT ClientRect(HWND w);
 // Outer rectangle of child in its parent's client coordinates.
 RECT RectInParent(HWND child);
 
+// The folder of the running test exe (beside it: PellLoader.exe, probes\).
+std::string BinFolder();
+
+// The Unix path Wine maps a Windows path to; empty when there is none.
+std::string UnixPath(const std::string& windowsPath);
+
+// What a Linux command run through Wine printed and returned.
+struct UnixRun {
+  int code = -1;
+  std::string output;  // stdout and stderr together
+};
+
 class HostFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -110,6 +122,14 @@ class HostFixture : public ::testing::Test {
   // Every visible top-level dialog box of the process right now.
   std::vector<HWND> MessageBoxes() const;
   void Answer(const MessageBoxInfo& box, int id);
+
+  // The paths of the next drop that the probe builds (kProbeDrop).
+  void WriteDropList(const std::vector<std::string>& paths);
+
+  // Runs a shell script on the Linux side (Wine starts Unix binaries but
+  // gives no handle for them, so completion is seen through a file in Dir());
+  // nothing when it did not finish within ms.
+  std::optional<UnixRun> RunUnix(const std::string& script, DWORD ms = kTimeoutMs);
 
   // The probe's window inside the main window; null on timeout.
   HWND WaitProbeWindow(HWND main, DWORD ms = kTimeoutMs);

@@ -21,14 +21,23 @@
 //     the main window, logged before its procedure sees them)
 //   ListCloseWindow window is_probe; destroy window in_close
 //   ListOpnFile window is_probe file_null file; quit; placement; attributes
+//   drop handle files posted (an HDROP the probe built and posted)
+//   DragFinish handle built valid_before freed (each call the host's exe
+//     makes: its import is patched; built=1 for a handle the probe built;
+//     valid_before and freed: the handle valid before the call, invalid after)
+//   focus focus_main active_main; parent_key msg wp lp (key messages reaching
+//     the main window); parent_mark n (kProbeMark arriving at the main window)
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "probe_protocol.h"
 
@@ -158,6 +167,90 @@ void Report(HWND main) {
       arrow && cursor == arrow, brush == COLOR_BTNFACE + 1);
 }
 
+// Handles the probe built and posted, to tell them from the system's own.
+std::vector<HGLOBAL> g_builtDrops;
+
+bool IsBuiltDrop(HGLOBAL h) {
+  for (HGLOBAL b : g_builtDrops)
+    if (b == h) return true;
+  return false;
+}
+
+// A drop as the shell makes one: DROPFILES, then 8-bit paths each ended by
+// a zero, then one more zero.
+[[maybe_unused]] void BuildDrop(HWND w) {
+  std::string list;
+  std::string path = g_dir + kProbeDropList;
+  if (FILE* f = fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
+    fclose(f);
+  }
+  std::string files;
+  int count = 0;
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    files.append(list, start, end - start);
+    files += '\0';
+    ++count;
+    start = end + 1;
+  }
+  files += '\0';
+  HGLOBAL h = GlobalAlloc(GHND, sizeof(DROPFILES) + files.size());
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(h));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), files.data(), files.size());
+  GlobalUnlock(h);
+  g_builtDrops.push_back(h);
+  BOOL posted = PostMessageA(GetParent(w), WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0);
+  Log("drop handle=%p files=%d posted=%d", static_cast<void*>(h), count, posted);
+}
+
+// Stands in for the host's import of DragFinish.
+using DragFinishFn = void(WINAPI*)(HDROP);
+DragFinishFn g_dragFinish;
+
+void WINAPI DragFinishSpy(HDROP drop) {
+  HGLOBAL h = reinterpret_cast<HGLOBAL>(drop);
+  bool validBefore = GlobalSize(h) != 0;
+  g_dragFinish(drop);
+  // A freed handle is no longer valid: GlobalSize fails and sets the error.
+  SetLastError(0);
+  bool freed = GlobalSize(h) == 0 && GetLastError() != 0;
+  Log("DragFinish handle=%p built=%d valid_before=%d freed=%d", static_cast<void*>(drop), IsBuiltDrop(h),
+      validBefore, freed);
+}
+
+// Patches the exe's import table entry of shell32's DragFinish.
+[[maybe_unused]] void HookDragFinish() {
+  if (g_dragFinish) return;
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return;
+  for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+    if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "shell32.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (imp->OriginalFirstThunk ? imp->OriginalFirstThunk
+                                                                                   : imp->FirstThunk));
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (strcmp(reinterpret_cast<char*>(byName->Name), "DragFinish") != 0) continue;
+      DWORD old;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+      g_dragFinish = reinterpret_cast<DragFinishFn>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(DragFinishSpy);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+      return;
+    }
+  }
+}
+
 [[maybe_unused]] LRESULT CALLBACK ProbeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_WINDOWPOSCHANGED: {
@@ -176,6 +269,16 @@ void Report(HWND main) {
     case kProbeReport:
       Report(GetParent(w));
       return kProbeAck;
+    case kProbeDrop:
+      BuildDrop(w);
+      return kProbeAck;
+    case kProbeFocus: {
+      HWND main = GetParent(w);
+      SetForegroundWindow(main);
+      SetFocus(main);
+      Log("focus focus_main=%d active_main=%d", GetFocus() == main, GetActiveWindow() == main);
+      return kProbeAck;
+    }
   }
   return DefWindowProcA(w, msg, wp, lp);
 }
@@ -191,6 +294,11 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     Log("parent_close");
   else if (msg == WM_DESTROY)
     Log("parent_destroy");
+  else if (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP)
+    Log("parent_key msg=0x%04X wp=0x%lX lp=0x%08lX", msg, static_cast<unsigned long>(wp),
+        static_cast<unsigned long>(lp));
+  else if (msg == kProbeMark)
+    Log("parent_mark n=%lu", static_cast<unsigned long>(wp));
   return IsWindowUnicode(w) ? CallWindowProcW(g_parentProc, w, msg, wp, lp)
                             : CallWindowProcA(g_parentProc, w, msg, wp, lp);
 }
@@ -238,7 +346,10 @@ __declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* file, int flags
                            CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), parent,
                            nullptr, g_module, nullptr);
   g_window = w;
-  if (IsMainWindow(parent)) SpyOn(parent);
+  if (IsMainWindow(parent)) {
+    SpyOn(parent);
+    HookDragFinish();
+  }
   LogRect("created", w);
   Log("loaded window=%p", static_cast<void*>(w));
   return w;

@@ -1,0 +1,362 @@
+// Dropped files and the Escape key on the real exe: drops the probe builds
+// inside the host, real drops from the X side, and real key presses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+using namespace pelltest;
+
+namespace {
+
+BOOL CALLBACK CollectDialogs(HWND w, LPARAM lp) {
+  auto* s = reinterpret_cast<std::pair<DWORD, int>*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->first && ClassName(w) == "#32770") ++s->second;
+  return TRUE;
+}
+
+// Dialogs of the process, shown or not yet shown.
+int DialogCount(DWORD pid) {
+  std::pair<DWORD, int> s{pid, 0};
+  EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&s));
+  return s.second;
+}
+
+// A path of exactly n characters under dir that names nothing.
+std::string AbsentPath(const std::string& dir, size_t n) {
+  std::string p = dir + "absent";
+  while (p.size() < n) p += p.size() % 64 == 63 ? '\\' : 'n';
+  if (p.back() == '\\') p.back() = 'n';
+  return p;
+}
+
+// What one drop led to.
+struct DropOutcome {
+  std::string handle;
+  std::vector<LogLine> opened;    // ListOpnFile calls after it
+  std::vector<LogLine> finishes;  // DragFinish calls on its handle
+};
+
+class Drops : public E2eHost {
+ protected:
+  HWND StartWith(Plugin plugin) {
+    InstallPlugin(plugin);
+    Start("\"PellLoader.exe\"");
+    HWND main = WaitMainWindow();
+    if (main) probe_ = WaitProbeWindow(main);
+    if (!main || !probe_) ADD_FAILURE() << "host did not show the plug-in window";
+    return main;
+  }
+
+  // Lets every message posted to the main window so far be handled.
+  void Settle(HWND main) {
+    static unsigned serial;
+    unsigned n = ++serial;
+    PostMessageA(main, kProbeMark, n, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+      for (const LogLine& l : Log("parent_mark"))
+        if (l.Int("n") == n) return true;
+      return !Running();
+    })) << "main window did not handle mark " << n;
+  }
+
+  static std::vector<LogLine> After(const std::vector<LogLine>& all, size_t from) {
+    return from < all.size() ? std::vector<LogLine>(all.begin() + from, all.end()) : std::vector<LogLine>{};
+  }
+  std::vector<LogLine> FinishesOf(const std::string& handle, size_t from) const {
+    std::vector<LogLine> out;
+    for (const LogLine& l : After(Log("DragFinish"), from))
+      if (l.Get("handle") == handle) out.push_back(l);
+    return out;
+  }
+
+  // Has the probe drop these paths onto the main window and waits until the
+  // host is through with the drop.
+  DropOutcome Drop(HWND main, const std::vector<std::string>& paths) {
+    size_t opens = Log("ListOpnFile").size(), drops = Log("drop").size(), finishes = Log("DragFinish").size();
+    WriteDropList(paths);
+    DropOutcome out;
+    if (!SendProbe(probe_, kProbeDrop)) {
+      ADD_FAILURE() << "probe did not build the drop";
+      return out;
+    }
+    std::vector<LogLine> built = After(Log("drop"), drops);
+    if (built.size() != 1 || built[0].Get("posted") != "1") {
+      ADD_FAILURE() << "drop not posted";
+      return out;
+    }
+    EXPECT_EQ(built[0].Int("files"), static_cast<long long>(paths.size()));
+    out.handle = built[0].Get("handle");
+    EXPECT_TRUE(WaitUntil([&] { return !FinishesOf(out.handle, finishes).empty() || !Running(); }))
+        << "drop handle " << out.handle << " never released";
+    Settle(main);
+    out.opened = After(Log("ListOpnFile"), opens);
+    out.finishes = FinishesOf(out.handle, finishes);
+    return out;
+  }
+
+  // Released once, and really freed.
+  static void ExpectReleasedOnce(const DropOutcome& out, bool builtByProbe = true) {
+    ASSERT_EQ(out.finishes.size(), 1u) << "DragFinish calls on " << out.handle;
+    EXPECT_EQ(out.finishes[0].Get("built"), builtByProbe ? "1" : "0");
+    EXPECT_EQ(out.finishes[0].Get("valid_before"), "1");
+    EXPECT_EQ(out.finishes[0].Get("freed"), "1");
+  }
+
+  void ExpectOpened(const DropOutcome& out, const std::string& path) {
+    ASSERT_EQ(out.opened.size(), 1u);
+    EXPECT_EQ(out.opened[0].Get("window"), HandleText(probe_));
+    EXPECT_EQ(out.opened[0].Get("is_probe"), "1");
+    EXPECT_EQ(out.opened[0].Get("file_null"), "0");
+    EXPECT_EQ(out.opened[0].Get("file"), path);
+  }
+};
+
+TEST_F(Drops, FileIsHandedOnByItsSizeAndPathLength) {
+  HWND main = StartWith(Plugin::Full);
+  ASSERT_TRUE(main);
+  MakeSizedFile("million.bin", 1000000);
+  MakeSizedFile("million-and-one.bin", 1000001);
+  ASSERT_TRUE(CreateDirectoryA((Dir() + "folder").c_str(), nullptr));
+  struct Case {
+    const char* what;
+    std::string path;
+    bool handedOn;
+  } cases[] = {
+      {"exactly 1,000,000 bytes", Dir() + "million.bin", true},
+      {"1,000,001 bytes", Dir() + "million-and-one.bin", false},
+      {"a folder", Dir() + "folder", true},
+      {"a missing file", Dir() + "missing.txt", true},
+      {"a path of 256 characters", AbsentPath(Dir(), 256), true},
+      {"a path of 257 characters", AbsentPath(Dir(), 257), false},
+      {"a path of 300 characters", AbsentPath(Dir(), 300), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropOutcome out = Drop(main, {c.path});
+    ExpectReleasedOnce(out);
+    if (c.handedOn) {
+      ExpectOpened(out, c.path);
+    } else {
+      EXPECT_TRUE(out.opened.empty()) << out.opened[0].raw;
+    }
+    EXPECT_EQ(DialogCount(Pid()), 0) << "a refusal of a dropped file is silent";
+    ASSERT_TRUE(Running());
+  }
+  CloseAndExpectExitZero(main);
+}
+
+TEST_F(Drops, OnlyTheFirstFileOfEachDropOpensInTheSameWindow) {
+  HWND main = StartWith(Plugin::Full);
+  ASSERT_TRUE(main);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(name, name);
+  DropOutcome first = Drop(main, {Dir() + "a.txt", Dir() + "b.txt", Dir() + "c.txt"});
+  DropOutcome second = Drop(main, {Dir() + "c.txt", Dir() + "a.txt"});
+  ExpectReleasedOnce(first);
+  ExpectReleasedOnce(second);
+  ExpectOpened(first, Dir() + "a.txt");
+  ExpectOpened(second, Dir() + "c.txt");
+  CloseAndExpectExitZero(main);
+}
+
+TEST_F(Drops, PluginWithoutListOpnFileIgnoresDrops) {
+  HWND main = StartWith(Plugin::NoOpen);
+  ASSERT_TRUE(main);
+  WriteFile("a.txt", "a");
+  for (int i = 0; i < 2; ++i) {
+    DropOutcome out = Drop(main, {Dir() + "a.txt"});
+    ExpectReleasedOnce(out);
+  }
+  EXPECT_EQ(DialogCount(Pid()), 0);
+  ASSERT_TRUE(Running());
+  CloseAndExpectExitZero(main);
+}
+
+// A fault raised inside ListOpnFile, as probe.cfg lines.
+class FaultInOpen : public Drops, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FaultInOpen, IsReportedAndTheRunGoesOn) {
+  WriteConfig(GetParam());
+  HWND main = StartWith(Plugin::Full);
+  ASSERT_TRUE(main);
+  WriteFile("a.txt", "a");
+  DropOutcome out = Drop(main, {Dir() + "a.txt"});
+  ExpectOpened(out, Dir() + "a.txt");
+  ExpectReleasedOnce(out);
+
+  auto box = WaitMessageBox();
+  ASSERT_TRUE(box) << "no box for the fault";
+  EXPECT_EQ(box->caption, "Pell");
+  EXPECT_EQ(box->text, "Exception in ListOpnFile");
+  EXPECT_EQ(box->owner, main);
+  EXPECT_EQ(ButtonIds(*box), std::vector<int>{IDOK});
+  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), "error");
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->hwnd); }));
+  Settle(main);
+  ASSERT_TRUE(Running());
+  EXPECT_EQ(DialogCount(Pid()), 0);
+
+  Close(main);
+  EXPECT_EQ(WaitExit(), 1) << "a run that showed an error box ends with 1";
+  EXPECT_EQ(Log("ListCloseWindow").size(), 1u) << "the later close closes the plug-in window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FaultInOpen,
+                         ::testing::Values("open=fault\n", "open=raise\nopen_depth=3\n"));
+
+// Keys from the X side, into the Wine desktop window that holds the focus.
+class Keys : public Drops {
+ protected:
+  HWND StartFocused() {
+    HWND main = StartWith(Plugin::Full);
+    if (!main) return nullptr;
+    EXPECT_TRUE(SendProbe(probe_, kProbeFocus));
+    auto focus = Log("focus");
+    EXPECT_TRUE(!focus.empty() && focus.back().Get("focus_main") == "1") << "main window has no focus";
+    return main;
+  }
+
+  void Press(const std::string& keys) {
+    auto run = RunUnix("id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+                       "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
+    ASSERT_TRUE(run) << "xdotool did not finish";
+    ASSERT_EQ(run->code, 0) << run->output;
+  }
+
+  // Waits for a key message of this number and key code at the main window,
+  // after the first `from` key lines.
+  bool WaitKey(unsigned msg, unsigned long wp, size_t from) {
+    return WaitUntil([&] {
+      for (const LogLine& l : After(Log("parent_key"), from))
+        if (l.Int("msg") == msg && static_cast<unsigned long>(l.Int("wp")) == wp) return true;
+      return false;
+    });
+  }
+
+  void ExpectClosedWithPlacement() {
+    EXPECT_EQ(WaitExit(), 0);
+    EXPECT_EQ(Log("parent_close").size(), 1u);
+    std::string ini = ReadFile("Pell.ini");
+    for (const char* key : {"Left", "Top", "Width", "Height", "Max"})
+      EXPECT_TRUE(IniValue(ini, "Win", key)) << key << " not saved:\n" << ini;
+  }
+};
+
+class EscapeKeys : public Keys, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EscapeKeys, CloseTheWindowAndSaveThePlacement) {
+  ASSERT_FALSE(FileExists("Pell.ini"));
+  HWND main = StartFocused();
+  ASSERT_TRUE(main);
+  Press(GetParam());
+  ASSERT_TRUE(WaitKey(WM_KEYDOWN, VK_ESCAPE, 0)) << "Escape never reached the main window";
+  ExpectClosedWithPlacement();
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, EscapeKeys, ::testing::Values("Escape", "shift+Escape"));
+
+TEST_F(Keys, OnlyAPlainEscapeKeyDownCloses) {
+  HWND main = StartFocused();
+  ASSERT_TRUE(main);
+  struct Posted {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+  } posted[] = {
+      {WM_KEYDOWN, 0x0001001B, 0x00010001},
+      {WM_KEYDOWN, 0x8000001B, 0x00010001},
+      {WM_SYSKEYDOWN, VK_ESCAPE, 0x20010001},
+  };
+  for (const Posted& p : posted) {
+    SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << p.msg << " wParam 0x" << p.wp);
+    size_t keys = Log("parent_key").size();
+    PostMessageA(main, p.msg, p.wp, p.lp);
+    ASSERT_TRUE(WaitKey(p.msg, static_cast<unsigned long>(p.wp), keys));
+    Settle(main);
+    EXPECT_TRUE(Log("parent_close").empty());
+    ASSERT_TRUE(Running());
+  }
+
+  size_t keys = Log("parent_key").size();
+  Press("alt+Escape");
+  ASSERT_TRUE(WaitKey(WM_SYSKEYDOWN, VK_ESCAPE, keys)) << "Alt+Escape never reached the main window";
+  // Wine releases both keys as WM_KEYUP, Escape's last.
+  ASSERT_TRUE(WaitKey(WM_KEYUP, VK_ESCAPE, keys));
+  Settle(main);
+  EXPECT_TRUE(Log("parent_close").empty());
+  ASSERT_TRUE(Running());
+
+  // The focus was still right: a plain Escape now closes.
+  EXPECT_TRUE(SendProbe(probe_, kProbeFocus));
+  Press("Escape");
+  ExpectClosedWithPlacement();
+}
+
+// Real drops from the X side through our XDND client.
+class RealDrop : public Drops {
+ protected:
+  void SetUp() override {
+    Drops::SetUp();
+    // Beside the test exe, outside the Wine prefix, so Wine names it on Z:.
+    static unsigned serial;
+    files_ = BinFolder() + "xdnd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(files_.c_str(), nullptr)) << files_;
+  }
+  void TearDown() override {
+    for (const std::string& f : made_) DeleteFileA(f.c_str());
+    RemoveDirectoryA(files_.c_str());
+    Drops::TearDown();
+  }
+  std::string MakeFile(const std::string& name) {
+    std::string path = files_ + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(f, INVALID_HANDLE_VALUE) << path;
+    CloseHandle(f);
+    made_.push_back(path);
+    return path;
+  }
+  static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+  std::string files_;
+  std::vector<std::string> made_;
+};
+
+TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
+  HWND main = StartWith(Plugin::Full);
+  ASSERT_TRUE(main);
+  // A space, a percent sign and a hash: each must survive the URI.
+  std::string first = MakeFile("dropped 100% #1.txt");
+  std::string second = MakeFile("second.txt");
+  RECT client = ClientRect(main);
+  POINT at{client.right / 2, client.bottom / 2};
+  ClientToScreen(main, &at);
+
+  size_t finishes = Log("DragFinish").size();
+  std::string dropClient = UnixPath(BinFolder() + "pell_xdnd");
+  ASSERT_FALSE(dropClient.empty());
+  auto run = RunUnix(Quoted(dropClient) + " -n 'Wine desktop' " + std::to_string(at.x) + " " +
+                     std::to_string(at.y) + " " + Quoted(UnixPath(first)) + " " + Quoted(UnixPath(second)));
+  ASSERT_TRUE(run) << "XDND client did not finish";
+  ASSERT_EQ(run->code, 0) << run->output;
+
+  ASSERT_TRUE(WaitLog("ListOpnFile")) << run->output;
+  ASSERT_TRUE(WaitUntil([&] { return Log("DragFinish").size() > finishes; }));
+  Settle(main);
+  auto opened = Log("ListOpnFile");
+  ASSERT_EQ(opened.size(), 1u) << "only the first file counts";
+  EXPECT_EQ(opened[0].Get("window"), HandleText(probe_));
+  EXPECT_EQ(opened[0].Get("file"), first);
+  EXPECT_EQ(opened[0].Get("file").substr(0, 3), "Z:\\");
+  DropOutcome out;
+  out.handle = After(Log("DragFinish"), finishes).at(0).Get("handle");
+  out.finishes = FinishesOf(out.handle, finishes);
+  ExpectReleasedOnce(out, false);  // the system's own handle
+  CloseAndExpectExitZero(main);
+}
+
+}  // namespace
