@@ -9,7 +9,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok
 
 for p in cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth xdotool \
          googletest libx11-dev imagemagick x11-apps zip unzip python3 \
-         clang libclang-rt-14-dev; do
+         gcc clang libclang-rt-14-dev; do
   have_pkg "$p" || need+=("$p")
 done
 
