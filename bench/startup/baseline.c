@@ -61,16 +61,33 @@ static void TakeFile(const char *line) {
   *out = 0;
 }
 
+/* The placement is applied a value at a time, each set a move of its own
+   when it changes the rectangle: the work the host is asked to do. */
+static void Place(HWND hwnd, int left, int top, int right, int bottom) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  if (r.left == left && r.top == top && r.right == right && r.bottom == bottom) return;
+  SetWindowPos(hwnd, NULL, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 static void Show(HWND hwnd) {
   WIN32_FIND_DATAA data;
   HANDLE find;
   DWORD attributes;
   ListLoadFn listLoad;
-  int left = ReadInt("Left", "200");
-  int top = ReadInt("Top", "200");
-  int width = ReadInt("Width", "600");
-  int height = ReadInt("Height", "400");
-  SetWindowPos(hwnd, NULL, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r;
+  int value = ReadInt("Left", "200");
+  GetWindowRect(hwnd, &r);
+  Place(hwnd, value, r.top, value + (r.right - r.left), r.bottom);
+  value = ReadInt("Top", "200");
+  GetWindowRect(hwnd, &r);
+  Place(hwnd, r.left, value, r.right, value + (r.bottom - r.top));
+  value = ReadInt("Width", "600");
+  GetWindowRect(hwnd, &r);
+  Place(hwnd, r.left, r.top, r.left + value, r.bottom);
+  value = ReadInt("Height", "400");
+  GetWindowRect(hwnd, &r);
+  Place(hwnd, r.left, r.top, r.right, r.top + value);
   if (ReadInt("Max", "0") != 0) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
 
   TakeFile(GetCommandLineA());
