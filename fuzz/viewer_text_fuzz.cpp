@@ -69,8 +69,8 @@ std::vector<RefLine> referenceSplit(const uint8_t* d, uint32_t size, uint32_t be
 
 void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
   LineIndex fast, plain;
-  CHECK(buildLineIndex(d, size, begin, e, fast));
-  CHECK(buildLineIndexScalar(d, size, begin, e, plain));
+  CHECK(BuildLineIndex(d, size, begin, e, fast));
+  CHECK(BuildLineIndexScalar(d, size, begin, e, plain));
   CHECK(fast.count == plain.count && fast.longest == plain.longest &&
         fast.firstHigh == plain.firstHigh);
   CHECK(memcmp(fast.starts, plain.starts, (plain.count + 1) * sizeof(uint32_t)) == 0);
@@ -95,8 +95,8 @@ void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
         break;
       }
   CHECK(fast.firstHigh == high);
-  freeLineIndex(fast);
-  freeLineIndex(plain);
+  FreeLineIndex(fast);
+  FreeLineIndex(plain);
 }
 
 bool badUnit(char16_t u) {
@@ -124,7 +124,7 @@ std::vector<uint32_t> cellsOf(const char16_t* t, uint32_t n) {
 // sanitizer sees any unit written past it.
 std::vector<uint32_t> render(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells) {
   char16_t* out = static_cast<char16_t*>(malloc((2 * size_t(maxCells) + 1) * sizeof(char16_t)));
-  uint32_t n = renderCells(line, at, firstCol, maxCells, out);
+  uint32_t n = RenderCells(line, at, firstCol, maxCells, out);
   CHECK(n <= 2 * maxCells);
   std::vector<uint32_t> cells = cellsOf(out, n);
   free(out);
@@ -133,12 +133,12 @@ std::vector<uint32_t> render(const Line& line, Cursor at, uint32_t firstCol, uin
 }
 
 void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt) {
-  Line line = lineAt(doc, i, gAnsi.t);
-  // What lineAt drops is exactly the line end.
+  Line line = LineAt(doc, i, gAnsi.t);
+  // What LineAt drops is exactly the line end.
   CHECK(line.p == doc.data + ref.start && line.n == ref.content);
   CHECK(line.encoding == doc.encoding);
 
-  uint32_t cols = lineColumns(line);
+  uint32_t cols = LineColumns(line);
   CHECK(cols >= (line.n ? 1u : 0u));
   std::vector<uint32_t> all = render(line, Cursor{}, 0, cols);
   CHECK(all.size() == cols);
@@ -147,11 +147,11 @@ void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt)
   // From any column, alone or after an earlier seek, the same slice.
   uint32_t first = cols ? (uint32_t(opt) * 7919u) % (cols + 2) : opt % 3;
   uint32_t width = 1 + (opt >> 4) * 5;
-  Cursor direct = seekColumn(line, first, Cursor{});
+  Cursor direct = SeekColumn(line, first, Cursor{});
   CHECK(direct.off <= line.n && direct.col <= first);
   if (first >= cols) CHECK(direct.off == line.n && direct.col == cols);
-  Cursor half = seekColumn(line, first / 2, Cursor{});
-  Cursor stepped = seekColumn(line, first, half);
+  Cursor half = SeekColumn(line, first / 2, Cursor{});
+  Cursor stepped = SeekColumn(line, first, half);
   CHECK(stepped.off == direct.off && stepped.col == direct.col);
   std::vector<uint32_t> slice = render(line, direct, first, width);
   uint32_t expect = first < cols ? (cols - first < width ? cols - first : width) : 0;
@@ -169,9 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   uint8_t* d = static_cast<uint8_t*>(malloc(size ? size : 1));
   memcpy(d, in + 1, size);
 
-  Bom bom = sniffBom(d, size);
+  Bom bom = SniffBom(d, size);
   CHECK(bom.size <= size && (bom.size == 0) == (bom.encoding == Encoding::Ansi));
-  (void)looksLikeUtf8(d, size);
+  (void)LooksLikeUtf8(d, size);
 
   // Each index flavour from the BOM's end and from an arbitrary start.
   static const Encoding kAll[] = {Encoding::Ansi, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE};
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   checkIndex(d, size, begin, kAll[opt & 3]);
 
   Document doc;
-  CHECK(openDocument(d, size, doc));
+  CHECK(OpenDocument(d, size, doc));
   CHECK(doc.encoding <= Encoding::Utf16BE && doc.bom == bom.size);
   if (bom.size) CHECK(doc.encoding == bom.encoding);
   CHECK(doc.data == d && doc.size == size);
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CHECK(ref.size() == doc.lines.count);
   for (uint32_t i = 0; i < doc.lines.count && i < 64; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i));
   if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt);
-  closeDocument(doc);
+  CloseDocument(doc);
   free(d);
   return 0;
 }

@@ -13,11 +13,11 @@ namespace {
 
 constexpr uint32_t kUtf8Sample = 64 * 1024;
 
-uint32_t unit16(const uint8_t* p, Encoding e) {
+uint32_t Unit16(const uint8_t* p, Encoding e) {
   return e == Encoding::Utf16BE ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
 }
 
-bool isWide(Encoding e) { return e == Encoding::Utf16LE || e == Encoding::Utf16BE; }
+bool IsWide(Encoding e) { return e == Encoding::Utf16LE || e == Encoding::Utf16BE; }
 
 #if defined(__GNUC__)
 #define PELL_HOT inline __attribute__((always_inline))
@@ -106,9 +106,9 @@ struct Builder {
   }
 };
 
-uint32_t estimateLines(uint32_t bytes) { return bytes / 32 + 16; }
+uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
 
-void scanBytes(Builder& b, uint32_t from, uint32_t& firstHigh) {
+void ScanBytes(Builder& b, uint32_t from, uint32_t& firstHigh) {
   const uint8_t* d = b.data;
   for (uint32_t p = from; p < b.size; ++p) {
     uint8_t c = d[p];
@@ -120,10 +120,10 @@ void scanBytes(Builder& b, uint32_t from, uint32_t& firstHigh) {
   }
 }
 
-void scanUnits(Builder& b, uint32_t from) {
+void ScanUnits(Builder& b, uint32_t from) {
   uint32_t stop = b.size - ((b.size - from) & 1);
   for (uint32_t p = from; p < stop; p += 2) {
-    uint32_t u = unit16(b.data + p, b.encoding);
+    uint32_t u = Unit16(b.data + p, b.encoding);
     if (u == '\n' || u == '\r') b.end(p, u == '\n');
   }
 }
@@ -136,7 +136,7 @@ struct U8 {
 };
 
 // Invalid input yields one replacement per maximal valid prefix.
-U8 utf8Step(const uint8_t* p, uint32_t n) {
+U8 Utf8Step(const uint8_t* p, uint32_t n) {
   uint8_t b = p[0];
   if (b < 0x80) return {b, 1, true, false};
   uint32_t need;
@@ -174,47 +174,47 @@ struct Step {
   uint32_t len;
 };
 
-uint32_t shown(uint32_t cp) {
+uint32_t Shown(uint32_t cp) {
   if (cp == '\t') return cp;
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return kControl;
   return cp;
 }
 
-Step step(const Line& l, uint32_t off) {
+Step NextStep(const Line& l, uint32_t off) {
   const uint8_t* p = l.p + off;
   uint32_t left = l.n - off;
   switch (l.encoding) {
     case Encoding::Ansi:
-      return {shown(l.ansi[p[0]]), 1};
+      return {Shown(l.ansi[p[0]]), 1};
     case Encoding::Utf8: {
-      U8 s = utf8Step(p, left);
-      return {s.ok ? shown(s.cp) : kInvalid, s.len};
+      U8 s = Utf8Step(p, left);
+      return {s.ok ? Shown(s.cp) : kInvalid, s.len};
     }
     default: {
       if (left < 2) return {kInvalid, 1};
-      uint32_t u = unit16(p, l.encoding);
+      uint32_t u = Unit16(p, l.encoding);
       if (u >= 0xD800 && u <= 0xDBFF) {
         if (left >= 4) {
-          uint32_t v = unit16(p + 2, l.encoding);
+          uint32_t v = Unit16(p + 2, l.encoding);
           if (v >= 0xDC00 && v <= 0xDFFF) return {0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), 4};
         }
         return {kInvalid, 2};
       }
       if (u >= 0xDC00 && u <= 0xDFFF) return {kInvalid, 2};
-      return {shown(u), 2};
+      return {Shown(u), 2};
     }
   }
 }
 
 // Units from `off` on, at most `max`, that each take one column and need no
 // decoding to say so: most of a line in most files.
-uint32_t plainRun(const Line& l, uint32_t off, uint32_t max) {
+uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
   const uint8_t* p = l.p + off;
   uint32_t left = l.n - off;
   if (l.encoding == Encoding::Utf16LE || l.encoding == Encoding::Utf16BE) {
     uint32_t units = left / 2 < max ? left / 2 : max, i = 0;
     for (; i < units; ++i) {
-      uint32_t u = unit16(p + 2 * i, l.encoding);
+      uint32_t u = Unit16(p + 2 * i, l.encoding);
       if (u == '\t' || (u >= 0xD800 && u <= 0xDFFF)) break;
     }
     return i;
@@ -233,20 +233,20 @@ uint32_t plainRun(const Line& l, uint32_t off, uint32_t max) {
   return i;
 }
 
-uint32_t cellWidth(uint32_t cp, uint32_t col) {
+uint32_t CellWidth(uint32_t cp, uint32_t col) {
   return cp == '\t' ? kTabWidth - col % kTabWidth : 1;
 }
 
 }  // namespace
 
-Bom sniffBom(const uint8_t* d, uint32_t n) {
+Bom SniffBom(const uint8_t* d, uint32_t n) {
   if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) return {Encoding::Utf8, 3};
   if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) return {Encoding::Utf16LE, 2};
   if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) return {Encoding::Utf16BE, 2};
   return {Encoding::Ansi, 0};
 }
 
-bool looksLikeUtf8(const uint8_t* s, uint32_t n) {
+bool LooksLikeUtf8(const uint8_t* s, uint32_t n) {
   bool multi = false;
   uint32_t i = 0;
   while (i < n) {
@@ -254,7 +254,7 @@ bool looksLikeUtf8(const uint8_t* s, uint32_t n) {
       ++i;
       continue;
     }
-    U8 st = utf8Step(s + i, n - i);
+    U8 st = Utf8Step(s + i, n - i);
     if (!st.ok) return st.truncated && multi;
     multi = true;
     i += st.len;
@@ -262,24 +262,24 @@ bool looksLikeUtf8(const uint8_t* s, uint32_t n) {
   return multi;
 }
 
-bool buildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
                           LineIndex& out) {
-  Builder b{data, size, isWide(encoding) ? 2u : 1u, encoding};
-  b.begin(begin, estimateLines(size - begin));
+  Builder b{data, size, IsWide(encoding) ? 2u : 1u, encoding};
+  b.begin(begin, EstimateLines(size - begin));
   uint32_t firstHigh = kNone;
   if (b.unit == 1)
-    scanBytes(b, begin, firstHigh);
+    ScanBytes(b, begin, firstHigh);
   else
-    scanUnits(b, begin);
+    ScanUnits(b, begin);
   out.firstHigh = firstHigh;
   return b.finish(out);
 }
 
-bool buildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
                     LineIndex& out) {
 #if defined(__SSE2__)
-  Builder b{data, size, isWide(encoding) ? 2u : 1u, encoding};
-  b.begin(begin, estimateLines(size - begin));
+  Builder b{data, size, IsWide(encoding) ? 2u : 1u, encoding};
+  b.begin(begin, EstimateLines(size - begin));
   uint32_t firstHigh = kNone;
   uint32_t p = begin;
   if (b.unit == 1) {
@@ -297,7 +297,7 @@ bool buildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding
         b.end(at, data[at] == '\n');
       }
     }
-    scanBytes(b, p, firstHigh);
+    ScanBytes(b, p, firstHigh);
   } else {
     bool be = encoding == Encoding::Utf16BE;
     const __m128i lf = _mm_set1_epi16(short(be ? 0x0A00 : 0x000A));
@@ -314,49 +314,49 @@ bool buildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding
         b.end(p + bit, (mLf >> bit) & 1);
       }
     }
-    scanUnits(b, p);
+    ScanUnits(b, p);
   }
   out.firstHigh = firstHigh;
   return b.finish(out);
 #else
-  return buildLineIndexScalar(data, size, begin, encoding, out);
+  return BuildLineIndexScalar(data, size, begin, encoding, out);
 #endif
 }
 
-void freeLineIndex(LineIndex& index) {
+void FreeLineIndex(LineIndex& index) {
   std::free(index.starts);
   index = LineIndex{};
 }
 
-bool openDocument(const uint8_t* data, uint32_t size, Document& out) {
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
   Document doc;
   doc.data = data;
   doc.size = size;
-  Bom bom = sniffBom(data, size);
+  Bom bom = SniffBom(data, size);
   doc.bom = bom.size;
   doc.encoding = bom.encoding;
-  if (!buildLineIndex(data, size, bom.size, bom.encoding, doc.lines)) return false;
+  if (!BuildLineIndex(data, size, bom.size, bom.encoding, doc.lines)) return false;
   if (bom.size == 0 && doc.lines.firstHigh != kNone) {
     uint32_t from = doc.lines.firstHigh;
     uint32_t n = size - from < kUtf8Sample ? size - from : kUtf8Sample;
-    if (looksLikeUtf8(data + from, n)) doc.encoding = Encoding::Utf8;
+    if (LooksLikeUtf8(data + from, n)) doc.encoding = Encoding::Utf8;
   }
   out = doc;
   return true;
 }
 
-void closeDocument(Document& doc) {
-  freeLineIndex(doc.lines);
+void CloseDocument(Document& doc) {
+  FreeLineIndex(doc.lines);
   doc = Document{};
 }
 
-Line lineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
+Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
   uint32_t start = doc.lines.starts[i];
   uint32_t end = doc.lines.starts[i + 1];
-  if (isWide(doc.encoding)) {
+  if (IsWide(doc.encoding)) {
     if (((end - start) & 1) == 0) {
-      if (end > start && unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
-      if (end > start && unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
     }
   } else {
     if (end > start && doc.data[end - 1] == '\n') --end;
@@ -365,16 +365,16 @@ Line lineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
   return {doc.data + start, end - start, doc.encoding, ansiTable};
 }
 
-Cursor seekColumn(const Line& line, uint32_t col, Cursor from) {
+Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
   Cursor c = from.col <= col ? from : Cursor{};
-  uint32_t unitBytes = isWide(line.encoding) ? 2 : 1;
+  uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
   while (c.off < line.n && c.col < col) {
-    uint32_t run = plainRun(line, c.off, col - c.col);
+    uint32_t run = PlainRun(line, c.off, col - c.col);
     c.off += run * unitBytes;
     c.col += run;
     if (c.off >= line.n || c.col >= col) break;
-    Step s = step(line, c.off);
-    uint32_t w = cellWidth(s.cp, c.col);
+    Step s = NextStep(line, c.off);
+    uint32_t w = CellWidth(s.cp, c.col);
     if (c.col + w > col) break;
     c.col += w;
     c.off += s.len;
@@ -382,13 +382,13 @@ Cursor seekColumn(const Line& line, uint32_t col, Cursor from) {
   return c;
 }
 
-uint32_t renderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
+uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
                      char16_t* out) {
   Cursor c = at;
   uint32_t units = 0, cells = 0;
   while (c.off < line.n && cells < maxCells) {
-    Step s = step(line, c.off);
-    uint32_t w = cellWidth(s.cp, c.col);
+    Step s = NextStep(line, c.off);
+    uint32_t w = CellWidth(s.cp, c.col);
     if (s.cp == '\t') {
       for (uint32_t k = 0; k < w && cells < maxCells; ++k) {
         if (c.col + k >= firstCol) {
@@ -411,8 +411,8 @@ uint32_t renderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
   return units;
 }
 
-uint32_t lineColumns(const Line& line) {
-  return seekColumn(line, kNone, Cursor{}).col;
+uint32_t LineColumns(const Line& line) {
+  return SeekColumn(line, kNone, Cursor{}).col;
 }
 
 }  // namespace pell::viewer

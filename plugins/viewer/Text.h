@@ -21,12 +21,12 @@ struct Bom {
 };
 
 // Looks only at a byte order mark.
-Bom sniffBom(const uint8_t* data, uint32_t size);
+Bom SniffBom(const uint8_t* data, uint32_t size);
 
 // True when the sample decodes as UTF-8 with at least one multi-byte
 // character. A sequence cut by the sample's end (a sample cut from a larger
 // file, or a file cut short) is accepted when a complete one came before it.
-bool looksLikeUtf8(const uint8_t* sample, uint32_t size);
+bool LooksLikeUtf8(const uint8_t* sample, uint32_t size);
 
 // Offsets of line starts in bytes from the start of the data (BOM included),
 // plus one sentinel at the end of the data. A line end at the very end of
@@ -40,12 +40,12 @@ struct LineIndex {
 
 // One pass over the bytes; false when memory runs out. `encoding` is Ansi or
 // Utf8 for byte text (both index alike), else a UTF-16 flavour.
-bool buildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
                     LineIndex& out);
 // The plain loop that the vectorised one must agree with.
-bool buildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
                           LineIndex& out);
-void freeLineIndex(LineIndex& index);
+void FreeLineIndex(LineIndex& index);
 
 struct Document {
   const uint8_t* data = nullptr;
@@ -56,8 +56,8 @@ struct Document {
 };
 
 // Detects the encoding and builds the index; the bytes stay the caller's.
-bool openDocument(const uint8_t* data, uint32_t size, Document& out);
-void closeDocument(Document& doc);
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out);
+void CloseDocument(Document& doc);
 
 // One line's bytes without its line end.
 struct Line {
@@ -67,7 +67,7 @@ struct Line {
   const char16_t* ansi;  // 256 entries: the ANSI code page's characters
 };
 
-Line lineAt(const Document& doc, uint32_t i, const char16_t* ansiTable);
+Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable);
 
 // A place in a line: byte offset of a cell and the column it starts at.
 struct Cursor {
@@ -77,16 +77,16 @@ struct Cursor {
 
 // The cell that holds column `col`, searched forward from `from` (a cell
 // start); the line's end when the line is shorter.
-Cursor seekColumn(const Line& line, uint32_t col, Cursor from);
+Cursor SeekColumn(const Line& line, uint32_t col, Cursor from);
 
 // Writes the UTF-16 text of at most `maxCells` cells from column `firstCol`
 // on, starting the walk at `at` (a cell start at or before `firstCol`).
 // Tabs become spaces; `out` needs room for 2 * maxCells units. Returns the
 // units written.
-uint32_t renderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
+uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
                      char16_t* out);
 
 // Columns the whole line takes.
-uint32_t lineColumns(const Line& line);
+uint32_t LineColumns(const Line& line);
 
 }  // namespace pell::viewer

@@ -48,9 +48,9 @@ struct View {
   Mark marks[kMarks];
 };
 
-HINSTANCE self() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+HINSTANCE Self() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
-void buildAnsiTable() {
+void BuildAnsiTable() {
   if (gAnsiReady) return;
   for (int b = 0; b < 256; ++b) {
     char c = char(b);
@@ -61,15 +61,15 @@ void buildAnsiTable() {
   gAnsiReady = true;
 }
 
-void freeFile(File& f) {
-  closeDocument(f.doc);
+void FreeFile(File& f) {
+  CloseDocument(f.doc);
   if (f.bytes) UnmapViewOfFile(f.bytes);
   f = File{};
 }
 
 // The file is mapped, not copied: the index pass is then the only walk over
 // its bytes, and the system keeps others from truncating it under the view.
-bool loadFile(const char* path, File& out) {
+bool LoadFile(const char* path, File& out) {
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -86,9 +86,9 @@ bool loadFile(const char* path, File& out) {
     f.size = uint32_t(size.QuadPart);
   }
   CloseHandle(h);
-  if (ok) ok = openDocument(f.bytes, f.size, f.doc);
+  if (ok) ok = OpenDocument(f.bytes, f.size, f.doc);
   if (!ok) {
-    freeFile(f);
+    FreeFile(f);
     return false;
   }
   out = f;
@@ -103,7 +103,7 @@ struct Font {
   int cw = 8, ch = 16;
 } gFont;
 
-void ensureFont() {
+void EnsureFont() {
   if (gFont.handle) return;
   HDC dc = GetDC(nullptr);
   int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
@@ -135,17 +135,17 @@ void ensureFont() {
   gFont.ch = tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 
-uint32_t maxTop(const View& v) {
+uint32_t MaxTop(const View& v) {
   uint32_t n = v.file.doc.lines.count;
   return n > v.rows ? n - v.rows : 0;
 }
 
-uint32_t maxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0; }
+uint32_t MaxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0; }
 
 enum Bars { kVert = 1, kHorz = 2, kBoth = 3 };
 
 // Each redraw of a scroll bar is costly on some systems: set only what changed.
-void updateBars(View& v, int which = kBoth) {
+void UpdateBars(View& v, int which = kBoth) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
@@ -165,7 +165,7 @@ void updateBars(View& v, int which = kBoth) {
   }
 }
 
-void measure(View& v) {
+void Measure(View& v) {
   RECT rc;
   GetClientRect(v.wnd, &rc);
   int r = rc.bottom / v.ch, c = rc.right / v.cw;
@@ -173,11 +173,11 @@ void measure(View& v) {
   v.cols = c > 1 ? uint32_t(c) : 1;
 }
 
-int64_t clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
+int64_t Clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
 
-void scrollTo(View& v, int64_t top, int64_t left) {
-  uint32_t t = uint32_t(clamp(top, maxTop(v)));
-  uint32_t l = uint32_t(clamp(left, maxLeft(v)));
+void ScrollTo(View& v, int64_t top, int64_t left) {
+  uint32_t t = uint32_t(Clamp(top, MaxTop(v)));
+  uint32_t l = uint32_t(Clamp(left, MaxLeft(v)));
   if (t == v.top && l == v.left) return;
   int which = (t != v.top ? kVert : 0) | (l != v.left ? kHorz : 0);
   int64_t dy = (int64_t(v.top) - t) * v.ch, dx = (int64_t(v.left) - l) * v.cw;
@@ -187,30 +187,30 @@ void scrollTo(View& v, int64_t top, int64_t left) {
     ScrollWindowEx(v.wnd, int(dx), int(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
   else
     InvalidateRect(v.wnd, nullptr, FALSE);
-  updateBars(v, which);
+  UpdateBars(v, which);
 }
 
-void showFile(View& v, File& f) {
-  freeFile(v.file);
+void ShowFile(View& v, File& f) {
+  FreeFile(v.file);
   v.file = f;
   f = File{};
   v.top = v.left = 0;
   v.width = v.file.doc.lines.longest;
   for (Mark& m : v.marks) m = Mark{};
-  updateBars(v);
+  UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
 }
 
-Cursor startOf(View& v, const Line& line, uint32_t index) {
-  if (line.n <= kLongLine) return seekColumn(line, v.left, Cursor{});
+Cursor StartOf(View& v, const Line& line, uint32_t index) {
+  if (line.n <= kLongLine) return SeekColumn(line, v.left, Cursor{});
   Mark& m = v.marks[index % kMarks];
   Cursor from = m.line == index ? m.at : Cursor{};
   m.line = index;
-  m.at = seekColumn(line, v.left, from);
+  m.at = SeekColumn(line, v.left, from);
   return m.at;
 }
 
-void paint(View& v) {
+void Paint(View& v) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(v.wnd, &ps);
   HGDIOBJ oldFont = SelectObject(dc, v.font);
@@ -229,12 +229,12 @@ void paint(View& v) {
     uint64_t index = uint64_t(v.top) + uint32_t(r);
     UINT n = 0;
     if (index < lines.count) {
-      Line line = lineAt(v.file.doc, uint32_t(index), gAnsi);
-      n = renderCells(line, startOf(v, line, uint32_t(index)), v.left, cells, text);
+      Line line = LineAt(v.file.doc, uint32_t(index), gAnsi);
+      n = RenderCells(line, StartOf(v, line, uint32_t(index)), v.left, cells, text);
       for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cw;
       // Tabs can make a line wider than its count of code units.
       if (line.n <= kLongLine) {
-        uint32_t w = lineColumns(line);
+        uint32_t w = LineColumns(line);
         if (w > widest) widest = w;
       }
     }
@@ -245,14 +245,14 @@ void paint(View& v) {
   EndPaint(v.wnd, &ps);
   if (widest != v.width) {
     v.width = widest;
-    updateBars(v, kHorz);
+    UpdateBars(v, kHorz);
   }
 }
 
-void onScroll(View& v, int bar, WPARAM wp) {
+void OnScroll(View& v, int bar, WPARAM wp) {
   bool vert = bar == SB_VERT;
   int64_t pos = vert ? v.top : v.left, page = vert ? v.rows : v.cols;
-  int64_t end = vert ? maxTop(v) : maxLeft(v);
+  int64_t end = vert ? MaxTop(v) : MaxLeft(v);
   switch (LOWORD(wp)) {
     case SB_LINEUP: pos -= 1; break;
     case SB_LINEDOWN: pos += 1; break;
@@ -272,12 +272,12 @@ void onScroll(View& v, int bar, WPARAM wp) {
     default: return;
   }
   if (vert)
-    scrollTo(v, pos, v.left);
+    ScrollTo(v, pos, v.left);
   else
-    scrollTo(v, v.top, pos);
+    ScrollTo(v, v.top, pos);
 }
 
-void onWheel(View& v, int delta, bool horizontal) {
+void OnWheel(View& v, int delta, bool horizontal) {
   int& acc = horizontal ? v.wheelH : v.wheelV;
   acc += delta;
   int notches = acc / WHEEL_DELTA;
@@ -288,12 +288,12 @@ void onWheel(View& v, int delta, bool horizontal) {
                         &per, 0);
   int64_t step = per == WHEEL_PAGESCROLL ? (horizontal ? v.cols : v.rows) : per;
   if (horizontal)
-    scrollTo(v, v.top, v.left + notches * step);
+    ScrollTo(v, v.top, v.left + notches * step);
   else
-    scrollTo(v, v.top - notches * step, v.left);
+    ScrollTo(v, v.top - notches * step, v.left);
 }
 
-bool onKey(View& v, WPARAM key, LPARAM lp) {
+bool OnKey(View& v, WPARAM key, LPARAM lp) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {
@@ -312,19 +312,19 @@ bool onKey(View& v, WPARAM key, LPARAM lp) {
       break;
     case VK_END:
       if (ctrl) {
-        top = maxTop(v);
+        top = MaxTop(v);
         left = 0;
       } else {
-        left = maxLeft(v);
+        left = MaxLeft(v);
       }
       break;
     default: return false;
   }
-  scrollTo(v, top, left);
+  ScrollTo(v, top, left);
   return true;
 }
 
-View* viewOf(HWND wnd) {
+View* ViewOf(HWND wnd) {
   wchar_t name[32];
   if (!wnd || !GetClassNameW(wnd, name, 32) || lstrcmpW(name, kClassName) != 0) return nullptr;
   return reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
@@ -335,7 +335,7 @@ struct Birth {
   bool adopted;
 };
 
-LRESULT CALLBACK wndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   View* v = reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
   if (msg == WM_NCCREATE) {
     Birth* b = static_cast<Birth*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -343,7 +343,7 @@ LRESULT CALLBACK wndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     v = b->view;
     v->wnd = wnd;
     SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
-    ensureFont();
+    EnsureFont();
     v->font = gFont.handle;
     v->cw = gFont.cw;
     v->ch = gFont.ch;
@@ -352,38 +352,38 @@ LRESULT CALLBACK wndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!v) return DefWindowProcW(wnd, msg, wp, lp);
   switch (msg) {
     case WM_SIZE: {
-      measure(*v);
-      uint32_t t = uint32_t(clamp(v->top, maxTop(*v))), l = uint32_t(clamp(v->left, maxLeft(*v)));
+      Measure(*v);
+      uint32_t t = uint32_t(Clamp(v->top, MaxTop(*v))), l = uint32_t(Clamp(v->left, MaxLeft(*v)));
       if (t != v->top || l != v->left) {
         v->top = t;
         v->left = l;
         InvalidateRect(wnd, nullptr, FALSE);
       }
-      updateBars(*v);
+      UpdateBars(*v);
       return 0;
     }
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
-      paint(*v);
+      Paint(*v);
       return 0;
     case WM_VSCROLL:
-      onScroll(*v, SB_VERT, wp);
+      OnScroll(*v, SB_VERT, wp);
       return 0;
     case WM_HSCROLL:
-      onScroll(*v, SB_HORZ, wp);
+      OnScroll(*v, SB_HORZ, wp);
       return 0;
     case WM_MOUSEWHEEL:
       if (LOWORD(wp) & MK_SHIFT)
-        onWheel(*v, -GET_WHEEL_DELTA_WPARAM(wp), true);
+        OnWheel(*v, -GET_WHEEL_DELTA_WPARAM(wp), true);
       else
-        onWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), false);
+        OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), false);
       return 0;
     case WM_MOUSEHWHEEL:
-      onWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), true);
+      OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), true);
       return 0;
     case WM_KEYDOWN:
-      if (onKey(*v, wp, lp)) return 0;
+      if (OnKey(*v, wp, lp)) return 0;
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -392,19 +392,19 @@ LRESULT CALLBACK wndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-      freeFile(v->file);
+      FreeFile(v->file);
       HeapFree(GetProcessHeap(), 0, v);
       return 0;
   }
   return DefWindowProcW(wnd, msg, wp, lp);
 }
 
-bool registerClass() {
+bool RegisterClass() {
   if (gClassReady) return true;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = wndProc;
-  wc.hInstance = self();
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = Self();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kClassName;
   gClassReady = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -418,7 +418,7 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   // A class left registered would point into the unloaded image.
   if (reason == DLL_PROCESS_DETACH && !reserved) {
-    if (gClassReady) UnregisterClassW(kClassName, self());
+    if (gClassReady) UnregisterClassW(kClassName, Self());
     if (gFont.own) DeleteObject(gFont.handle);
   }
   return TRUE;
@@ -427,25 +427,25 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
 __declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* fileToLoad, int /*showFlags*/) {
   if (!fileToLoad) return nullptr;
   File f;
-  if (!loadFile(fileToLoad, f)) return nullptr;
+  if (!LoadFile(fileToLoad, f)) return nullptr;
   View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
-  if (!v || !registerClass()) {
+  if (!v || !RegisterClass()) {
     if (v) HeapFree(GetProcessHeap(), 0, v);
-    freeFile(f);
+    FreeFile(f);
     return nullptr;
   }
   *v = View{};
   v->file = f;
-  buildAnsiTable();
+  BuildAnsiTable();
   RECT rc{};
   GetClientRect(parent, &rc);
   Birth birth{v, false};
   HWND wnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS,
-                             0, 0, rc.right, rc.bottom, parent, nullptr, self(), &birth);
+                             0, 0, rc.right, rc.bottom, parent, nullptr, Self(), &birth);
   if (!wnd) {
     // Once the window took the view, its WM_NCDESTROY has freed it.
     if (!birth.adopted) {
-      freeFile(v->file);
+      FreeFile(v->file);
       HeapFree(GetProcessHeap(), 0, v);
     }
     return nullptr;
@@ -455,14 +455,14 @@ __declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* fileToLoad, int
 }
 
 __declspec(dllexport) void __stdcall ListCloseWindow(HWND listWin) {
-  if (viewOf(listWin)) DestroyWindow(listWin);
+  if (ViewOf(listWin)) DestroyWindow(listWin);
 }
 
 __declspec(dllexport) int __stdcall ListOpnFile(HWND listWin, char* fileToLoad) {
-  View* v = viewOf(listWin);
+  View* v = ViewOf(listWin);
   File f;
-  if (!v || !fileToLoad || !loadFile(fileToLoad, f)) return 1;
-  showFile(*v, f);
+  if (!v || !fileToLoad || !LoadFile(fileToLoad, f)) return 1;
+  ShowFile(*v, f);
   return 0;
 }
 

@@ -35,12 +35,12 @@ Bytes Utf16(const std::u16string& s, bool bigEndian, bool bom = true) {
 }
 
 struct Doc {
-  explicit Doc(Bytes b) : bytes(std::move(b)) { ok = openDocument(U(bytes), uint32_t(bytes.size()), doc); }
-  ~Doc() { closeDocument(doc); }
+  explicit Doc(Bytes b) : bytes(std::move(b)) { ok = OpenDocument(U(bytes), uint32_t(bytes.size()), doc); }
+  ~Doc() { CloseDocument(doc); }
   std::vector<Bytes> Lines() const {
     std::vector<Bytes> out;
     for (uint32_t i = 0; i < doc.lines.count; ++i) {
-      Line l = lineAt(doc, i, Latin1());
+      Line l = LineAt(doc, i, Latin1());
       out.emplace_back(reinterpret_cast<const char*>(l.p), l.n);
     }
     return out;
@@ -127,15 +127,15 @@ TEST(LineIndexScan, VectorAndScalarAgreeOnRandomText) {
     uint32_t begin = enc == Encoding::Ansi ? 0 : uint32_t(next() % 2) * 2;
     if (begin > text.size()) begin = 0;
     LineIndex fast, plain;
-    ASSERT_TRUE(buildLineIndex(U(text), uint32_t(text.size()), begin, enc, fast));
-    ASSERT_TRUE(buildLineIndexScalar(U(text), uint32_t(text.size()), begin, enc, plain));
+    ASSERT_TRUE(BuildLineIndex(U(text), uint32_t(text.size()), begin, enc, fast));
+    ASSERT_TRUE(BuildLineIndexScalar(U(text), uint32_t(text.size()), begin, enc, plain));
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_EQ(fast.count, plain.count);
     EXPECT_EQ(0, std::memcmp(fast.starts, plain.starts, (fast.count + 1) * sizeof(uint32_t)));
     EXPECT_EQ(fast.longest, plain.longest);
     EXPECT_EQ(fast.firstHigh, plain.firstHigh);
-    freeLineIndex(fast);
-    freeLineIndex(plain);
+    FreeLineIndex(fast);
+    FreeLineIndex(plain);
   }
 }
 
@@ -188,7 +188,7 @@ struct RenderCase {
 
 std::u16string Render(const Line& l, uint32_t firstCol, uint32_t maxCells) {
   std::u16string out(2 * maxCells + 1, u'#');
-  uint32_t n = renderCells(l, seekColumn(l, firstCol, Cursor{}), firstCol, maxCells, out.data());
+  uint32_t n = RenderCells(l, SeekColumn(l, firstCol, Cursor{}), firstCol, maxCells, out.data());
   out.resize(n);
   return out;
 }
@@ -236,20 +236,20 @@ TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {
   Bytes text;
   for (int i = 0; i < 3000; ++i) text += (i % 7 == 0) ? "\t" : (i % 5 == 0) ? "\xC3\xA9" : "q";
   Line l{U(text), uint32_t(text.size()), Encoding::Utf8, Latin1()};
-  Cursor mid = seekColumn(l, 2000, Cursor{});
+  Cursor mid = SeekColumn(l, 2000, Cursor{});
   for (uint32_t col : {2000u, 2003u, 4100u, 999999u}) {
-    Cursor fresh = seekColumn(l, col, Cursor{});
-    Cursor resumed = seekColumn(l, col, mid);
+    Cursor fresh = SeekColumn(l, col, Cursor{});
+    Cursor resumed = SeekColumn(l, col, mid);
     EXPECT_EQ(fresh.off, resumed.off) << col;
     EXPECT_EQ(fresh.col, resumed.col) << col;
   }
   // A cursor past the wanted column is not trusted.
-  Cursor back = seekColumn(l, 10, mid);
-  EXPECT_EQ(back.off, seekColumn(l, 10, Cursor{}).off);
+  Cursor back = SeekColumn(l, 10, mid);
+  EXPECT_EQ(back.off, SeekColumn(l, 10, Cursor{}).off);
   // A column inside a tab lands on the tab.
   Bytes tabbed = "a\tb";
   Line tab{U(tabbed), 3, Encoding::Ansi, Latin1()};
-  Cursor inTab = seekColumn(tab, 5, Cursor{});
+  Cursor inTab = SeekColumn(tab, 5, Cursor{});
   EXPECT_EQ(inTab.off, 1u);
   EXPECT_EQ(inTab.col, 1u);
 }
@@ -265,7 +265,7 @@ class LineColumnsTest : public ::testing::TestWithParam<ColumnsCase> {};
 TEST_P(LineColumnsTest, CountsExpandedColumns) {
   const ColumnsCase& c = GetParam();
   Line l{U(c.line), uint32_t(c.line.size()), c.encoding, Latin1()};
-  EXPECT_EQ(lineColumns(l), c.columns);
+  EXPECT_EQ(LineColumns(l), c.columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineColumnsTest,
