@@ -30,11 +30,9 @@ void FormShow(form::Form*) {
     Fail("Cannot load plugin");
   }
 
-  HWND window = nullptr;
-  if (!GuardedListLoad(listLoad, MainForm.handle, file.data(), window)) {
+  if (!GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow)) {
     Fail("Exception in ListLoad");
   }
-  PluginWindow = window;
   if (PluginWindow == nullptr) Fail("Could not load file:\r" + file);
 
   DragAcceptFiles(MainForm.handle, TRUE);

@@ -16,9 +16,7 @@ export PELL_WINE_PREFIX="$build/wine-prefix"
 wine_run() { bash "$root/scripts/wine-run.sh" "$@"; }
 
 if [ "${PELL_RUN_STAGE:-}" != headless ]; then
-  bash "$root/scripts/bootstrap.sh"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32.cmake" >/dev/null
-  cmake --build "$build" -j"$(nproc)"
+  bash "$root/scripts/build.sh"
   if [ -z "${DISPLAY:-}" ]; then
     PELL_RUN_STAGE=headless exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$file"
   fi

@@ -5,9 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELL_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/bootstrap.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+bash "$root/scripts/build.sh"
 
 # The pure units' fuzz targets, briefly: a bounded count, not a time.
 PELL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20000

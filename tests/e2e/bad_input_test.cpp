@@ -283,7 +283,7 @@ class BadFileInViewer : public BadInput {
  protected:
   void SetUp() override {
     BadInput::SetUp();
-    ASSERT_TRUE(CopyFileA(BuiltViewer().c_str(), PluginPath().c_str(), FALSE)) << BuiltViewer();
+    InstallPlugin(Plugin::Viewer);
   }
 
   HWND StartViewer(const std::string& file) {

@@ -176,7 +176,7 @@ TEST_F(LongRun, ProbeKeepsItsHandlesAndMemoryAndGetsEveryDropInOrder) {
 
 TEST_F(LongRun, ViewerKeepsItsHandlesAndMemoryAndShowsEveryDropInOrder) {
   const Counts n = RunCounts();
-  ASSERT_TRUE(CopyFileA(BuiltViewer().c_str(), PluginPath().c_str(), FALSE)) << BuiltViewer();
+  InstallPlugin(Plugin::Viewer);
   // Files of one, two and three lines: each drop shows a count of its own.
   const std::vector<std::string> files = {"one.txt", "two.txt", "three.txt"};
   for (size_t k = 0; k < files.size(); ++k) {

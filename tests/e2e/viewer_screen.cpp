@@ -4,12 +4,6 @@
 
 namespace pelltest {
 
-std::string BuiltViewer() {
-  char path[MAX_PATH];
-  std::string self(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-  return self.substr(0, self.find_last_of("\\/:") + 1) + "Pell2.wlx";
-}
-
 int ViewerRowHeight() {
   static int height = 0;
   if (height) return height;

@@ -3,12 +3,8 @@
 #pragma once
 #include <windows.h>
 
-#include <string>
 
 namespace pelltest {
-
-// Pell2.wlx of this build, beside the test executable.
-std::string BuiltViewer();
 
 // Height of one text row: the font the viewer picks, measured alike.
 int ViewerRowHeight();

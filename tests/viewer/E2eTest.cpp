@@ -11,17 +11,11 @@ using namespace pelltest;
 
 namespace {
 
-std::string BuiltPlugin() {
-  char path[MAX_PATH];
-  std::string dir(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-  return dir.substr(0, dir.find_last_of("\\/:") + 1) + "Pell2.wlx";
-}
-
 class ViewerInHost : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
-    ASSERT_TRUE(CopyFileA(BuiltPlugin().c_str(), PluginPath().c_str(), FALSE)) << BuiltPlugin();
+    InstallPlugin(Plugin::Viewer);
   }
 
   static HWND View(HWND main) {

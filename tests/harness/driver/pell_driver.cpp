@@ -317,6 +317,11 @@ void HostFixture::InstallPlugin(Plugin plugin) {
     case Plugin::NotLibrary:
       WriteFile("Pell2.wlx", "This is a text file, not a library.\r\n");
       return;
+    case Plugin::Viewer: {
+      std::string from = OwnFolder() + "Pell2.wlx";
+      ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
+      return;
+    }
     default: {
       std::string from = OwnFolder() + "probes\\" + ProbeFile(plugin);
       ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;

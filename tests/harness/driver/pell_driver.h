@@ -30,6 +30,7 @@ enum class Plugin {
   NoLoad,      // probe without ListLoad
   Folder,      // a folder named Pell2.wlx
   NotLibrary,  // a text file named Pell2.wlx
+  Viewer,      // the built-in viewer of this build
 };
 
 enum class IconKind { None, Error, Question, Warning, Information, Unknown };
