@@ -3,7 +3,6 @@
 #include "PellLoader.h"
 
 #include "ModulePath.h"
-#include "PathText.h"
 #include "VekIniFile.h"
 
 form::Form MainForm;
@@ -14,8 +13,7 @@ std::string ExeFolder;
 namespace {
 
 void Run(HINSTANCE instance) {
-  ExeFolder = form::FolderOf(WholeModulePath(
-      [](char* buffer, unsigned long size) -> unsigned long { return GetModuleFileNameA(nullptr, buffer, size); }));
+  ExeFolder = ExeFolderOf();
   IniFileName = ExeFolder + "Pell.ini";
 
   form::InitForm(MainForm, "Pell");

@@ -1,4 +1,5 @@
 #pragma once
+// The full path of a loaded module, never cut.
 #include <string>
 
 // Asks `query` (GetModuleFileNameA's contract: fill the buffer, answer the
@@ -6,3 +7,7 @@
 // buffers until the whole path fits. Empty when the query fails.
 using ModulePathQuery = unsigned long (*)(char* buffer, unsigned long size);
 std::string WholeModulePath(ModulePathQuery query);
+
+// The running exe's folder, ending with its separator; empty when the
+// path has none.
+std::string ExeFolderOf();

@@ -1,5 +1,9 @@
 #include "ModulePath.h"
 
+#include <windows.h>
+
+#include "PathText.h"
+
 std::string WholeModulePath(ModulePathQuery query) {
   std::string path;
   // A cut path would name another folder, and a library would then be
@@ -13,4 +17,10 @@ std::string WholeModulePath(ModulePathQuery query) {
     }
   }
   return std::string();
+}
+
+std::string ExeFolderOf() {
+  std::string path = WholeModulePath(
+      [](char* buffer, unsigned long size) -> unsigned long { return GetModuleFileNameA(nullptr, buffer, size); });
+  return form::FolderOf(path);
 }
