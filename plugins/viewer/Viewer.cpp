@@ -385,6 +385,8 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (OnKey(*v, wp, lp)) return 0;
       break;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
