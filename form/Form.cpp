@@ -5,8 +5,8 @@ namespace form {
 namespace {
 
 const char kClassName[] = "PellForm";
-// WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE
-const DWORD kStyle = 0x16CF0000;
+const DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE;
+static_assert(kStyle == 0x16CF0000);
 
 // Messages arrive before CreateWindowEx returns (WM_GETMINMAXINFO even before
 // WM_NCCREATE), so the form being created is found here until it is bound.
@@ -95,16 +95,10 @@ void RunMessageLoop(Form& mainForm) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   RegisterFormClass(instance);
 
-  int x = CW_USEDEFAULT, y = CW_USEDEFAULT, w = CW_USEDEFAULT, h = CW_USEDEFAULT;
-  if (mainForm.useCreateBox) {
-    x = mainForm.createBox.left;
-    y = mainForm.createBox.top;
-    w = WidthOf(mainForm.createBox);
-    h = HeightOf(mainForm.createBox);
-  }
+  // The placement is applied by the show handler, inside the creation.
   g_creating = &mainForm;
-  CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, mainForm.caption, kStyle, x, y, w, h, nullptr,
-                  nullptr, instance, nullptr);
+  CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, mainForm.caption, kStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   g_creating = nullptr;
 
   // Drain before waiting: messages queued during creation (a quit posted from
@@ -129,18 +123,12 @@ void ReleaseForm(Form& form) {
 }
 
 Box OuterBox(const Form& form) {
-  if (form.handle == nullptr) return form.createBox;
   RECT r{};
   GetWindowRect(form.handle, &r);
   return {r.left, r.top, r.right, r.bottom};
 }
 
 void SetOuterBox(Form& form, const Box& box) {
-  if (form.handle == nullptr) {
-    form.createBox = box;
-    form.useCreateBox = true;
-    return;
-  }
   if (OuterBox(form) == box) return;
   SetWindowPos(form.handle, nullptr, box.left, box.top, WidthOf(box), HeightOf(box),
                SWP_NOZORDER | SWP_NOACTIVATE);

@@ -2,6 +2,12 @@
 // The thin form layer: one top-level window with show, close and resize
 // events, a message hook that sees every message first, placement
 // properties, and the message loop.
+//
+// Beside the window, this folder holds the few small routines the host
+// takes from the same layer: the n-th command-line argument
+// (CommandLine.h), the folder part of a path (PathText.h), the existence
+// test and the 8-bit file size (FileInfo.h), and the rectangle arithmetic
+// of the placement properties (Box.h).
 #include <windows.h>
 
 #include "Box.h"
@@ -33,8 +39,6 @@ struct Form {
   MessageHook onMessage = nullptr;
 
   HWND handle = nullptr;  // exists from creation to destruction
-  Box createBox{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
-  bool useCreateBox = false;
   bool showFired = false;
   bool closing = false;
 };
@@ -48,6 +52,8 @@ void RunMessageLoop(Form& mainForm);
 // Hides and destroys a native window that still exists.
 void ReleaseForm(Form& form);
 
+// The placement properties work on the native window: they are used from
+// the show event on, when it exists.
 Box OuterBox(const Form& form);
 void SetOuterBox(Form& form, const Box& box);
 int32_t Left(const Form& form);

@@ -2,6 +2,7 @@
 
 #include "FileInfo.h"
 #include "PellLoader.h"
+#include "Report.h"
 #include "VekFProc.h"
 
 namespace {
@@ -18,12 +19,8 @@ std::wstring ToWide(const std::string& text) {
   return wide;
 }
 
-[[noreturn]] void CannotCreate(const std::string& path) {
-  MarkFailed();
-  // No owner: the box stands for the whole task, not for the window.
-  MessageBoxA(nullptr, ("Cannot create file:\r" + path).c_str(), "Pell", MB_TASKMODAL | MB_ICONERROR);
-  Halt();
-}
+// No owner: the box stands for the whole task, not for the window.
+[[noreturn]] void CannotCreate(const std::string& path) { Fail(nullptr, "Cannot create file:\r" + path); }
 
 }  // namespace
 
@@ -39,7 +36,7 @@ void CheckCommandLineFile(const std::string& file) {
   }
 
   // Asked again after a creation too; a path that matches nothing passes.
-  if (QueryFileSize(ToWide(file)) > kMaxFileSize) Fail("File too big:\r" + file);
+  if (QueryFileSize(ToWide(file)) > kMaxFileSize) Fail(MainForm.handle, "File too big:\r" + file);
 }
 
 void CreateEmptyFile(const std::string& path) {

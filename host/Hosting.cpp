@@ -5,7 +5,8 @@
 #include "FileInfo.h"
 #include "PellLoader.h"
 #include "Placement.h"
-#include "Plugin.h"
+#include "PluginCalls.h"
+#include "Report.h"
 
 #include <objbase.h>
 #include <shellapi.h>
@@ -17,23 +18,22 @@ void FormShow(form::Form*) {
   CheckCommandLineFile(file);
 
   std::string pluginPath = ExeFolder + "Pell2.wlx";
-  if (!form::IsFilePresent(pluginPath.c_str())) Fail("Plugin not found:\r" + pluginPath);
+  if (!form::IsFilePresent(pluginPath.c_str())) Fail(MainForm.handle, "Plugin not found:\r" + pluginPath);
 
   CoInitialize(nullptr);
   PluginModule = LoadLibraryA(pluginPath.c_str());
-  if (PluginModule == nullptr) Fail("Cannot load plugin");
+  if (PluginModule == nullptr) Fail(MainForm.handle, "Cannot load plugin");
 
-  auto listLoad = reinterpret_cast<ListLoadFn>(
-      reinterpret_cast<void*>(GetProcAddress(PluginModule, "ListLoad")));
+  ListLoadProc* listLoad = FIND_EXPORT(PluginModule, ListLoad);
   if (listLoad == nullptr) {
     FreeLibrary(PluginModule);
-    Fail("Cannot load plugin");
+    Fail(MainForm.handle, "Cannot load plugin");
   }
 
   if (!GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow)) {
-    Fail("Exception in ListLoad");
+    Fail(MainForm.handle, "Exception in ListLoad");
   }
-  if (PluginWindow == nullptr) Fail("Could not load file:\r" + file);
+  if (PluginWindow == nullptr) Fail(MainForm.handle, "Could not load file:\r" + file);
 
   DragAcceptFiles(MainForm.handle, TRUE);
 }
@@ -48,7 +48,7 @@ void FormClose(form::Form*, bool&) {
   SavePlacement();
   if (PluginModule == nullptr) return;
   // The close goes on after a fault: the window must still go away.
-  if (!GuardedCloseWindow(PluginModule, PluginWindow)) ShowError("Exception in ListCloseWindow");
+  if (!GuardedCloseWindow(PluginModule, PluginWindow)) ShowError(MainForm.handle, "Exception in ListCloseWindow");
   PluginModule = nullptr;
   PluginWindow = nullptr;
   DragAcceptFiles(MainForm.handle, FALSE);

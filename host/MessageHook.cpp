@@ -5,7 +5,8 @@
 #include <shellapi.h>
 
 #include "FileInfo.h"
-#include "Plugin.h"
+#include "PluginCalls.h"
+#include "Report.h"
 
 namespace {
 
@@ -19,12 +20,11 @@ void OnDropFiles(HDROP drop) {
   bool whole = length <= kMaxDroppedPath && DragQueryFileA(drop, 0, path, sizeof path) == length;
   bool faulted = false;
   if (whole && form::FileSize(path) <= MaxDroppedFileSize && PluginModule != nullptr) {
-    auto open = reinterpret_cast<ListOpnFileFn>(
-        reinterpret_cast<void*>(GetProcAddress(PluginModule, "ListOpnFile")));
+    ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile);
     if (open != nullptr) faulted = !GuardedListOpnFile(open, PluginWindow, path);
   }
   DragFinish(drop);
-  if (faulted) ShowError("Exception in ListOpnFile");
+  if (faulted) ShowError(MainForm.handle, "Exception in ListOpnFile");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "PellLoader.h"
 
 #include "ModulePath.h"
+#include "Report.h"
 #include "VekIniFile.h"
 
 form::Form MainForm;

@@ -1,20 +1,18 @@
-#include "PellLoader.h"
+#include "Report.h"
 
 namespace {
-// A run that showed an error must not report success to whoever started it.
 UINT g_exitCode = 0;
 }  // namespace
 
-void MarkFailed() { g_exitCode = 1; }
-
-void Halt() { ExitProcess(g_exitCode); }
-
-void ShowError(const std::string& text) {
-  MarkFailed();
-  MessageBoxA(MainForm.handle, text.c_str(), "Pell", MB_ICONERROR);
+void ShowError(HWND owner, const std::string& text) {
+  g_exitCode = 1;
+  UINT flags = MB_ICONERROR | (owner == nullptr ? MB_TASKMODAL : 0);
+  MessageBoxA(owner, text.c_str(), "Pell", flags);
 }
 
-void Fail(const std::string& text) {
-  ShowError(text);
+void Fail(HWND owner, const std::string& text) {
+  ShowError(owner, text);
   Halt();
 }
+
+void Halt() { ExitProcess(g_exitCode); }

@@ -5,8 +5,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-typedef HWND(WINAPI *ListLoadFn)(HWND, char *, int);
-typedef void(WINAPI *ListCloseWindowFn)(HWND);
+#include "Lister.h"
 
 static char g_folder[261];
 static char g_ini[300];
@@ -74,7 +73,7 @@ static void Show(HWND hwnd) {
   WIN32_FIND_DATAA data;
   HANDLE find;
   DWORD attributes;
-  ListLoadFn listLoad;
+  ListLoadProc *listLoad;
   RECT r;
   int value = ReadInt("Left", "200");
   GetWindowRect(hwnd, &r);
@@ -104,16 +103,16 @@ static void Show(HWND hwnd) {
   CoInitialize(NULL);
   g_module = LoadLibraryA(g_plugin);
   if (!g_module) ExitProcess(0);
-  listLoad = (ListLoadFn)(void (*)(void))GetProcAddress(g_module, "ListLoad");
+  listLoad = (ListLoadProc *)(void (*)(void))GetProcAddress(g_module, "ListLoad");
   if (!listLoad) ExitProcess(0);
-  g_pluginWindow = listLoad(hwnd, g_file, 16);
+  g_pluginWindow = listLoad(hwnd, g_file, lcp_forceshow);
   if (!g_pluginWindow) ExitProcess(0);
   DragAcceptFiles(hwnd, TRUE);
 }
 
 static void Close(HWND hwnd) {
   RECT r;
-  ListCloseWindowFn listClose;
+  ListCloseWindowProc *listClose;
   if (!IsZoomed(hwnd)) {
     GetWindowRect(hwnd, &r);
     WriteInt("Left", r.left);
@@ -123,7 +122,7 @@ static void Close(HWND hwnd) {
   }
   WriteInt("Max", IsZoomed(hwnd) ? 1 : 0);
   if (g_module) {
-    listClose = (ListCloseWindowFn)(void (*)(void))GetProcAddress(g_module, "ListCloseWindow");
+    listClose = (ListCloseWindowProc *)(void (*)(void))GetProcAddress(g_module, "ListCloseWindow");
     if (listClose) listClose(g_pluginWindow);
     else DestroyWindow(g_pluginWindow);
     g_module = NULL;

@@ -3,6 +3,7 @@
    plain child window. */
 #include <windows.h>
 
+#include "Lister.h"
 #include "stamp.h"
 
 static const char kClass[] = "PellBenchStamp";

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ModulePath.h"
+
 extern "C" {
 #include "stamp.h"
 }
@@ -42,11 +44,9 @@ LONGLONG Now() {
 }
 
 std::string OwnFolder() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) Die("own path");
-  std::string s(path, n);
-  return s.substr(0, s.find_last_of("\\/") + 1);
+  std::string folder = ExeFolderOf();
+  if (folder.empty()) Die("own path");
+  return folder;
 }
 
 void Copy(const std::string& from, const std::string& to) {
