@@ -9,10 +9,5 @@ bench="$1"; shift
 
 bash "$root/scripts/build.sh" "$bench" >/dev/null
 
-export PELL_WINE_PREFIX="$build/bench-prefix"
-# The wineserver is stopped while its display still exists.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  status=0
-  "$1/scripts/wine-run.sh" "$2" "${@:3}" || status=$?
-  WINEPREFIX="$PELL_WINE_PREFIX" wineserver -k >/dev/null 2>&1 || true
-  exit $status' bench "$root" "$build/bin/$bench.exe" "$@"
+exec bash "$root/scripts/session.sh" --virtual "$build/bench-prefix" \
+  bash "$root/scripts/wine-run.sh" "$build/bin/$bench.exe" "$@"

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Installs the cross compiler, Wine, Xvfb and the test tools on Debian.
+# Installs what the build needs on Debian: for running the program (the
+# cross compiler, Wine, Xvfb, ImageMagick for the screenshot), and for the
+# tests besides (GoogleTest's sources, the X tools and clang of the native
+# helpers and fuzzers, zip).
+# Usage: scripts/bootstrap.sh [run|test]   (test when not given)
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-need=()
-have_cmd() { command -v "$1" >/dev/null 2>&1; }
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+run_packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick)
+test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip)
+case "${1:-test}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
-for p in cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth xdotool \
-         googletest libx11-dev imagemagick x11-apps zip unzip python3 \
-         gcc clang libclang-rt-14-dev; do
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+need=()
+for p in "${wanted[@]}"; do
   have_pkg "$p" || need+=("$p")
 done
 

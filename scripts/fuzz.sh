@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets natively (clang, libFuzzer, ASan, UBSan) and runs
-# each for a fixed number of executions.
+# each for a fixed number of executions. The test command runs them briefly
+# as its fuzz_* tests.
 # Usage: scripts/fuzz.sh [runs-per-target] [ctest arguments...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -8,7 +9,8 @@ build="${PELL_BUILD_DIR:-$root/build}/fuzz"
 runs="${1:-20000}"
 shift || true
 
-bash "$root/scripts/bootstrap.sh"
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_RUNS="$runs" >/dev/null
+bash "$root/scripts/bootstrap.sh" test
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_RUNS="$runs" \
+  -DPELL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build" && ctest --output-on-failure --timeout 7200 "$@"

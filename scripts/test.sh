@@ -7,8 +7,5 @@ build="${PELL_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh"
 
-# The pure units' fuzz targets, briefly: a bounded count, not a time.
-PELL_BUILD_DIR="$build" bash "$root/scripts/fuzz.sh" 20000
-
-export PELL_WINE_PREFIX="$build/wine-prefix"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/ctest-session.sh" "$build" "$@"
+exec bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
+  ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The exe is a 32-bit GUI program within its size budget that imports
-# nothing but DLLs every Windows has.
+# nothing but DLLs every Windows has. The budget "none" checks no size.
 set -euo pipefail
 exe="$1"; budget="$2"
 objdump=i686-w64-mingw32-objdump
@@ -8,7 +8,9 @@ fail=0
 
 size=$(stat -c %s "$exe")
 echo "size: $size bytes (budget $budget)"
-if [ "$size" -gt "$budget" ]; then echo "FAIL: over budget by $((size - budget)) bytes"; fail=1; fi
+if [ "$budget" != none ] && [ "$size" -gt "$budget" ]; then
+  echo "FAIL: over budget by $((size - budget)) bytes"; fail=1
+fi
 
 headers=$($objdump -p "$exe")
 grep -q 'Magic.*010b' <<<"$headers" || { echo "FAIL: not PE32"; fail=1; }

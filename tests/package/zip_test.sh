@@ -4,12 +4,12 @@
 set -euo pipefail
 build="$1"; zipname="$2"; winerun="$3"; pellctl="$4"
 
-(cd "$build" && cpack -G ZIP >/dev/null)
+(cd "$build" && cpack -G ZIP -B "$build/package" >/dev/null)
 zip="$build/package/$zipname"
 [ -f "$zip" ] || { echo "FAIL: $zip not made"; exit 1; }
 
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="LICENSE Pell2.wlx PellLoader.exe README.md "
+expected="LICENSE Pell2.wlx PellLoader.exe README.md docs/ docs/screenshot.png "
 echo "zip holds: $listing"
 [ "$listing" = "$expected" ] || { echo "FAIL: expected $expected"; exit 1; }
 

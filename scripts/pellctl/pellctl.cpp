@@ -1,4 +1,4 @@
-// Controls a running PellLoader from scripts:
+// Controls a running PellLoader for the run script and the release test:
 //   pellctl wait-window <seconds>   exit 0 once a visible PellForm window is idle
 //   pellctl close                   post WM_CLOSE to it
 #include <windows.h>
