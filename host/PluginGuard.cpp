@@ -12,6 +12,7 @@ struct Frame {
   Frame* next;
   void* handler;
   void* resume[5];  // __builtin_setjmp buffer
+  DWORD code;       // of the exception that was caught
 };
 
 Frame* ChainHead() {
@@ -29,10 +30,52 @@ extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, 
     return ExceptionContinueSearch;
   }
   Frame* frame = static_cast<Frame*>(establisher);
+  frame->code = record->ExceptionCode;
   // Let the callee's own frames run their unwind handlers, then drop ours.
   RtlUnwind(frame, nullptr, record, nullptr);
   SetChainHead(frame->next);
   __builtin_longjmp(frame->resume, 1);
+}
+
+// The lowest committed region of the running thread's stack.
+bool LowestCommitted(MEMORY_BASIC_INFORMATION& region) {
+  if (VirtualQuery(&region, &region, sizeof region) == 0) return false;
+  const uintptr_t here = reinterpret_cast<uintptr_t>(&region);
+  uintptr_t p = reinterpret_cast<uintptr_t>(region.AllocationBase);
+  while (p < here) {
+    if (VirtualQuery(reinterpret_cast<void*>(p), &region, sizeof region) == 0) return false;
+    if (region.State == MEM_COMMIT) return true;
+    p += region.RegionSize;
+  }
+  return false;
+}
+
+bool HasGuardPage() {
+  MEMORY_BASIC_INFORMATION region;
+  return LowestCommitted(region) && (region.Protect & PAGE_GUARD) != 0;
+}
+
+// Whether the system grows stacks through a guard page (seen before any
+// overflow): -1 until the first guarded call. Some do not, and a guard page
+// put there would end the process at the next overflow.
+int g_stackHasGuard = -1;
+
+// An overflow turns the guard page into an ordinary one, and without a
+// guard the next overflow ends the process unseen. Put one back on the
+// lowest committed page, as the C runtime's _resetstkoflw does, unless the
+// stack left above it is too small to spare it.
+void RestoreStackGuard() {
+  if (g_stackHasGuard != 1 || HasGuardPage()) return;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const uintptr_t page = system.dwPageSize;
+  MEMORY_BASIC_INFORMATION region;
+  if (!LowestCommitted(region)) return;
+  const uintptr_t lowest = reinterpret_cast<uintptr_t>(region.BaseAddress);
+  const uintptr_t inUse = reinterpret_cast<uintptr_t>(&region) & ~(page - 1);
+  if (lowest + 2 * page > inUse) return;
+  DWORD old;
+  VirtualProtect(reinterpret_cast<void*>(lowest), page, PAGE_READWRITE | PAGE_GUARD, &old);
 }
 
 }  // namespace
@@ -41,7 +84,12 @@ __attribute__((noinline)) bool Run(Body body, void* context) {
   Frame frame;
   frame.next = ChainHead();
   frame.handler = reinterpret_cast<void*>(&GuardHandler);
-  if (__builtin_setjmp(frame.resume) != 0) return false;
+  frame.code = 0;
+  if (g_stackHasGuard < 0) g_stackHasGuard = HasGuardPage() ? 1 : 0;
+  if (__builtin_setjmp(frame.resume) != 0) {
+    if (frame.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
+    return false;
+  }
   SetChainHead(&frame);
   body(context);
   SetChainHead(frame.next);

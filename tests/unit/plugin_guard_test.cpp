@@ -45,6 +45,26 @@ TEST(PluginGuard, CatchesFaultsAndRaisedExceptionsAndRestoresTheChain) {
   EXPECT_EQ(ChainHead(), before);
 }
 
+volatile int g_stopAt = -1;  // never reached: the stack runs out first
+
+__attribute__((noinline)) int Overflow(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (depth == g_stopAt) return 0;
+  return Overflow(depth + 1) + page[0];
+}
+
+// A caught overflow uses up the stack's guard page; without a new one the
+// next overflow ends the process unseen.
+TEST(PluginGuard, CatchesAnyNumberOfStackOverflowsAmongOtherFaults) {
+  void* before = ChainHead();
+  for (int round = 0; round < 4; ++round) {
+    EXPECT_FALSE(guard::Run([](void*) { Overflow(0); }, nullptr)) << "round " << round;
+    EXPECT_EQ(ChainHead(), before) << "round " << round;
+    EXPECT_FALSE(guard::Run(Fault, nullptr)) << "round " << round;
+  }
+}
+
 TEST(PluginGuard, AnExceptionTheCalleeHandlesNeverReachesTheGuard) {
   bool innerCaught = false;
   EXPECT_TRUE(guard::Run(
