@@ -135,11 +135,11 @@ std::vector<uint32_t> render(const Line& line, Cursor at, uint32_t firstCol, uin
 void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt) {
   Line line = LineAt(doc, i, gAnsi.t);
   // What LineAt drops is exactly the line end.
-  CHECK(line.p == doc.data + ref.start && line.n == ref.content);
+  CHECK(line.bytes == doc.data + ref.start && line.size == ref.content);
   CHECK(line.encoding == doc.encoding);
 
   uint32_t cols = LineColumns(line);
-  CHECK(cols >= (line.n ? 1u : 0u));
+  CHECK(cols >= (line.size ? 1u : 0u));
   std::vector<uint32_t> all = render(line, Cursor{}, 0, cols);
   CHECK(all.size() == cols);
   for (uint32_t c : all) CHECK(c != '\t');
@@ -148,11 +148,11 @@ void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt)
   uint32_t first = cols ? (uint32_t(opt) * 7919u) % (cols + 2) : opt % 3;
   uint32_t width = 1 + (opt >> 4) * 5;
   Cursor direct = SeekColumn(line, first, Cursor{});
-  CHECK(direct.off <= line.n && direct.col <= first);
-  if (first >= cols) CHECK(direct.off == line.n && direct.col == cols);
+  CHECK(direct.offset <= line.size && direct.column <= first);
+  if (first >= cols) CHECK(direct.offset == line.size && direct.column == cols);
   Cursor half = SeekColumn(line, first / 2, Cursor{});
   Cursor stepped = SeekColumn(line, first, half);
-  CHECK(stepped.off == direct.off && stepped.col == direct.col);
+  CHECK(stepped.offset == direct.offset && stepped.column == direct.column);
   std::vector<uint32_t> slice = render(line, direct, first, width);
   uint32_t expect = first < cols ? (cols - first < width ? cols - first : width) : 0;
   CHECK(slice.size() == expect);

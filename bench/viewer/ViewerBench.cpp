@@ -1,5 +1,6 @@
 // Times ListLoad plus the first paint of a 20 MiB file against reading the
-// same file into memory once. Prints medians in milliseconds and the ratio.
+// same file into memory once. Prints medians in milliseconds and the ratio;
+// exits with 2 when a ratio misses its target, 1 when it cannot measure.
 // Usage: viewer_bench [repetitions]
 #include <windows.h>
 
@@ -9,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Lister.h"
+#include "ModulePath.h"
+
 namespace {
 
-using ListLoadFn = HWND(__stdcall*)(HWND, char*, int);
-using ListCloseWindowFn = void(__stdcall*)(HWND);
-
 constexpr DWORD kSize = 20u << 20;
+constexpr double kTarget = 2.0;
 
 template <typename Fn>
 Fn Export(HMODULE m, const char* name) {
@@ -67,14 +69,12 @@ double TimeRead(const std::string& path) {
 
 int main(int argc, char** argv) {
   int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-  char exe[MAX_PATH];
-  std::string dir(exe, GetModuleFileNameA(nullptr, exe, MAX_PATH));
-  dir.resize(dir.find_last_of("\\/:") + 1);
+  std::string dir = ExeFolderOf();
   HMODULE m = LoadLibraryA((dir + "Pell2.wlx").c_str());
-  auto load = m ? Export<ListLoadFn>(m, "ListLoad") : nullptr;
-  auto close = m ? Export<ListCloseWindowFn>(m, "ListCloseWindow") : nullptr;
+  auto load = m ? Export<ListLoadProc*>(m, "ListLoad") : nullptr;
+  auto close = m ? Export<ListCloseWindowProc*>(m, "ListCloseWindow") : nullptr;
   if (!load || !close) {
-    std::fprintf(stderr, "Pell2.wlx with ListLoad and ListCloseWindow not found beside %s\n", exe);
+    std::fprintf(stderr, "Pell2.wlx with ListLoad and ListCloseWindow not found in %s\n", dir.c_str());
     return 1;
   }
   HWND parent = CreateWindowExA(0, "STATIC", "viewer bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024,
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
 
   std::printf("%d repetitions, medians in ms\n", reps);
   std::printf("%-22s %10s %16s %8s %18s\n", "file (20 MiB)", "read", "ListLoad+paint", "ratio", "Ctrl+End+End+paint");
-  int worst = 0;
+  bool met = true;
   for (const std::string* path : {&shortPath, &onePath}) {
     TimeRead(*path);  // page cache warm for both sides
     std::vector<double> reads, loads, jumps;
@@ -139,11 +139,12 @@ int main(int argc, char** argv) {
     double read = Median(reads), loaded = Median(loads);
     std::printf("%-22s %10.2f %16.2f %8.2f %18.2f\n", path == &shortPath ? "short lines" : "one line", read,
                 loaded, loaded / read, Median(jumps));
-    if (loaded / read > 2.0) worst = 2;
+    if (loaded / read > kTarget) met = false;
   }
   DestroyWindow(parent);
   DeleteFileA(shortPath.c_str());
   DeleteFileA(onePath.c_str());
-  std::printf(worst ? "target ratio <= 2: missed\n" : "target ratio <= 2: met\n");
-  return 0;
+  std::printf("target ratio <= %.0f: %s\n", kTarget, met ? "met" : "missed");
+  std::fflush(stdout);
+  return met ? 0 : 2;
 }

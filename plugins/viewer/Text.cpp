@@ -128,7 +128,7 @@ void ScanUnits(Builder& b, uint32_t from) {
   }
 }
 
-struct U8 {
+struct Utf8Sequence {
   uint32_t cp;
   uint32_t len;
   bool ok;
@@ -136,7 +136,7 @@ struct U8 {
 };
 
 // Invalid input yields one replacement per maximal valid prefix.
-U8 Utf8Step(const uint8_t* p, uint32_t n) {
+Utf8Sequence Utf8Step(const uint8_t* p, uint32_t n) {
   uint8_t b = p[0];
   if (b < 0x80) return {b, 1, true, false};
   uint32_t need;
@@ -174,21 +174,21 @@ struct Step {
   uint32_t len;
 };
 
-uint32_t Shown(uint32_t cp) {
+uint32_t DisplayedAs(uint32_t cp) {
   if (cp == '\t') return cp;
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return kControl;
   return cp;
 }
 
 Step NextStep(const Line& l, uint32_t off) {
-  const uint8_t* p = l.p + off;
-  uint32_t left = l.n - off;
+  const uint8_t* p = l.bytes + off;
+  uint32_t left = l.size - off;
   switch (l.encoding) {
     case Encoding::Ansi:
-      return {Shown(l.ansi[p[0]]), 1};
+      return {DisplayedAs(l.ansi[p[0]]), 1};
     case Encoding::Utf8: {
-      U8 s = Utf8Step(p, left);
-      return {s.ok ? Shown(s.cp) : kInvalid, s.len};
+      Utf8Sequence s = Utf8Step(p, left);
+      return {s.ok ? DisplayedAs(s.cp) : kInvalid, s.len};
     }
     default: {
       if (left < 2) return {kInvalid, 1};
@@ -201,7 +201,7 @@ Step NextStep(const Line& l, uint32_t off) {
         return {kInvalid, 2};
       }
       if (u >= 0xDC00 && u <= 0xDFFF) return {kInvalid, 2};
-      return {Shown(u), 2};
+      return {DisplayedAs(u), 2};
     }
   }
 }
@@ -209,8 +209,8 @@ Step NextStep(const Line& l, uint32_t off) {
 // Units from `off` on, at most `max`, that each take one column and need no
 // decoding to say so: most of a line in most files.
 uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
-  const uint8_t* p = l.p + off;
-  uint32_t left = l.n - off;
+  const uint8_t* p = l.bytes + off;
+  uint32_t left = l.size - off;
   if (l.encoding == Encoding::Utf16LE || l.encoding == Encoding::Utf16BE) {
     uint32_t units = left / 2 < max ? left / 2 : max, i = 0;
     for (; i < units; ++i) {
@@ -254,7 +254,7 @@ bool LooksLikeUtf8(const uint8_t* s, uint32_t n) {
       ++i;
       continue;
     }
-    U8 st = Utf8Step(s + i, n - i);
+    Utf8Sequence st = Utf8Step(s + i, n - i);
     if (!st.ok) return st.truncated && multi;
     multi = true;
     i += st.len;
@@ -366,18 +366,18 @@ Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
 }
 
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
-  Cursor c = from.col <= col ? from : Cursor{};
+  Cursor c = from.column <= col ? from : Cursor{};
   uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
-  while (c.off < line.n && c.col < col) {
-    uint32_t run = PlainRun(line, c.off, col - c.col);
-    c.off += run * unitBytes;
-    c.col += run;
-    if (c.off >= line.n || c.col >= col) break;
-    Step s = NextStep(line, c.off);
-    uint32_t w = CellWidth(s.cp, c.col);
-    if (c.col + w > col) break;
-    c.col += w;
-    c.off += s.len;
+  while (c.offset < line.size && c.column < col) {
+    uint32_t run = PlainRun(line, c.offset, col - c.column);
+    c.offset += run * unitBytes;
+    c.column += run;
+    if (c.offset >= line.size || c.column >= col) break;
+    Step s = NextStep(line, c.offset);
+    uint32_t w = CellWidth(s.cp, c.column);
+    if (c.column + w > col) break;
+    c.column += w;
+    c.offset += s.len;
   }
   return c;
 }
@@ -386,17 +386,17 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
                      char16_t* out) {
   Cursor c = at;
   uint32_t units = 0, cells = 0;
-  while (c.off < line.n && cells < maxCells) {
-    Step s = NextStep(line, c.off);
-    uint32_t w = CellWidth(s.cp, c.col);
+  while (c.offset < line.size && cells < maxCells) {
+    Step s = NextStep(line, c.offset);
+    uint32_t w = CellWidth(s.cp, c.column);
     if (s.cp == '\t') {
       for (uint32_t k = 0; k < w && cells < maxCells; ++k) {
-        if (c.col + k >= firstCol) {
+        if (c.column + k >= firstCol) {
           out[units++] = u' ';
           ++cells;
         }
       }
-    } else if (c.col >= firstCol) {
+    } else if (c.column >= firstCol) {
       if (s.cp >= 0x10000) {
         out[units++] = char16_t(0xD800 + ((s.cp - 0x10000) >> 10));
         out[units++] = char16_t(0xDC00 + ((s.cp - 0x10000) & 0x3FF));
@@ -405,14 +405,14 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
       }
       ++cells;
     }
-    c.col += w;
-    c.off += s.len;
+    c.column += w;
+    c.offset += s.len;
   }
   return units;
 }
 
 uint32_t LineColumns(const Line& line) {
-  return SeekColumn(line, kNone, Cursor{}).col;
+  return SeekColumn(line, kNone, Cursor{}).column;
 }
 
 }  // namespace pell::viewer

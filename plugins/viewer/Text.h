@@ -61,8 +61,8 @@ void CloseDocument(Document& doc);
 
 // One line's bytes without its line end.
 struct Line {
-  const uint8_t* p;
-  uint32_t n;
+  const uint8_t* bytes;
+  uint32_t size;
   Encoding encoding;
   const char16_t* ansi;  // 256 entries: the ANSI code page's characters
 };
@@ -71,8 +71,8 @@ Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable);
 
 // A place in a line: byte offset of a cell and the column it starts at.
 struct Cursor {
-  uint32_t off = 0;
-  uint32_t col = 0;
+  uint32_t offset = 0;
+  uint32_t column = 0;
 };
 
 // The cell that holds column `col`, searched forward from `from` (a cell

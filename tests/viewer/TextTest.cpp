@@ -41,7 +41,7 @@ struct Doc {
     std::vector<Bytes> out;
     for (uint32_t i = 0; i < doc.lines.count; ++i) {
       Line l = LineAt(doc, i, Latin1());
-      out.emplace_back(reinterpret_cast<const char*>(l.p), l.n);
+      out.emplace_back(reinterpret_cast<const char*>(l.bytes), l.size);
     }
     return out;
   }
@@ -240,18 +240,18 @@ TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {
   for (uint32_t col : {2000u, 2003u, 4100u, 999999u}) {
     Cursor fresh = SeekColumn(l, col, Cursor{});
     Cursor resumed = SeekColumn(l, col, mid);
-    EXPECT_EQ(fresh.off, resumed.off) << col;
-    EXPECT_EQ(fresh.col, resumed.col) << col;
+    EXPECT_EQ(fresh.offset, resumed.offset) << col;
+    EXPECT_EQ(fresh.column, resumed.column) << col;
   }
   // A cursor past the wanted column is not trusted.
   Cursor back = SeekColumn(l, 10, mid);
-  EXPECT_EQ(back.off, SeekColumn(l, 10, Cursor{}).off);
+  EXPECT_EQ(back.offset, SeekColumn(l, 10, Cursor{}).offset);
   // A column inside a tab lands on the tab.
   Bytes tabbed = "a\tb";
   Line tab{U(tabbed), 3, Encoding::Ansi, Latin1()};
   Cursor inTab = SeekColumn(tab, 5, Cursor{});
-  EXPECT_EQ(inTab.off, 1u);
-  EXPECT_EQ(inTab.col, 1u);
+  EXPECT_EQ(inTab.offset, 1u);
+  EXPECT_EQ(inTab.column, 1u);
 }
 
 struct ColumnsCase {

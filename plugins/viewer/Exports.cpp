@@ -1,0 +1,57 @@
+// The plug-in's exported entry points, typed by the lister interface.
+#include "Lister.h"
+#include "View.h"
+
+using namespace pell::viewer;
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // A class left registered would point into the unloaded image.
+  if (reason == DLL_PROCESS_DETACH && !reserved) {
+    UnregisterViewClass();
+    FreeSharedFont();
+  }
+  return TRUE;
+}
+
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int /*showFlags*/) {
+  if (!fileToLoad) return nullptr;
+  MappedFile f;
+  if (!LoadFile(fileToLoad, f)) return nullptr;
+  View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
+  if (!v || !RegisterViewClass()) {
+    if (v) HeapFree(GetProcessHeap(), 0, v);
+    FreeFile(f);
+    return nullptr;
+  }
+  *v = View{};
+  v->file = f;
+  BuildAnsiTable();
+  bool adopted = false;
+  HWND wnd = CreateViewWindow(parentWin, v, adopted);
+  if (!wnd) {
+    // Once the window took the view, its WM_NCDESTROY has freed it.
+    if (!adopted) {
+      FreeFile(v->file);
+      HeapFree(GetProcessHeap(), 0, v);
+    }
+    return nullptr;
+  }
+  SetFocus(wnd);
+  return wnd;
+}
+
+__declspec(dllexport) void WINAPI ListCloseWindow(HWND listWin) {
+  if (ViewOf(listWin)) DestroyWindow(listWin);
+}
+
+__declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
+  View* v = ViewOf(listWin);
+  MappedFile f;
+  if (!v || !fileToLoad || !LoadFile(fileToLoad, f)) return LISTPLUGIN_ERROR;
+  ShowFile(*v, f);
+  return LISTPLUGIN_OK;
+}
+
+}  // extern "C"

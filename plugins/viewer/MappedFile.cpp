@@ -1,0 +1,47 @@
+// The file a viewer shows: opened, mapped and indexed, and freed again.
+#include "View.h"
+
+namespace pell::viewer {
+
+namespace {
+
+// Files beyond this are not worth a 32-bit address space.
+constexpr int64_t kMaxFileSize = 1ll << 30;
+
+}  // namespace
+
+void FreeFile(MappedFile& f) {
+  CloseDocument(f.doc);
+  if (f.bytes) UnmapViewOfFile(f.bytes);
+  f = MappedFile{};
+}
+
+// The file is mapped, not copied: the index pass is then the only walk over
+// its bytes, and the system keeps others from truncating it under the view.
+bool LoadFile(const char* path, MappedFile& out) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  MappedFile f;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= kMaxFileSize;
+  if (ok && size.QuadPart > 0) {
+    HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (m) {
+      f.bytes = static_cast<uint8_t*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+      CloseHandle(m);
+    }
+    ok = f.bytes != nullptr;
+    f.size = uint32_t(size.QuadPart);
+  }
+  CloseHandle(h);
+  if (ok) ok = OpenDocument(f.bytes, f.size, f.doc);
+  if (!ok) {
+    FreeFile(f);
+    return false;
+  }
+  out = f;
+  return true;
+}
+
+}  // namespace pell::viewer

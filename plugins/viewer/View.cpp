@@ -1,0 +1,230 @@
+// Scrolling, painting and input of one viewer window.
+#include <climits>
+
+#include "ScopedGdi.h"
+#include "View.h"
+
+namespace pell::viewer {
+
+namespace {
+
+constexpr uint32_t kMaxCells = 1024;
+
+char16_t gAnsi[256];
+bool gAnsiReady;
+
+uint32_t MaxTop(const View& v) {
+  uint32_t n = v.file.doc.lines.count;
+  return n > v.rows ? n - v.rows : 0;
+}
+
+uint32_t MaxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0; }
+
+enum Bars { kVert = 1, kHorz = 2, kBoth = 3 };
+
+// Each redraw of a scroll bar is costly on some systems: set only what changed.
+void UpdateBars(View& v, int which = kBoth) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  BOOL redraw = IsWindowVisible(v.wnd);
+  if (which & kVert) {
+    uint32_t n = v.file.doc.lines.count;
+    si.nMax = n ? int(n - 1) : 0;
+    si.nPage = v.rows;
+    si.nPos = int(v.top);
+    SetScrollInfo(v.wnd, SB_VERT, &si, redraw);
+  }
+  if (which & kHorz) {
+    si.nMax = v.width ? int(v.width - 1) : 0;
+    si.nPage = v.cols;
+    si.nPos = int(v.left);
+    SetScrollInfo(v.wnd, SB_HORZ, &si, redraw);
+  }
+}
+
+void Measure(View& v) {
+  RECT rc;
+  GetClientRect(v.wnd, &rc);
+  int r = rc.bottom / v.cellHeight, c = rc.right / v.cellWidth;
+  v.rows = r > 1 ? uint32_t(r) : 1;
+  v.cols = c > 1 ? uint32_t(c) : 1;
+}
+
+int64_t Clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
+
+void ScrollTo(View& v, int64_t top, int64_t left) {
+  uint32_t t = uint32_t(Clamp(top, MaxTop(v)));
+  uint32_t l = uint32_t(Clamp(left, MaxLeft(v)));
+  if (t == v.top && l == v.left) return;
+  int which = (t != v.top ? kVert : 0) | (l != v.left ? kHorz : 0);
+  int64_t dy = (int64_t(v.top) - t) * v.cellHeight, dx = (int64_t(v.left) - l) * v.cellWidth;
+  v.top = t;
+  v.left = l;
+  if (dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
+    ScrollWindowEx(v.wnd, int(dx), int(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  else
+    InvalidateRect(v.wnd, nullptr, FALSE);
+  UpdateBars(v, which);
+}
+
+// The cell at the window's left edge; a long line resumes from where its
+// last paint began.
+Cursor LeftEdgeOf(View& v, const Line& line, uint32_t index) {
+  if (line.size <= kLongLine) return SeekColumn(line, v.left, Cursor{});
+  ResumePoint& r = v.resume[index % kResumePoints];
+  Cursor from = r.line == index ? r.at : Cursor{};
+  r.line = index;
+  r.at = SeekColumn(line, v.left, from);
+  return r.at;
+}
+
+}  // namespace
+
+void BuildAnsiTable() {
+  if (gAnsiReady) return;
+  for (int b = 0; b < 256; ++b) {
+    char c = char(b);
+    wchar_t w = 0;
+    gAnsi[b] = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? char16_t(w)
+                                                                                    : kInvalid;
+  }
+  gAnsiReady = true;
+}
+
+void ShowFile(View& v, MappedFile& f) {
+  FreeFile(v.file);
+  v.file = f;
+  f = MappedFile{};
+  v.top = v.left = 0;
+  v.width = v.file.doc.lines.longest;
+  for (ResumePoint& r : v.resume) r = ResumePoint{};
+  UpdateBars(v);
+  InvalidateRect(v.wnd, nullptr, FALSE);
+}
+
+void OnSize(View& v) {
+  Measure(v);
+  uint32_t t = uint32_t(Clamp(v.top, MaxTop(v))), l = uint32_t(Clamp(v.left, MaxLeft(v)));
+  if (t != v.top || l != v.left) {
+    v.top = t;
+    v.left = l;
+    InvalidateRect(v.wnd, nullptr, FALSE);
+  }
+  UpdateBars(v);
+}
+
+void Paint(View& v) {
+  uint32_t widest = v.width;
+  {
+    scoped::PaintDc dc(v.wnd);
+    scoped::Selection font(dc, v.font);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    RECT rc;
+    GetClientRect(v.wnd, &rc);
+    uint32_t cells = v.cols + 1 < kMaxCells ? v.cols + 1 : kMaxCells;
+    static char16_t text[2 * kMaxCells];
+    static INT dx[2 * kMaxCells];
+    const LineIndex& lines = v.file.doc.lines;
+    const RECT& area = dc.Area();
+    int first = area.top / v.cellHeight, last = (area.bottom + v.cellHeight - 1) / v.cellHeight;
+    for (int r = first < 0 ? 0 : first; r < last; ++r) {
+      RECT row{rc.left, r * v.cellHeight, rc.right, (r + 1) * v.cellHeight};
+      uint64_t index = uint64_t(v.top) + uint32_t(r);
+      UINT n = 0;
+      if (index < lines.count) {
+        Line line = LineAt(v.file.doc, uint32_t(index), gAnsi);
+        n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
+        for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
+        // Tabs can make a line wider than its count of code units.
+        if (line.size <= kLongLine) {
+          uint32_t w = LineColumns(line);
+          if (w > widest) widest = w;
+        }
+      }
+      ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text), n,
+                  n ? dx : nullptr);
+    }
+  }
+  if (widest != v.width) {
+    v.width = widest;
+    UpdateBars(v, kHorz);
+  }
+}
+
+void OnScroll(View& v, int bar, WPARAM wp) {
+  bool vert = bar == SB_VERT;
+  int64_t pos = vert ? v.top : v.left, page = vert ? v.rows : v.cols;
+  int64_t end = vert ? MaxTop(v) : MaxLeft(v);
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: pos -= 1; break;
+    case SB_LINEDOWN: pos += 1; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = end; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      // The 16-bit position in the message cannot reach past 65535 lines.
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_TRACKPOS;
+      if (GetScrollInfo(v.wnd, bar, &si)) pos = si.nTrackPos;
+      break;
+    }
+    default: return;
+  }
+  if (vert)
+    ScrollTo(v, pos, v.left);
+  else
+    ScrollTo(v, v.top, pos);
+}
+
+void OnWheel(View& v, int delta, bool horizontal) {
+  int& acc = horizontal ? v.wheelH : v.wheelV;
+  acc += delta;
+  int notches = acc / WHEEL_DELTA;
+  if (!notches) return;
+  acc -= notches * WHEEL_DELTA;
+  UINT per = 3;
+  SystemParametersInfoW(horizontal ? SPI_GETWHEELSCROLLCHARS : SPI_GETWHEELSCROLLLINES, 0, &per, 0);
+  int64_t step = per == WHEEL_PAGESCROLL ? (horizontal ? v.cols : v.rows) : per;
+  if (horizontal)
+    ScrollTo(v, v.top, v.left + notches * step);
+  else
+    ScrollTo(v, v.top - notches * step, v.left);
+}
+
+bool OnKey(View& v, WPARAM key, LPARAM lp) {
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  int64_t top = v.top, left = v.left;
+  switch (key) {
+    case VK_ESCAPE:
+      PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);
+      return true;
+    case VK_UP: top -= 1; break;
+    case VK_DOWN: top += 1; break;
+    case VK_LEFT: left -= 1; break;
+    case VK_RIGHT: left += 1; break;
+    case VK_PRIOR: top -= v.rows; break;
+    case VK_NEXT: top += v.rows; break;
+    case VK_HOME:
+      if (ctrl) top = 0;
+      left = 0;
+      break;
+    case VK_END:
+      if (ctrl) {
+        top = MaxTop(v);
+        left = 0;
+      } else {
+        left = MaxLeft(v);
+      }
+      break;
+    default: return false;
+  }
+  ScrollTo(v, top, left);
+  return true;
+}
+
+}  // namespace pell::viewer

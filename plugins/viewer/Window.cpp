@@ -1,0 +1,114 @@
+// The viewer's window class and its window procedure.
+#include "View.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace pell::viewer {
+
+namespace {
+
+const wchar_t kClassName[] = L"PellTextView";
+
+bool gClassReady;
+
+// Handed through CreateWindowExW to WM_NCCREATE.
+struct CreateParams {
+  View* view;
+  bool adopted;  // the window took the view and frees it when destroyed
+};
+
+LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  View* v = reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  if (msg == WM_NCCREATE) {
+    CreateParams* params = static_cast<CreateParams*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    params->adopted = true;
+    v = params->view;
+    v->wnd = wnd;
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
+    const SharedFont& font = EnsureFont();
+    v->font = font.handle;
+    v->cellWidth = font.cellWidth;
+    v->cellHeight = font.cellHeight;
+    v->width = v->file.doc.lines.longest;
+  }
+  if (!v) return DefWindowProcW(wnd, msg, wp, lp);
+  switch (msg) {
+    case WM_SIZE:
+      OnSize(*v);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(*v);
+      return 0;
+    case WM_VSCROLL:
+      OnScroll(*v, SB_VERT, wp);
+      return 0;
+    case WM_HSCROLL:
+      OnScroll(*v, SB_HORZ, wp);
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (LOWORD(wp) & MK_SHIFT)
+        OnWheel(*v, -GET_WHEEL_DELTA_WPARAM(wp), true);
+      else
+        OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), false);
+      return 0;
+    case WM_MOUSEHWHEEL:
+      OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), true);
+      return 0;
+    case WM_KEYDOWN:
+      if (OnKey(*v, wp, lp)) return 0;
+      break;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(v->font);
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+      SetFocus(wnd);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+      FreeFile(v->file);
+      HeapFree(GetProcessHeap(), 0, v);
+      return 0;
+  }
+  return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+HINSTANCE Self() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+bool RegisterViewClass() {
+  if (gClassReady) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = Self();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kClassName;
+  gClassReady = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return gClassReady;
+}
+
+void UnregisterViewClass() {
+  if (gClassReady) UnregisterClassW(kClassName, Self());
+}
+
+HWND CreateViewWindow(HWND parent, View* v, bool& adopted) {
+  RECT rc{};
+  GetClientRect(parent, &rc);
+  CreateParams params{v, false};
+  HWND wnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS,
+                             0, 0, rc.right, rc.bottom, parent, nullptr, Self(), &params);
+  adopted = params.adopted;
+  return wnd;
+}
+
+View* ViewOf(HWND wnd) {
+  wchar_t name[32];
+  if (!wnd || !GetClassNameW(wnd, name, 32) || lstrcmpW(name, kClassName) != 0) return nullptr;
+  return reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+}
+
+}  // namespace pell::viewer
