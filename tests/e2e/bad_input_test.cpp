@@ -37,7 +37,9 @@ class BadInput : public E2eHost {
 
   std::string LoadedFile() {
     auto load = Log("ListLoad");
-    return load.size() == 1 ? load[0].Get("file") : "<" + std::to_string(load.size()) + " ListLoad lines>";
+    if (load.size() == 1) return load[0].Get("file");
+    // Built by appending: GCC 12 at -O3 sees a false overlap in "<" + string.
+    return std::string("<").append(std::to_string(load.size())).append(" ListLoad lines>");
   }
 };
 

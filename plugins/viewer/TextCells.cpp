@@ -1,0 +1,179 @@
+// Decoding one line into display cells.
+#include <cstring>
+
+#include "TextUnits.h"
+
+namespace pell::viewer {
+
+// Invalid input yields one replacement per maximal valid prefix.
+Utf8Sequence Utf8Step(const uint8_t* p, uint32_t n) {
+  uint8_t b = p[0];
+  if (b < 0x80) return {b, 1, true, false};
+  uint32_t need;
+  uint32_t cp;
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    need = 1;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    need = 2;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    need = 3;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {kInvalid, 1, false, false};
+  }
+  for (uint32_t i = 1; i <= need; ++i) {
+    if (i >= n) return {kInvalid, i, false, true};
+    uint8_t c = p[i];
+    if (c < lo || c > hi) return {kInvalid, i, false, false};
+    lo = 0x80;
+    hi = 0xBF;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return {cp, need + 1, true, false};
+}
+
+namespace {
+
+struct Step {
+  uint32_t cp;  // what to show; '\t' for a tab
+  uint32_t len;
+};
+
+uint32_t DisplayedAs(uint32_t cp) {
+  if (cp == '\t') return cp;
+  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return kControl;
+  return cp;
+}
+
+Step NextStep(const Line& l, uint32_t off) {
+  const uint8_t* p = l.bytes + off;
+  uint32_t left = l.size - off;
+  switch (l.encoding) {
+    case Encoding::Ansi:
+      return {DisplayedAs(l.ansi[p[0]]), 1};
+    case Encoding::Utf8: {
+      Utf8Sequence s = Utf8Step(p, left);
+      return {s.ok ? DisplayedAs(s.cp) : kInvalid, s.len};
+    }
+    default: {
+      if (left < 2) return {kInvalid, 1};
+      uint32_t u = Unit16(p, l.encoding);
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        if (left >= 4) {
+          uint32_t v = Unit16(p + 2, l.encoding);
+          if (v >= 0xDC00 && v <= 0xDFFF) return {0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), 4};
+        }
+        return {kInvalid, 2};
+      }
+      if (u >= 0xDC00 && u <= 0xDFFF) return {kInvalid, 2};
+      return {DisplayedAs(u), 2};
+    }
+  }
+}
+
+// Units from `off` on, at most `max`, that each take one column and need no
+// decoding to say so: most of a line in most files.
+uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
+  const uint8_t* p = l.bytes + off;
+  uint32_t left = l.size - off;
+  if (l.encoding == Encoding::Utf16LE || l.encoding == Encoding::Utf16BE) {
+    uint32_t units = left / 2 < max ? left / 2 : max, i = 0;
+    for (; i < units; ++i) {
+      uint32_t u = Unit16(p + 2 * i, l.encoding);
+      if (u == '\t' || (u >= 0xD800 && u <= 0xDFFF)) break;
+    }
+    return i;
+  }
+  uint32_t n = left < max ? left : max, i = 0;
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const uint64_t high = l.encoding == Encoding::Utf8 ? highs : 0;  // ANSI: every byte is one cell
+  const uint8_t highBit = uint8_t(high);
+  for (; n - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    uint64_t t = x ^ (ones * '\t');
+    if ((((t - ones) & ~t) & highs) | (x & high)) break;
+  }
+  while (i < n && p[i] != '\t' && !(p[i] & highBit)) ++i;
+  return i;
+}
+
+uint32_t CellWidth(uint32_t cp, uint32_t col) {
+  return cp == '\t' ? kTabWidth - col % kTabWidth : 1;
+}
+
+}  // namespace
+
+Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
+  uint32_t start = doc.lines.starts[i];
+  uint32_t end = doc.lines.starts[i + 1];
+  if (IsWide(doc.encoding)) {
+    if (((end - start) & 1) == 0) {
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
+    }
+  } else {
+    if (end > start && doc.data[end - 1] == '\n') --end;
+    if (end > start && doc.data[end - 1] == '\r') --end;
+  }
+  return {doc.data + start, end - start, doc.encoding, ansiTable};
+}
+
+Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
+  Cursor c = from.column <= col ? from : Cursor{};
+  uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
+  while (c.offset < line.size && c.column < col) {
+    uint32_t run = PlainRun(line, c.offset, col - c.column);
+    c.offset += run * unitBytes;
+    c.column += run;
+    if (c.offset >= line.size || c.column >= col) break;
+    Step s = NextStep(line, c.offset);
+    uint32_t w = CellWidth(s.cp, c.column);
+    if (c.column + w > col) break;
+    c.column += w;
+    c.offset += s.len;
+  }
+  return c;
+}
+
+uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
+                     char16_t* out) {
+  Cursor c = at;
+  uint32_t units = 0, cells = 0;
+  while (c.offset < line.size && cells < maxCells) {
+    Step s = NextStep(line, c.offset);
+    uint32_t w = CellWidth(s.cp, c.column);
+    if (s.cp == '\t') {
+      for (uint32_t k = 0; k < w && cells < maxCells; ++k) {
+        if (c.column + k >= firstCol) {
+          out[units++] = u' ';
+          ++cells;
+        }
+      }
+    } else if (c.column >= firstCol) {
+      if (s.cp >= 0x10000) {
+        out[units++] = char16_t(0xD800 + ((s.cp - 0x10000) >> 10));
+        out[units++] = char16_t(0xDC00 + ((s.cp - 0x10000) & 0x3FF));
+      } else {
+        out[units++] = char16_t(s.cp);
+      }
+      ++cells;
+    }
+    c.column += w;
+    c.offset += s.len;
+  }
+  return units;
+}
+
+uint32_t LineColumns(const Line& line) {
+  return SeekColumn(line, kNone, Cursor{}).column;
+}
+
+}  // namespace pell::viewer
