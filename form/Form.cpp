@@ -12,18 +12,22 @@ static_assert(kStyle == 0x16CF0000);
 // WM_NCCREATE), so the form being created is found here until it is bound.
 Form* g_creating = nullptr;
 
+// Runs the close event once; false when the handler refused the close.
+bool RunCloseEvent(Form* form) {
+  if (form->onClose == nullptr) return true;
+  bool accept = true;
+  form->closing = true;
+  form->onClose(form, accept);
+  form->closing = false;
+  if (accept) form->onClose = nullptr;  // a close runs once
+  return accept;
+}
+
 LRESULT OnClose(Form* form, HWND hwnd) {
   // A second WM_CLOSE dispatched by a box inside the close handler must not
   // start another close or destroy the window under it.
   if (form->closing) return 0;
-  if (form->onClose != nullptr) {
-    bool accept = true;
-    form->closing = true;
-    form->onClose(form, accept);
-    form->closing = false;
-    if (!accept) return 0;
-    form->onClose = nullptr;  // a close runs once
-  }
+  if (!RunCloseEvent(form)) return 0;
   PostQuitMessage(0);
   return DefWindowProcA(hwnd, WM_CLOSE, 0, 0);
 }
@@ -62,6 +66,13 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       return OnClose(form, hwnd);
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // No WM_CLOSE comes at the end of a session: the process is ended
+      // after this message, so what a close does must happen now.
+      if (wParam != 0 && !form->closing) RunCloseEvent(form);
+      return 0;
     case WM_NCDESTROY:
       form->handle = nullptr;
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -103,6 +114,8 @@ void RunMessageLoop(Form& mainForm) {
 
   // Drain before waiting: messages queued during creation (a quit posted from
   // the show handler, say) would not wake WaitMessage.
+  // The loop also ends when the window is gone without a close (destroyed
+  // by foreign code): nothing would be left to end it.
   MSG msg;
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -110,6 +123,7 @@ void RunMessageLoop(Form& mainForm) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
+    if (mainForm.handle == nullptr) return;
     WaitMessage();
   }
 }

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileInfo.h"
+#include "HeldBack.h"
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCalls.h"
@@ -30,16 +31,26 @@ void FormShow(form::Form*) {
     Fail(MainForm.handle, "Cannot load plugin");
   }
 
-  if (!GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow)) {
-    Fail(MainForm.handle, "Exception in ListLoad");
-  }
+  EnterPluginCall();
+  bool loaded = GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow);
+  LeavePluginCall();
+  if (!loaded) Fail(MainForm.handle, "Exception in ListLoad");
   if (PluginWindow == nullptr) Fail(MainForm.handle, "Could not load file:\r" + file);
 
   DragAcceptFiles(MainForm.handle, TRUE);
 }
 
+// The host moves and destroys only a window it hosts: a child of the main
+// window in this process. A plug-in may hand back any handle at all.
+bool IsHostedWindow(HWND window) {
+  DWORD process = 0;
+  return window != nullptr && MainForm.handle != nullptr &&
+         GetAncestor(window, GA_PARENT) == MainForm.handle &&
+         GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
+}
+
 void FormResize(form::Form*) {
-  if (PluginModule == nullptr || PluginWindow == nullptr) return;
+  if (PluginModule == nullptr || !IsHostedWindow(PluginWindow)) return;
   SetWindowPos(PluginWindow, HWND_TOP, 0, 0, form::ClientWidth(MainForm),
                form::ClientHeight(MainForm), 0);
 }
@@ -47,8 +58,14 @@ void FormResize(form::Form*) {
 void FormClose(form::Form*, bool&) {
   SavePlacement();
   if (PluginModule == nullptr) return;
-  // The close goes on after a fault: the window must still go away.
-  if (!GuardedCloseWindow(PluginModule, PluginWindow)) ShowError(MainForm.handle, "Exception in ListCloseWindow");
+  // Only the window ListLoad returned is closed: none before it has returned.
+  if (PluginWindow != nullptr) {
+    EnterPluginCall();
+    bool closed = GuardedCloseWindow(PluginModule, PluginWindow, IsHostedWindow(PluginWindow));
+    LeavePluginCall();
+    // The close goes on after a fault: the window must still go away.
+    if (!closed) ShowError(MainForm.handle, "Exception in ListCloseWindow");
+  }
   PluginModule = nullptr;
   PluginWindow = nullptr;
   DragAcceptFiles(MainForm.handle, FALSE);

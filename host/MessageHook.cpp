@@ -1,10 +1,12 @@
-// The main window's message hook: dropped files and Escape. It never
-// consumes a message and never writes the result.
+// The main window's message hook: dropped files and Escape, and what must
+// wait while a plug-in call runs. Only what it holds back is consumed.
 #include "PellLoader.h"
 
 #include <shellapi.h>
 
 #include "FileInfo.h"
+#include "HeldBack.h"
+#include "Placement.h"
 #include "PluginCalls.h"
 #include "Report.h"
 
@@ -21,7 +23,11 @@ void OnDropFiles(HDROP drop) {
   bool faulted = false;
   if (whole && form::FileSize(path) <= MaxDroppedFileSize && PluginModule != nullptr) {
     ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile);
-    if (open != nullptr) faulted = !GuardedListOpnFile(open, PluginWindow, path);
+    if (open != nullptr) {
+      EnterPluginCall();
+      faulted = !GuardedListOpnFile(open, PluginWindow, path);
+      LeavePluginCall();
+    }
   }
   DragFinish(drop);
   if (faulted) ShowError(MainForm.handle, "Exception in ListOpnFile");
@@ -29,11 +35,28 @@ void OnDropFiles(HDROP drop) {
 
 }  // namespace
 
-bool FormMessage(form::Message& message, LRESULT&) {
+bool FormMessage(form::Message& message, LRESULT& result) {
   switch (message.message) {
+    case WM_CLOSE:
+      if (!InPluginCall()) break;
+      HoldBack(message.message, message.wParam, message.lParam);
+      result = 0;
+      return true;
     case WM_DROPFILES:
+      if (InPluginCall()) {
+        HoldBack(message.message, message.wParam, message.lParam);
+        result = 0;
+        return true;
+      }
       OnDropFiles(reinterpret_cast<HDROP>(message.wParam));
       break;
+    case WM_ENDSESSION:
+      // The process ends after this message: the placement cannot wait for
+      // the call, and nothing may be closed under it.
+      if (message.wParam == 0 || !InPluginCall()) break;
+      SavePlacement();
+      result = 0;
+      return true;
     case WM_KEYDOWN:
       // The whole value is compared: Escape with any other bits set is not Escape.
       if (message.wParam == VK_ESCAPE) form::RequestClose(MainForm);

@@ -9,12 +9,12 @@ bool GuardedListLoad(ListLoadProc* listLoad, HWND parent, char* file, HWND& wind
   return ok;
 }
 
-bool GuardedCloseWindow(HMODULE module, HWND window) {
+bool GuardedCloseWindow(HMODULE module, HWND window, bool mayDestroy) {
   ListCloseWindowProc* close = FIND_EXPORT(module, ListCloseWindow);
   return guard::Call([&] {
     if (close != nullptr) {
       close(window);
-    } else {
+    } else if (mayDestroy) {
       DestroyWindow(window);
     }
   });

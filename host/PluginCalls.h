@@ -14,6 +14,7 @@ Proc* FindExport(HMODULE module, const char* name) {
 
 // Each returns false when an exception escaped the plug-in.
 bool GuardedListLoad(ListLoadProc* listLoad, HWND parent, char* file, HWND& window);
-// ListCloseWindow when the plug-in offers it, else DestroyWindow.
-bool GuardedCloseWindow(HMODULE module, HWND window);
+// ListCloseWindow when the plug-in offers it, else DestroyWindow when
+// `mayDestroy` allows it.
+bool GuardedCloseWindow(HMODULE module, HWND window, bool mayDestroy);
 bool GuardedListOpnFile(ListOpnFileProc* listOpnFile, HWND window, char* file);
