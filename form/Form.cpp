@@ -120,6 +120,7 @@ void RunMessageLoop(Form& mainForm) {
   for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return;
+      if (mainForm.dialog != nullptr && IsDialogMessageA(mainForm.dialog, &msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }

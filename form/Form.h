@@ -39,6 +39,7 @@ struct Form {
   MessageHook onMessage = nullptr;
 
   HWND handle = nullptr;  // exists from creation to destruction
+  HWND dialog = nullptr;  // a modeless dialog of the form's, given its keys by the loop
   bool showFired = false;
   bool closing = false;
 };

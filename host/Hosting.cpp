@@ -8,9 +8,35 @@
 #include "Placement.h"
 #include "PluginCalls.h"
 #include "Report.h"
+#include "VekIniFile.h"
 
 #include <objbase.h>
 #include <shellapi.h>
+
+namespace {
+
+// Plug-ins keep their own settings in sections of the host's settings file.
+void SetDefaultParams() {
+  ListSetDefaultParamsProc* setParams = FIND_EXPORT(PluginModule, ListSetDefaultParams);
+  if (setParams == nullptr) return;
+  ListDefaultParamStruct params{};
+  params.size = sizeof params;
+  params.PluginInterfaceVersionLow = kInterfaceVersionLow;
+  params.PluginInterfaceVersionHi = kInterfaceVersionHi;
+  if (IniFileName.size() < sizeof params.DefaultIniName) {
+    lstrcpynA(params.DefaultIniName, IniFileName.c_str(), sizeof params.DefaultIniName);
+  } else {
+    // Too long for the structure: its short form names the same file.
+    DWORD n = GetShortPathNameA(IniFileName.c_str(), params.DefaultIniName, sizeof params.DefaultIniName);
+    if (n == 0 || n >= sizeof params.DefaultIniName) params.DefaultIniName[0] = 0;
+  }
+  EnterPluginCall();
+  bool ok = GuardedCall(setParams, &params);
+  LeavePluginCall();
+  if (!ok) ShowError(MainForm.handle, "Exception in ListSetDefaultParams");
+}
+
+}  // namespace
 
 void FormShow(form::Form*) {
   RestorePlacement();
@@ -30,6 +56,8 @@ void FormShow(form::Form*) {
     FreeLibrary(PluginModule);
     Fail(MainForm.handle, "Cannot load plugin");
   }
+
+  SetDefaultParams();
 
   EnterPluginCall();
   bool loaded = GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow);

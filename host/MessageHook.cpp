@@ -1,36 +1,84 @@
-// The main window's message hook: dropped files and Escape, and what must
-// wait while a plug-in call runs. Only what it holds back is consumed.
+// The main window's message hook: dropped files, the keys the host answers
+// (its own and those a plug-in passes up), the focus across activations,
+// the plug-in's notifications, and what must wait while a plug-in call runs.
 #include "PellLoader.h"
 
-#include <shellapi.h>
-
-#include "FileInfo.h"
+#include "Drops.h"
 #include "HeldBack.h"
 #include "Placement.h"
 #include "PluginCalls.h"
 #include "Report.h"
+#include "Search.h"
 
 namespace {
 
-const int64_t MaxDroppedFileSize = 1000000;  // a decimal million
-const UINT kMaxDroppedPath = 256;            // what ListOpnFile takes
+// Where the focus was inside the plug-in's window when the main window was
+// deactivated; null when it was elsewhere.
+HWND g_pluginFocus = nullptr;
 
-void OnDropFiles(HDROP drop) {
-  char path[kMaxDroppedPath + 1] = {};
-  // A cut path names another file, or none: hand on only a whole one.
-  UINT length = DragQueryFileA(drop, 0, nullptr, 0);
-  bool whole = length <= kMaxDroppedPath && DragQueryFileA(drop, 0, path, sizeof path) == length;
-  bool faulted = false;
-  if (whole && form::FileSize(path) <= MaxDroppedFileSize && PluginModule != nullptr) {
-    ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile);
-    if (open != nullptr) {
-      EnterPluginCall();
-      faulted = !GuardedListOpnFile(open, PluginWindow, path);
-      LeavePluginCall();
-    }
+bool IsInPlugin(HWND window) {
+  return window != nullptr && PluginWindow != nullptr &&
+         (window == PluginWindow || IsChild(PluginWindow, window));
+}
+
+bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
+
+void SendCommand(int command) {
+  if (PluginModule == nullptr || PluginWindow == nullptr) return;
+  ListSendCommandProc* send = FIND_EXPORT(PluginModule, ListSendCommand);
+  if (send == nullptr) return;
+  EnterPluginCall();
+  bool ok = GuardedCall(send, PluginWindow, command, 0);
+  LeavePluginCall();
+  if (!ok) ShowError(MainForm.handle, "Exception in ListSendCommand");
+}
+
+void OnKey(WPARAM key) {
+  // The whole value is compared: Escape with any other bits set is not Escape.
+  if (key == VK_ESCAPE) {
+    form::RequestClose(MainForm);
+  } else if (key == VK_F7 || (key == 'F' && Ctrl())) {
+    OpenFind();
+  } else if (key == VK_F3) {
+    RepeatFind(GetKeyState(VK_SHIFT) < 0);
+  } else if (key == 'A' && Ctrl()) {
+    SendCommand(lc_selectall);
+  } else if (key == 'C' && Ctrl()) {
+    SendCommand(lc_copy);
   }
-  DragFinish(drop);
-  if (faulted) ShowError(MainForm.handle, "Exception in ListOpnFile");
+}
+
+// True when the focus went back into the plug-in.
+bool OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    g_pluginFocus = IsInPlugin(focus) ? focus : nullptr;
+    return false;
+  }
+  bool minimized = HIWORD(wParam) != 0;
+  if (minimized || !IsInPlugin(g_pluginFocus)) return false;
+  SetFocus(g_pluginFocus);
+  return true;
+}
+
+// A plug-in window that is itself a control reports to its parent.
+bool OnNotification(const form::Message& message, LRESULT& result) {
+  if (PluginModule == nullptr || PluginWindow == nullptr) return false;
+  ListNotificationReceivedProc* notify = FIND_EXPORT(PluginModule, ListNotificationReceived);
+  if (notify == nullptr) return false;
+  int answer = 0;
+  EnterPluginCall();
+  bool ok = GuardedResult(answer, notify, PluginWindow, static_cast<int>(message.message), message.wParam,
+                          message.lParam);
+  LeavePluginCall();
+  if (!ok) ShowError(MainForm.handle, "Exception in ListNotificationReceived");
+  result = answer;
+  return true;
+}
+
+bool Consume(LRESULT& result) {
+  result = 0;
+  return true;
 }
 
 }  // namespace
@@ -40,13 +88,11 @@ bool FormMessage(form::Message& message, LRESULT& result) {
     case WM_CLOSE:
       if (!InPluginCall()) break;
       HoldBack(message.message, message.wParam, message.lParam);
-      result = 0;
-      return true;
+      return Consume(result);
     case WM_DROPFILES:
       if (InPluginCall()) {
         HoldBack(message.message, message.wParam, message.lParam);
-        result = 0;
-        return true;
+        return Consume(result);
       }
       OnDropFiles(reinterpret_cast<HDROP>(message.wParam));
       break;
@@ -55,11 +101,20 @@ bool FormMessage(form::Message& message, LRESULT& result) {
       // the call, and nothing may be closed under it.
       if (message.wParam == 0 || !InPluginCall()) break;
       SavePlacement();
-      result = 0;
-      return true;
+      return Consume(result);
     case WM_KEYDOWN:
-      // The whole value is compared: Escape with any other bits set is not Escape.
-      if (message.wParam == VK_ESCAPE) form::RequestClose(MainForm);
+      OnKey(message.wParam);
+      break;
+    case WM_ACTIVATE:
+      if (OnActivate(message.wParam)) return Consume(result);
+      break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      return OnNotification(message, result);
+    default:
+      if (OnFindMessage(message.message, message.lParam)) return Consume(result);
       break;
   }
   return false;

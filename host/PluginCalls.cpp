@@ -1,12 +1,8 @@
 #include "PluginCalls.h"
 
-#include "PluginGuard.h"
-
 bool GuardedListLoad(ListLoadProc* listLoad, HWND parent, char* file, HWND& window) {
-  HWND result = nullptr;
-  bool ok = guard::Call([&] { result = listLoad(parent, file, lcp_forceshow); });
-  window = ok ? result : nullptr;
-  return ok;
+  window = nullptr;
+  return GuardedResult(window, listLoad, parent, file, static_cast<int>(lcp_forceshow));
 }
 
 bool GuardedCloseWindow(HMODULE module, HWND window, bool mayDestroy) {
@@ -18,8 +14,4 @@ bool GuardedCloseWindow(HMODULE module, HWND window, bool mayDestroy) {
       DestroyWindow(window);
     }
   });
-}
-
-bool GuardedListOpnFile(ListOpnFileProc* listOpnFile, HWND window, char* file) {
-  return guard::Call([&] { listOpnFile(window, file); });
 }

@@ -48,6 +48,13 @@ enum {
   LISTPLUGIN_ERROR = 1
 };
 
+/* The interface version this host speaks, as ListSetDefaultParams reports
+   it: the part after the point times 100 in the low value. */
+enum {
+  kInterfaceVersionHi = 2,
+  kInterfaceVersionLow = 0
+};
+
 /* Handed to ListSetDefaultParams; the layout is the interface's. */
 typedef struct {
   int size;

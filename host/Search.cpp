@@ -1,0 +1,118 @@
+#include "Search.h"
+
+#include <commdlg.h>
+
+#include "HeldBack.h"
+#include "PellLoader.h"
+#include "PluginCalls.h"
+#include "Report.h"
+
+namespace {
+
+using FindTextProc = HWND WINAPI(FINDREPLACEW*);
+
+const WORD kMaxText = 256;
+
+// Made when the dialog first opens: a run that never searches carries none of it.
+struct FindState {
+  FINDREPLACEW find;  // the open dialog's
+  wchar_t text[kMaxText];
+  wchar_t searchedText[kMaxText];  // of the last search; another text starts anew
+  DWORD options = FR_DOWN;         // what the dialog last said
+};
+FindState* g_state = nullptr;
+UINT g_findMessage = 0;
+// Loaded on first use: start-up does not pay for the dialog library.
+FindTextProc* g_findText = nullptr;
+
+bool PluginSearches() {
+  return PluginModule != nullptr && PluginWindow != nullptr &&
+         (FIND_EXPORT(PluginModule, ListSearchTextW) != nullptr ||
+          FIND_EXPORT(PluginModule, ListSearchText) != nullptr);
+}
+
+// From the system folder only, never by a bare name.
+FindTextProc* LoadFindText() {
+  if (g_findText != nullptr) return g_findText;
+  wchar_t path[MAX_PATH + 16];
+  UINT n = GetSystemDirectoryW(path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  lstrcatW(path, L"\\comdlg32.dll");
+  HMODULE library = LoadLibraryW(path);
+  if (library == nullptr) return nullptr;
+  g_findText = reinterpret_cast<FindTextProc*>(reinterpret_cast<void*>(GetProcAddress(library, "FindTextW")));
+  return g_findText;
+}
+
+void Search(int flags) {
+  int answer = LISTPLUGIN_OK;
+  bool ok = false;
+  const char* fault = "Exception in ListSearchTextW";
+  EnterPluginCall();
+  if (ListSearchTextWProc* searchW = FIND_EXPORT(PluginModule, ListSearchTextW)) {
+    ok = GuardedResult(answer, searchW, PluginWindow, static_cast<WCHAR*>(g_state->text), flags);
+  } else if (ListSearchTextProc* search = FIND_EXPORT(PluginModule, ListSearchText)) {
+    fault = "Exception in ListSearchText";
+    char text[kMaxText * 2];
+    if (WideCharToMultiByte(CP_ACP, 0, g_state->text, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = 0;
+    ok = GuardedResult(answer, search, PluginWindow, static_cast<char*>(text), flags);
+  }
+  LeavePluginCall();
+  lstrcpyW(g_state->searchedText, g_state->text);
+  if (!ok) {
+    ShowError(MainForm.handle, fault);
+  } else if (answer == LISTPLUGIN_ERROR) {
+    // Not an error of the run: the exit code stays as it is.
+    wchar_t box[kMaxText + 32];
+    lstrcpyW(box, L"Text not found:\r");
+    lstrcatW(box, g_state->text);
+    MessageBoxW(MainForm.handle, box, L"Pell", MB_ICONINFORMATION);
+  }
+}
+
+int FlagsOf(DWORD dialogFlags, bool backwards) {
+  int flags = 0;
+  if (g_state->searchedText[0] == 0 || lstrcmpW(g_state->searchedText, g_state->text) != 0) flags |= lcs_findfirst;
+  if (dialogFlags & FR_MATCHCASE) flags |= lcs_matchcase;
+  if (dialogFlags & FR_WHOLEWORD) flags |= lcs_wholewords;
+  if (backwards) flags |= lcs_backwards;
+  return flags;
+}
+
+}  // namespace
+
+void OpenFind() {
+  if (!PluginSearches()) return;
+  if (MainForm.dialog != nullptr) {
+    SetActiveWindow(MainForm.dialog);
+    return;
+  }
+  FindTextProc* findText = LoadFindText();
+  if (findText == nullptr) return;
+  if (g_state == nullptr) g_state = new FindState{};
+  if (g_findMessage == 0) g_findMessage = RegisterWindowMessageW(FINDMSGSTRINGW);
+  g_state->find = FINDREPLACEW{};
+  g_state->find.lStructSize = sizeof g_state->find;
+  g_state->find.hwndOwner = MainForm.handle;
+  g_state->find.Flags = g_state->options & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+  g_state->find.lpstrFindWhat = g_state->text;
+  g_state->find.wFindWhatLen = kMaxText;
+  MainForm.dialog = findText(&g_state->find);
+}
+
+void RepeatFind(bool backwards) {
+  if (g_state == nullptr || g_state->text[0] == 0 || !PluginSearches()) return;
+  Search(FlagsOf(g_state->options, backwards));
+}
+
+bool OnFindMessage(UINT message, LPARAM lParam) {
+  if (g_findMessage == 0 || message != g_findMessage || g_state == nullptr) return false;
+  const FINDREPLACEW* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
+  if (find->Flags & FR_DIALOGTERM) {
+    MainForm.dialog = nullptr;
+  } else if ((find->Flags & FR_FINDNEXT) && PluginSearches()) {
+    g_state->options = find->Flags;
+    Search(FlagsOf(g_state->options, (g_state->options & FR_DOWN) == 0));
+  }
+  return true;
+}
