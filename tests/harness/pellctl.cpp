@@ -6,40 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "window_classes.h"
+#include "window_query.h"
 
 namespace {
 
 HWND FindMain() {
-  HWND w = FindWindowA("PellForm", nullptr);
+  HWND w = FindWindowA(kFormClass, nullptr);
   return w && IsWindowVisible(w) ? w : nullptr;
-}
-
-struct BoxSearch {
-  DWORD pid;
-  HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
-  BoxSearch* s = reinterpret_cast<BoxSearch*>(lp);
-  DWORD pid = 0;
-  char cls[16] = "";
-  GetWindowThreadProcessId(w, &pid);
-  GetClassNameA(w, cls, sizeof cls);
-  if (pid == s->pid && IsWindowVisible(w) && strcmp(cls, "#32770") == 0) {
-    s->box = w;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 // A message box of the program, shown while its window is not.
 HWND FindBoxOfProgram() {
-  HWND w = FindWindowA("PellForm", nullptr);
+  HWND w = FindWindowA(kFormClass, nullptr);
   if (!w) return nullptr;
-  BoxSearch s{0, nullptr};
-  GetWindowThreadProcessId(w, &s.pid);
-  EnumWindows(FindBox, reinterpret_cast<LPARAM>(&s));
-  return s.box;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  auto boxes = pelltest::MessageBoxesOf(pid);
+  return boxes.empty() ? nullptr : boxes.front();
 }
 
 int WaitWindow(double seconds) {
@@ -48,11 +34,10 @@ int WaitWindow(double seconds) {
   HWND w = nullptr;
   while (!(w = FindMain())) {
     if (HWND box = FindBoxOfProgram()) {
-      char text[1024] = "";
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      for (char* p = text; *p; ++p)
-        if (*p == '\r') *p = ' ';
-      fprintf(stderr, "pellctl: the program shows a message box: %s\n", text);
+      std::string text = pelltest::ReadMessageBox(box).text;
+      for (char& c : text)
+        if (c == '\r') c = ' ';
+      fprintf(stderr, "pellctl: the program shows a message box: %s\n", text.c_str());
       return 1;
     }
     if (GetTickCount() - start > limit) {
@@ -69,11 +54,9 @@ int WaitWindow(double seconds) {
     WaitForInputIdle(process, left > limit ? 0 : left);
     CloseHandle(process);
   }
-  // Paint now, then a window that answers a sent message has finished its
+  // Painted now, and a window that answers afterwards has finished its
   // start-up work and its first paint.
-  RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  DWORD_PTR result;
-  if (!SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, left > limit ? 1 : left, &result)) {
+  if (!pelltest::PaintNow(w, left > limit ? 1 : left)) {
     fprintf(stderr, "pellctl: PellForm window does not respond\n");
     return 1;
   }
@@ -87,7 +70,7 @@ int main(int argc, char** argv) {
     return WaitWindow(argc >= 3 ? atof(argv[2]) : 10.0);
   }
   if (argc >= 2 && strcmp(argv[1], "close") == 0) {
-    HWND w = FindWindowA("PellForm", nullptr);
+    HWND w = FindWindowA(kFormClass, nullptr);
     if (!w) {
       fprintf(stderr, "pellctl: no PellForm window\n");
       return 1;
