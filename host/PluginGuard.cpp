@@ -37,21 +37,22 @@ extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, 
   __builtin_longjmp(frame->resume, 1);
 }
 
-// The lowest committed region of the running thread's stack.
+// The lowest usable region of the running thread's stack: committed and not
+// a no-access page (some systems keep one at the very bottom).
 bool LowestCommitted(MEMORY_BASIC_INFORMATION& region) {
   if (VirtualQuery(&region, &region, sizeof region) == 0) return false;
   const uintptr_t here = reinterpret_cast<uintptr_t>(&region);
   uintptr_t p = reinterpret_cast<uintptr_t>(region.AllocationBase);
   while (p < here) {
     if (VirtualQuery(reinterpret_cast<void*>(p), &region, sizeof region) == 0) return false;
-    if (region.State == MEM_COMMIT) return true;
+    if (region.State == MEM_COMMIT && (region.Protect & 0xFF) != PAGE_NOACCESS) return true;
     p += region.RegionSize;
   }
   return false;
 }
 
 bool HasGuardPage() {
-  MEMORY_BASIC_INFORMATION region;
+  MEMORY_BASIC_INFORMATION region{};
   return LowestCommitted(region) && (region.Protect & PAGE_GUARD) != 0;
 }
 
@@ -69,7 +70,7 @@ void RestoreStackGuard() {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   const uintptr_t page = system.dwPageSize;
-  MEMORY_BASIC_INFORMATION region;
+  MEMORY_BASIC_INFORMATION region{};
   if (!LowestCommitted(region)) return;
   const uintptr_t lowest = reinterpret_cast<uintptr_t>(region.BaseAddress);
   const uintptr_t inUse = reinterpret_cast<uintptr_t>(&region) & ~(page - 1);

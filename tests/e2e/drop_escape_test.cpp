@@ -196,12 +196,7 @@ class Keys : public Drops {
     return main;
   }
 
-  void Press(const std::string& keys) {
-    auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
-                       "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
-    ASSERT_TRUE(run) << "xdotool did not finish";
-    ASSERT_EQ(run->code, 0) << run->output;
-  }
+  void Press(const std::string& keys) { PressKeys(keys); }
 
   // Waits for a key message of this number and key code at the main window,
   // after the first `from` key lines.

@@ -5,6 +5,7 @@
 
 #include "ModulePath.h"
 #include "test_files.h"
+#include "unix_run.h"
 #include "window_classes.h"
 
 namespace pelltest {
@@ -16,6 +17,8 @@ std::string ProbeFile(Plugin plugin) {
     case Plugin::NoClose: return "probe_noclose.wlx";
     case Plugin::NoOpen: return "probe_noopen.wlx";
     case Plugin::NoLoad: return "probe_noload.wlx";
+    case Plugin::Lister: return "probe_lister.wlx";
+    case Plugin::ListerAnsi: return "probe_lister_ansi.wlx";
     default: return "";
   }
 }
@@ -25,7 +28,9 @@ const char* WindowClassOf(Plugin plugin) {
   switch (plugin) {
     case Plugin::Full:
     case Plugin::NoClose:
-    case Plugin::NoOpen: return kProbeClass;
+    case Plugin::NoOpen:
+    case Plugin::Lister:
+    case Plugin::ListerAnsi: return kProbeClass;
     case Plugin::Viewer: return kViewClass;
     default: return nullptr;
   }
@@ -222,7 +227,10 @@ std::optional<MessageBoxInfo> HostFixture::ExpectBox(const ExpectedBox& expected
   EXPECT_EQ(box->owner, expected.owner);
   const std::vector<int> buttons = question ? std::vector<int>{IDOK, IDCANCEL} : std::vector<int>{IDOK};
   EXPECT_EQ(ButtonIds(*box), buttons);
-  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(question ? IconKind::Question : IconKind::Error))
+  const IconKind icon = question ? IconKind::Question
+                        : expected.kind == BoxKind::Information ? IconKind::Information
+                                                                : IconKind::Error;
+  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(icon))
       << "box at " << Describe(WindowRect(box->hwnd));
   EXPECT_EQ(MessageBoxes().size(), 1u);
   return box;
@@ -235,10 +243,26 @@ void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND 
   EXPECT_EQ(WaitExit(), 1);
 }
 
-bool HostFixture::SendProbe(UINT message) {
+bool HostFixture::SendProbe(UINT message, WPARAM wParam) {
   DWORD_PTR result = 0;
-  return plugin_ && SendMessageTimeoutA(plugin_, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
+  return plugin_ && SendMessageTimeoutA(plugin_, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
          static_cast<LRESULT>(result) == kProbeAck;
+}
+
+bool HostFixture::ReleasePump() {
+  std::string name = kProbeReleaseEvent + std::to_string(Pid());
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  if (release == nullptr) return false;
+  // Kept open, so that the event outlives a probe that closes its handle.
+  releaseEvent_.reset(release);
+  return SetEvent(release) != 0;
+}
+
+void HostFixture::PressKeys(const std::string& keys) {
+  auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+                            "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
+  ASSERT_TRUE(run) << "xdotool did not finish";
+  ASSERT_EQ(run->code, 0) << run->output;
 }
 
 std::vector<LogLine> HostFixture::Log() const { return ParseLog(ReadFile("probe.log")); }

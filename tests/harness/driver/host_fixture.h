@@ -32,6 +32,8 @@ enum class Plugin {
   NoClose,     // probe without ListCloseWindow
   NoOpen,      // probe without ListOpnFile
   NoLoad,      // probe without ListLoad
+  Lister,      // probe with the optional entry points of the interface, without ListOpnFile
+  ListerAnsi,  // the same without ListSearchTextW
   Folder,      // a folder named Pell2.wlx
   NotLibrary,  // a text file named Pell2.wlx
   Viewer,      // the built-in viewer of this build
@@ -40,9 +42,10 @@ enum class Plugin {
 // The command line of a start without a file.
 inline const std::string kPlainStart = "\"PellLoader.exe\"";
 
-// The host's two kinds of box: an error (OK alone, error icon) and the
-// question whether to create a missing file (OK and Cancel, question icon).
-enum class BoxKind { Error, Question };
+// The host's kinds of box: an error (OK alone, error icon), the question
+// whether to create a missing file (OK and Cancel, question icon), and a
+// notice (OK alone, information icon).
+enum class BoxKind { Error, Question, Information };
 
 struct ExpectedBox {
   BoxKind kind;
@@ -121,7 +124,11 @@ class HostFixture : public ::testing::Test {
   // --- Inside the host -----------------------------------------------------
 
   // Sends a driver message to the probe window; true when it acknowledged.
-  bool SendProbe(UINT message);
+  bool SendProbe(UINT message, WPARAM wParam = 0);
+  // Lets a pumping entry point of the probe return, and every later one at once.
+  bool ReleasePump();
+  // Real keys (xdotool's names, e.g. "ctrl+f") to the window that has the focus.
+  void PressKeys(const std::string& keys);
   std::vector<LogLine> Log() const;
   std::vector<LogLine> Log(const std::string& event) const;
   // Waits until the log holds a line of this event; the first one.
@@ -141,6 +148,10 @@ class HostFixture : public ::testing::Test {
   Plugin installed_ = Plugin::None;
   PROCESS_INFORMATION pi_{};
   std::unique_ptr<HostAgent> agent_;
+  struct HandleCloser {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+  };
+  std::unique_ptr<void, HandleCloser> releaseEvent_;
 };
 
 }  // namespace pelltest

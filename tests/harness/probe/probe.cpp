@@ -3,10 +3,24 @@
 // event to probe.log beside the module: an event name, then key=value fields.
 // Strings in the log are quoted with non-printable bytes written as \xNN.
 //
-// Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN.
+// Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN;
+// PROBE_LISTER adds the optional entry points of the lister interface
+// (ListSetDefaultParams, ListLoadNext, ListSearchText and its wide form,
+// ListSendCommand, ListNotificationReceived), PROBE_NO_SEARCH_W leaves out
+// the wide search again.
 //
 // probe.cfg keys (all optional):
-//   load=window|zero|fault|raise   close=ok|fault|raise   open=ok|fault|raise
+//   load=window|zero|fault|raise|overflow|pump|destroy_main   close=...   open=...
+//     (the same misbehaviours for every entry point: overflow runs the stack
+//     out; pump runs a message loop until kProbeReleaseEvent is set, logging
+//     pump_start entry and pump_end entry; destroy_main destroys the main
+//     window; for the lister variant: next=, search=, command=, notify=,
+//     params= likewise)
+//   load_window=child|toplevel: ListLoad returns a child of the main window
+//     or a top-level window of the probe's own
+//   next_result, search_result: what ListLoadNext and ListSearchText(W)
+//     return (default 0); notify_result: ListNotificationReceived's answer
+//   post_keys=1: the probe window posts the keys it gets to its parent
 //   load_code, close_code, open_code: the code raised (default 0xE06D7363)
 //   load_depth, close_depth, open_depth: frames between the call and the raise
 //   x, y, w, h: the window's rectangle at creation (default 7, 9, 123, 45)
@@ -27,6 +41,13 @@
 //     valid_before and freed: the handle valid before the call, invalid after)
 //   focus focus_main active_main; parent_key msg wp lp (key messages reaching
 //     the main window); parent_mark n (kProbeMark arriving at the main window)
+//   pump_start entry; pump_end entry released (see pump above)
+//   switched focus_probe focus_main (after kProbeSwitch)
+//   notified msg result (what the main window answered to kProbeNotify)
+//   lister variant: ListSetDefaultParams size low hi ini; ListLoadNext parent_is_main
+//     window is_probe file flags; ListSearchText(W) window is_probe text flags;
+//     ListSendCommand window command parameter; ListNotificationReceived window
+//     msg wp lp
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -48,6 +69,7 @@ namespace {
 
 HINSTANCE g_module;
 HWND g_window;
+HWND g_parent;  // the window ListLoad was given
 bool g_inClose;
 std::string g_dir;  // ends with a backslash
 
@@ -128,11 +150,51 @@ __attribute__((noinline)) int RaiseFrom(int depth, DWORD code) {
   return local;
 }
 
-void Misbehave(const std::string& how, const char* codeKey, const char* depthKey) {
+volatile int g_overflowStop = -1;  // never reached: the stack runs out first
+
+__attribute__((noinline)) int Overflow(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (depth == g_overflowStop) return 0;
+  return Overflow(depth + 1) + page[0];
+}
+
+// Runs the thread's messages, as a plug-in with a slow load or a box of its
+// own does, until the driver sets the release event (manual reset: once set,
+// later pumps return at once).
+void Pump(const char* entry) {
+  char name[64];
+  snprintf(name, sizeof name, "%s%lu", kProbeReleaseEvent, GetCurrentProcessId());
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, name);
+  Log("pump_start entry=%s", entry);
+  DWORD start = GetTickCount();
+  bool released = false;
+  while (!released && GetTickCount() - start < 20000) {
+    DWORD r = MsgWaitForMultipleObjects(1, &release, FALSE, 100, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) released = true;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  Log("pump_end entry=%s released=%d", entry, released);
+  CloseHandle(release);
+}
+
+HWND MainOf() { return g_parent; }
+
+void Misbehave(const std::string& how, const char* codeKey, const char* depthKey, const char* entry = "") {
   if (how == "fault") {
     Fault();
   } else if (how == "raise") {
     RaiseFrom(CfgInt(depthKey, 0), static_cast<DWORD>(CfgInt(codeKey, 0xE06D7363)));
+  } else if (how == "overflow") {
+    Overflow(0);
+  } else if (how == "pump") {
+    Pump(entry);
+  } else if (how == "destroy_main") {
+    Log("destroy_main ok=%d", DestroyWindow(MainOf()));
   }
 }
 
@@ -265,6 +327,37 @@ void WINAPI DragFinishSpy(HDROP drop) {
     case kProbeDrop:
       BuildDrop(w);
       return kProbeAck;
+    case kProbeSwitch: {
+      // Another window of the process takes the activation, then the main
+      // window gets it back, as when the user switches away and back.
+      HWND main = MainOf();
+      if (wp != 0) SetFocus(w);
+      HWND other = CreateWindowExA(0, kProbeClass, "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50,
+                                   nullptr, nullptr, g_module, nullptr);
+      SetActiveWindow(other);
+      SetActiveWindow(main);
+      DestroyWindow(other);
+      Log("switched focus_probe=%d focus_main=%d", GetFocus() == w, GetFocus() == main);
+      return kProbeAck;
+    }
+    case kProbeNotify: {
+      LRESULT result = SendMessageA(MainOf(), WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), reinterpret_cast<LPARAM>(w));
+      Log("notified msg=0x%04X result=%ld", WM_COMMAND, static_cast<long>(result));
+      NMHDR header{w, 7, static_cast<UINT>(NM_CLICK)};
+      result = SendMessageA(MainOf(), WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&header));
+      Log("notified msg=0x%04X result=%ld", WM_NOTIFY, static_cast<long>(result));
+      return kProbeAck;
+    }
+    case kProbeDestroyMain:
+      Log("destroy_main ok=%d", DestroyWindow(MainOf()));
+      return kProbeAck;
+    case WM_KEYDOWN:
+      // Plug-ins of this interface post up the keys they do not use.
+      if (CfgInt("post_keys", 0) != 0) {
+        PostMessageA(MainOf(), msg, wp, lp);
+        return 0;
+      }
+      break;
     case kProbeFocus: {
       HWND main = GetParent(w);
       SetForegroundWindow(main);
@@ -322,8 +415,10 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
   Log("ListLoad parent=%p parent_is_main=%d parent_class=%s file_null=%d file=%s flags=%d com=0x%08lX",
       static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
       file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com));
+  g_parent = parent;
   std::string how = Cfg("load", "window");
-  Misbehave(how, "load_code", "load_depth");
+  // A slow load pumps with its window already shown, as real plug-ins do.
+  if (how != "pump") Misbehave(how, "load_code", "load_depth", "ListLoad");
   if (how == "zero") {
     Log("loaded window=%p", nullptr);
     return nullptr;
@@ -335,15 +430,18 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kProbeClass;
   RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, kProbeClass, "probe", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), parent,
-                           nullptr, g_module, nullptr);
+  bool toplevel = Cfg("load_window", "child") == "toplevel";
+  HWND w = CreateWindowExA(0, kProbeClass, "probe",
+                           toplevel ? WS_OVERLAPPED | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45),
+                           toplevel ? nullptr : parent, nullptr, g_module, nullptr);
   g_window = w;
   if (IsMainWindow(parent)) {
     SpyOn(parent);
     HookDragFinish();
   }
   LogRect("created", w);
+  if (how == "pump") Pump("ListLoad");
   Log("loaded window=%p", static_cast<void*>(w));
   return w;
 }
@@ -352,7 +450,7 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
 #ifndef PROBE_NO_CLOSE
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
   Log("ListCloseWindow window=%p is_probe=%d", static_cast<void*>(w), w && w == g_window);
-  Misbehave(Cfg("close", "ok"), "close_code", "close_depth");
+  Misbehave(Cfg("close", "ok"), "close_code", "close_depth", "ListCloseWindow");
   g_inClose = true;
   DestroyWindow(w);
   g_inClose = false;
@@ -363,8 +461,58 @@ __declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
 __declspec(dllexport) int WINAPI ListOpnFile(HWND w, char* file) {
   Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s", static_cast<void*>(w),
       w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"");
-  Misbehave(Cfg("open", "ok"), "open_code", "open_depth");
+  Misbehave(Cfg("open", "ok"), "open_code", "open_depth", "ListOpnFile");
   return 0;
+}
+#endif
+
+#ifdef PROBE_LISTER
+__declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* params) {
+  Log("ListSetDefaultParams size=%d low=%lu hi=%lu ini=%s", params->size,
+      static_cast<unsigned long>(params->PluginInterfaceVersionLow),
+      static_cast<unsigned long>(params->PluginInterfaceVersionHi), Escape(params->DefaultIniName).c_str());
+  Misbehave(Cfg("params", "ok"), "params_code", "params_depth", "ListSetDefaultParams");
+}
+
+__declspec(dllexport) int WINAPI ListLoadNext(HWND parent, HWND w, char* file, int flags) {
+  Log("ListLoadNext parent_is_main=%d window=%p is_probe=%d file=%s flags=%d", IsMainWindow(parent),
+      static_cast<void*>(w), w && w == g_window, Escape(file).c_str(), flags);
+  Misbehave(Cfg("next", "ok"), "next_code", "next_depth", "ListLoadNext");
+  return CfgInt("next_result", LISTPLUGIN_OK);
+}
+
+__declspec(dllexport) int WINAPI ListSearchText(HWND w, char* text, int flags) {
+  Log("ListSearchText window=%p is_probe=%d text=%s flags=%d", static_cast<void*>(w), w && w == g_window,
+      Escape(text).c_str(), flags);
+  Misbehave(Cfg("search", "ok"), "search_code", "search_depth", "ListSearchText");
+  return CfgInt("search_result", LISTPLUGIN_OK);
+}
+
+#ifndef PROBE_NO_SEARCH_W
+__declspec(dllexport) int WINAPI ListSearchTextW(HWND w, WCHAR* text, int flags) {
+  char utf8[1024] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+  Log("ListSearchTextW window=%p is_probe=%d text=%s flags=%d", static_cast<void*>(w), w && w == g_window,
+      Escape(utf8).c_str(), flags);
+  Misbehave(Cfg("search", "ok"), "search_code", "search_depth", "ListSearchTextW");
+  return CfgInt("search_result", LISTPLUGIN_OK);
+}
+#endif
+
+__declspec(dllexport) int WINAPI ListSendCommand(HWND w, int command, int parameter) {
+  Log("ListSendCommand window=%p is_probe=%d command=%d parameter=%d", static_cast<void*>(w),
+      w && w == g_window, command, parameter);
+  Misbehave(Cfg("command", "ok"), "command_code", "command_depth", "ListSendCommand");
+  return LISTPLUGIN_OK;
+}
+
+__declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, WPARAM wp, LPARAM lp) {
+  Log("ListNotificationReceived window=%p is_probe=%d msg=0x%04X wp=0x%lX lp_is_probe=%d",
+      static_cast<void*>(w), w && w == g_window, message, static_cast<unsigned long>(wp),
+      message == WM_NOTIFY ? reinterpret_cast<NMHDR*>(lp)->hwndFrom == g_window
+                           : reinterpret_cast<HWND>(lp) == g_window);
+  Misbehave(Cfg("notify", "ok"), "notify_code", "notify_depth", "ListNotificationReceived");
+  return CfgInt("notify_result", 0);
 }
 #endif
 

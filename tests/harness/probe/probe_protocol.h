@@ -9,7 +9,13 @@ enum : UINT {
   kProbeReport = WM_APP + 2,  // log "placement" and "attributes" of the main window
   kProbeDrop = WM_APP + 3,    // build an HDROP of the paths in kProbeDropList, post WM_DROPFILES
   kProbeFocus = WM_APP + 4,   // give the main window the keyboard focus
+  kProbeSwitch = WM_APP + 6,  // activate another window and the main one again (wParam 1: focus the probe first)
+  kProbeNotify = WM_APP + 7,  // send WM_COMMAND and WM_NOTIFY from the probe window to the main window
+  kProbeDestroyMain = WM_APP + 8,  // destroy the main window from the probe's window procedure
 };
+// A pumping entry point returns once the manual-reset event of this name
+// followed by the host's process id is set.
+inline constexpr char kProbeReleaseEvent[] = "PellProbeRelease";
 // Posted by the driver to the main window itself; the probe logs it as
 // "parent_mark n=<wParam>" when it arrives, after every message posted before.
 inline constexpr UINT kProbeMark = WM_APP + 5;
