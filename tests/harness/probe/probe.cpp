@@ -44,6 +44,7 @@
 //   pump_start entry; pump_end entry released (see pump above)
 //   switched focus_probe focus_main (after kProbeSwitch)
 //   notified msg result (what the main window answered to kProbeNotify)
+//   posted_key wp posted (a key the probe window posted to its parent)
 //   lister variant: ListSetDefaultParams size low hi ini; ListLoadNext parent_is_main
 //     window is_probe file flags; ListSearchText(W) window is_probe text flags;
 //     ListSendCommand window command parameter; ListNotificationReceived window
@@ -354,7 +355,7 @@ void WINAPI DragFinishSpy(HDROP drop) {
     case WM_KEYDOWN:
       // Plug-ins of this interface post up the keys they do not use.
       if (CfgInt("post_keys", 0) != 0) {
-        PostMessageA(MainOf(), msg, wp, lp);
+        Log("posted_key wp=0x%lX posted=%d", static_cast<unsigned long>(wp), PostMessageA(MainOf(), msg, wp, lp));
         return 0;
       }
       break;

@@ -1,0 +1,363 @@
+// What a plug-in that speaks more of the lister interface gets from the
+// host: its settings file, drops through ListLoadNext, the focus back after
+// a switch, searching through the Find dialog and F3, commands, and its
+// controls' notifications.
+#include <windows.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Lister.h"
+#include "pell_driver.h"
+
+using namespace pelltest;
+
+namespace {
+
+class Lister : public HostFixture {
+ protected:
+  bool Drop(const std::string& path) {
+    WriteDropList({path});
+    return SendProbe(kProbeDrop);
+  }
+
+  // The system's Find dialog of the host, once it shows.
+  HWND WaitFindDialog() {
+    HWND found = nullptr;
+    WaitUntil([&] {
+      for (HWND w : TopLevelWindows(Pid(), kDialogClass, true))
+        if (WindowText(w) == "Find") found = w;
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  // Types the text and presses Find Next, as the user does.
+  void FindNext(HWND dialog, const wchar_t* text) {
+    ASSERT_TRUE(SetDlgItemTextW(dialog, edt1, text));
+    DWORD_PTR ignored;
+    ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)), SMTO_ABORTIFHUNG,
+                                    5000, &ignored));
+  }
+
+  void Click(HWND dialog, int id) {
+    DWORD_PTR ignored;
+    ASSERT_TRUE(SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  }
+
+  // The search calls of the log, as "text flags".
+  std::vector<std::string> Searches(const char* entry = "ListSearchTextW") const {
+    std::vector<std::string> out;
+    for (const LogLine& l : Log(entry)) {
+      EXPECT_EQ(l.Get("is_probe"), "1") << l.raw;
+      out.push_back(l.Get("text") + " " + l.Get("flags"));
+    }
+    return out;
+  }
+
+  bool WaitSearches(size_t n, const char* entry = "ListSearchTextW") {
+    return WaitUntil([&] { return Log(entry).size() >= n; });
+  }
+
+  // Everything posted to the main window before has been handled.
+  bool RoundTrip(HWND main, WPARAM n) {
+    PostMessageA(main, kProbeMark, n, 0);
+    return WaitUntil([&] {
+      for (const LogLine& l : Log("parent_mark"))
+        if (static_cast<WPARAM>(l.Int("n")) == n) return true;
+      return false;
+    });
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+TEST_F(Lister, GetsTheSettingsFileBeforeListLoad) {
+  WriteFile("data.txt", "text\r\n");
+  HWND main = StartShown(Plugin::Lister, "\"PellLoader.exe\" data.txt");
+  ASSERT_TRUE(main);
+  std::vector<std::string> events;
+  for (const LogLine& l : Log()) events.push_back(l.event);
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3),
+            (std::vector<std::string>{"attach", "ListSetDefaultParams", "ListLoad"}));
+  auto params = Log("ListSetDefaultParams");
+  ASSERT_EQ(params.size(), 1u);
+  EXPECT_EQ(params[0].Int("size"), static_cast<long long>(sizeof(ListDefaultParamStruct)));
+  EXPECT_EQ(params[0].Get("hi"), "2");
+  EXPECT_EQ(params[0].Get("low"), "0");
+  EXPECT_EQ(params[0].Get("ini"), Dir() + "Pell.ini");
+  CloseAndExpectExitZero(main);
+}
+
+TEST_F(Lister, AFaultInTheSettingsCallIsReportedAndTheStartGoesOn) {
+  WriteConfig("params=fault\n");
+  WriteFile("data.txt", "text\r\n");
+  InstallPlugin(Plugin::Lister);
+  Start("\"PellLoader.exe\" data.txt");
+  HWND main = WaitMainWindow();
+  ASSERT_TRUE(main);
+  auto box = ExpectBox({BoxKind::Error, "Exception in ListSetDefaultParams", main});
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(Log("ListLoad").empty()) << "ListLoad came before the settings call's box";
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitPluginWindow());
+  Close(main);
+  EXPECT_EQ(WaitExit(), 1) << "an error box was shown";
+}
+
+// ---------------------------------------------------------------------------
+// Drops, for a plug-in without ListOpnFile.
+
+struct NextCase {
+  const char* name;
+  const char* config;
+  const char* box;  // the error box's text before the path; null for none
+  long exitCode;
+};
+
+class DropNext : public Lister, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(DropNext, GoesThroughListLoadNext) {
+  const NextCase& c = GetParam();
+  WriteConfig(c.config);
+  WriteFile("next.txt", "next\r\n");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(Drop(Dir() + "next.txt"));
+  if (c.box != nullptr) {
+    std::string text = c.box;
+    if (text == "Could not load file:\r") text += Dir() + "next.txt";
+    auto box = ExpectBox({BoxKind::Error, text, main});
+    ASSERT_TRUE(box);
+    Answer(*box, IDOK);
+  } else {
+    ASSERT_TRUE(RoundTrip(main, 1));
+    EXPECT_TRUE(MessageBoxes().empty());
+  }
+  auto next = Log("ListLoadNext");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0].Get("parent_is_main"), "1");
+  EXPECT_EQ(next[0].Get("is_probe"), "1");
+  EXPECT_EQ(next[0].Get("file"), Dir() + "next.txt");
+  EXPECT_EQ(next[0].Get("flags"), "16");
+  auto finished = Log("DragFinish");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].Get("freed"), "1");
+  EXPECT_TRUE(IsWindow(plugin_)) << "the old content must stay";
+  Close(main);
+  EXPECT_EQ(WaitExit(), c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DropNext,
+    ::testing::Values(NextCase{"Shown", "", nullptr, 0},
+                      NextCase{"NotShown", "next_result=1\n", "Could not load file:\r", 1},
+                      NextCase{"Fault", "next=fault\n", "Exception in ListLoadNext", 1}),
+    CaseName());
+
+// ---------------------------------------------------------------------------
+// The focus across a switch to another window and back.
+
+struct FocusCase {
+  const char* name;
+  bool inPlugin;  // where the focus was before the switch
+};
+
+class FocusBack : public Lister, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FocusBack, ReturnsWhereItWas) {
+  const FocusCase& c = GetParam();
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  if (!c.inPlugin) {
+    ASSERT_TRUE(SendProbe(kProbeFocus));
+  }
+  ASSERT_TRUE(SendProbe(kProbeSwitch, c.inPlugin ? 1 : 0));
+  auto switched = Log("switched");
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_EQ(switched[0].Get("focus_probe"), c.inPlugin ? "1" : "0");
+  EXPECT_EQ(switched[0].Get("focus_main"), c.inPlugin ? "0" : "1");
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FocusBack,
+                         ::testing::Values(FocusCase{"InThePlugin", true}, FocusCase{"OnTheMainWindow", false}),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// Searching.
+
+TEST_F(Lister, FindDialogSearchesWithTheDialogsFlags) {
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog) << "F7 opened no Find dialog";
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(1));
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(2));
+  Click(dialog, chx1);  // whole words
+  Click(dialog, chx2);  // match case
+  Click(dialog, rad1);  // up
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(3));
+  FindNext(dialog, L"other");
+  ASSERT_TRUE(WaitSearches(4));
+  EXPECT_EQ(Searches(), (std::vector<std::string>{"needle 1", "needle 0", "needle 14", "other 15"}));
+
+  // Escape on the main window still closes it, and the dialog goes with it.
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PostMessageA(main, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(Lister, NarrowSearchGetsTheTextInTheCodePage) {
+  HWND main = StartShown(Plugin::ListerAnsi);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog);
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(1, "ListSearchText"));
+  EXPECT_EQ(Searches("ListSearchText"), (std::vector<std::string>{"needle 1"}));
+  CloseAndExpectExitZero(main);
+}
+
+struct KeyCase {
+  const char* name;
+  bool postedUp;  // the key reaches the plug-in, which posts it to the host
+  const char* keys;
+};
+
+class FindKeys : public Lister, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(FindKeys, OpenTheDialog) {
+  const KeyCase& c = GetParam();
+  WriteConfig(c.postedUp ? "post_keys=1\n" : "");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(SendProbe(c.postedUp ? kProbeSwitch : kProbeFocus, 1));
+  PressKeys(c.keys);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog) << c.keys << " opened no Find dialog";
+  auto posted = Log("posted_key");
+  if (c.postedUp) {
+    ASSERT_FALSE(posted.empty()) << "the key did not come through the plug-in";
+    EXPECT_EQ(posted.back().Get("posted"), "1");
+  } else {
+    EXPECT_TRUE(posted.empty());
+  }
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindKeys,
+                         ::testing::Values(KeyCase{"F7OnMain", false, "F7"},
+                                           KeyCase{"CtrlFOnMain", false, "ctrl+f"},
+                                           KeyCase{"F7PostedUp", true, "F7"},
+                                           KeyCase{"CtrlFPostedUp", true, "ctrl+f"}),
+                         CaseName());
+
+TEST_F(Lister, F3RepeatsTheLastSearchWithoutTheDialogAndReportsNoMatch) {
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog);
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(1));
+  DWORD_PTR ignored;
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PressKeys("F3");
+  ASSERT_TRUE(WaitSearches(2));
+  PressKeys("shift+F3");
+  ASSERT_TRUE(WaitSearches(3));
+  EXPECT_EQ(Searches(), (std::vector<std::string>{"needle 1", "needle 0", "needle 8"}));
+  EXPECT_TRUE(TopLevelWindows(Pid(), kDialogClass, true).empty()) << "F3 showed a dialog";
+
+  WriteConfig("search_result=1\n");
+  PostMessageA(main, WM_KEYDOWN, VK_F3, 0);
+  auto box = ExpectBox({BoxKind::Information, "Text not found:\rneedle", main});
+  ASSERT_TRUE(box);
+  Answer(*box, IDOK);
+  // Not finding is no error of the run.
+  CloseAndExpectExitZero(main);
+}
+
+TEST_F(Lister, SearchKeysDoNothingWithoutASearchExport) {
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  PostMessageA(main, WM_KEYDOWN, VK_F3, 0);
+  ASSERT_TRUE(RoundTrip(main, 1));
+  EXPECT_TRUE(TopLevelWindows(Pid(), kDialogClass, false).empty());
+  CloseAndExpectExitZero(main);
+}
+
+// ---------------------------------------------------------------------------
+// Commands and notifications.
+
+TEST_F(Lister, CtrlAAndCtrlCBecomeCommands) {
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PressKeys("ctrl+a");
+  ASSERT_TRUE(WaitUntil([&] { return Log("ListSendCommand").size() >= 1; }));
+  PressKeys("ctrl+c");
+  ASSERT_TRUE(WaitUntil([&] { return Log("ListSendCommand").size() >= 2; }));
+  auto commands = Log("ListSendCommand");
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].Get("command"), std::to_string(lc_selectall));
+  EXPECT_EQ(commands[1].Get("command"), std::to_string(lc_copy));
+  for (const LogLine& l : commands) EXPECT_EQ(l.Get("is_probe"), "1") << l.raw;
+  CloseAndExpectExitZero(main);
+}
+
+struct NotifyCase {
+  const char* name;
+  Plugin plugin;
+  const char* result;  // what the main window answers
+  size_t received;     // ListNotificationReceived calls
+};
+
+class Notifications : public Lister, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(Notifications, ReachThePluginWithTheirAnswer) {
+  const NotifyCase& c = GetParam();
+  WriteConfig("notify_result=77\n");
+  HWND main = StartShown(c.plugin);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(SendProbe(kProbeNotify));
+  auto notified = Log("notified");
+  ASSERT_EQ(notified.size(), 2u);
+  for (const LogLine& l : notified) EXPECT_EQ(l.Get("result"), c.result) << l.raw;
+  auto received = Log("ListNotificationReceived");
+  ASSERT_EQ(received.size(), c.received);
+  if (c.received == 2) {
+    EXPECT_EQ(received[0].Int("msg"), WM_COMMAND);
+    EXPECT_EQ(received[1].Int("msg"), WM_NOTIFY);
+    for (const LogLine& l : received) {
+      EXPECT_EQ(l.Get("is_probe"), "1") << l.raw;
+      EXPECT_EQ(l.Get("lp_is_probe"), "1") << l.raw;
+    }
+  }
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Notifications,
+                         ::testing::Values(NotifyCase{"WithTheExport", Plugin::Lister, "77", 2},
+                                           NotifyCase{"WithoutIt", Plugin::Full, "0", 0}),
+                         CaseName());
+
+}  // namespace
