@@ -49,7 +49,7 @@ TEST_F(Hostile, StackOverflowsAreCaughtAsOftenAsTheyCome) {
   ASSERT_TRUE(main);
   HWND previous = nullptr;
   for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE("overflow " + std::to_string(round + 1));
+    SCOPED_TRACE(::testing::Message() << "overflow " << round + 1);
     ASSERT_TRUE(Drop(Dir() + "next.txt"));
     auto box = ExpectBox({BoxKind::Error, "Exception in ListOpnFile", main}, previous);
     ASSERT_TRUE(box);
