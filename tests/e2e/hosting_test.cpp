@@ -55,11 +55,9 @@ class HostingFailure : public Hosting, public ::testing::WithParamInterface<Fail
 
 TEST_P(HostingFailure, ShowsErrorBoxOwnedByMainWindowAndExitsWithOne) {
   const FailureCase& c = GetParam();
-  InstallPlugin(c.plugin);
   WriteConfig(c.config);
   WriteFile("data.txt", "some text\r\n");
-  Start(c.commandLine);
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(c.plugin, c.commandLine);
   ASSERT_TRUE(main) << "no main window";
   ExpectErrorBoxThenExit(WithPaths(c.text), main);
 
@@ -90,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(Hosting, LibraryWithoutListLoadIsFreedBeforeItsBox) {
-  InstallPlugin(Plugin::NoLoad);
-  Start("\"PellLoader.exe\"");
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::NoLoad, kPlainStart);
   ASSERT_TRUE(main);
   ExpectErrorBoxThenExit("Cannot load plugin", main);
   ASSERT_EQ(Events(boxLog_), (std::vector<std::string>{"attach", "detach"}));
@@ -248,10 +244,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostingOwnSize,
 TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
   HWND main = StartShown();
   ASSERT_TRUE(main);
-  auto fitted = [&] {
-    RECT c = ClientRect(main), p = RectInParent(plugin_);
-    return p.left == 0 && p.top == 0 && p.right == c.right && p.bottom == c.bottom;
-  };
   auto describe = [&] {
     RECT c = ClientRect(main), p = RectInParent(plugin_);
     return "client " + std::to_string(c.right) + "x" + std::to_string(c.bottom) + ", plug-in (" +
@@ -283,7 +275,7 @@ TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
       })) << describe();
       EXPECT_TRUE(IsIconic(main));
     } else {
-      EXPECT_TRUE(WaitUntil([&] { return fitted() && ClientRect(main).right > 0; })) << describe();
+      EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(plugin_); })) << describe();
     }
     if (s.show == SW_MAXIMIZE) {
       EXPECT_TRUE(IsZoomed(main));
