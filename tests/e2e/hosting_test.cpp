@@ -145,11 +145,7 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   WriteFile("Pell.ini", "[Win]\r\nLeft=123\r\nTop=77\r\nWidth=500\r\nHeight=300\r\n");
   HWND main = StartShown(Plugin::Full, "PellLoader.exe rel.txt", other);
   ASSERT_TRUE(main) << "plug-in not loaded from the exe's folder";
-  RECT r = WindowRect(main);
-  EXPECT_EQ(r.left, 123);
-  EXPECT_EQ(r.top, 77);
-  EXPECT_EQ(r.right - r.left, 500);
-  EXPECT_EQ(r.bottom - r.top, 300);
+  EXPECT_EQ(Describe(WindowRect(main)), Describe(RECT{123, 77, 623, 377}));
   auto load = Log("ListLoad");
   ASSERT_EQ(load.size(), 1u);
   EXPECT_EQ(load[0].Get("file"), "rel.txt");  // passed on unchanged, still relative
@@ -208,11 +204,7 @@ TEST_P(HostingOwnSize, PluginWindowKeepsItsOwnSizeUntilMainWindowSizeChanges) {
     ASSERT_TRUE(WaitLog("pos")) << "the start's size change did not fit the plug-in window";
   } else {
     ASSERT_TRUE(SendProbe(kProbeReport));  // the start-up has been handled
-    RECT own = RectInParent(plugin_);
-    EXPECT_EQ(own.left, 7);
-    EXPECT_EQ(own.top, 9);
-    EXPECT_EQ(own.right - own.left, 123);
-    EXPECT_EQ(own.bottom - own.top, 45);
+    EXPECT_EQ(Describe(RectInParent(plugin_)), Describe(RECT{7, 9, 130, 54}));
     EXPECT_TRUE(Log("pos").empty());
     ShowWindow(main, SW_RESTORE);
     ASSERT_TRUE(WaitLog("pos")) << "a size change did not fit the plug-in window";
