@@ -74,7 +74,6 @@ void HostFixture::TearDown() {
 
 std::string HostFixture::WithPaths(std::string text) const {
   ReplaceAll(text, "{plugin}", PluginPath());
-  ReplaceAll(text, "{dir}", Dir());
   return text;
 }
 

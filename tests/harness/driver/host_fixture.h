@@ -61,8 +61,8 @@ class HostFixture : public ::testing::Test {
   const std::string& Dir() const { return dir_; }
   std::string ExePath() const { return dir_ + "PellLoader.exe"; }
   std::string PluginPath() const { return dir_ + "Pell2.wlx"; }
-  // The text with "{plugin}" and "{dir}" put in for PluginPath() and Dir(),
-  // for tables of expected texts.
+  // The text with PluginPath() put in for "{plugin}", for tables of
+  // expected texts.
   std::string WithPaths(std::string text) const;
 
   void InstallPlugin(Plugin plugin);
