@@ -131,17 +131,7 @@ const HostileIni kHostileInis[] = {
      }},
 };
 
-class HostileSettings : public BadInput, public ::testing::WithParamInterface<HostileIni> {
- protected:
-  // Moves and sizes the main window from outside, as a user dragging it.
-  static void MoveTo(HWND main, const RECT& r) {
-    SetWindowPos(main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(WaitUntil([&] {
-      RECT now = WindowRect(main);
-      return EqualRect(&now, &r) != 0;
-    })) << "window not moved to " << Describe(r) << ": " << Describe(WindowRect(main));
-  }
-};
+class HostileSettings : public BadInput, public ::testing::WithParamInterface<HostileIni> {};
 
 TEST_P(HostileSettings, OpenWhereTheyReadAndTheCloseEndsNormally) {
   const HostileIni& c = GetParam();
@@ -157,7 +147,9 @@ TEST_P(HostileSettings, OpenWhereTheyReadAndTheCloseEndsNormally) {
   HWND main = StartShown();
   ASSERT_TRUE(main);
   EXPECT_EQ(Describe(WindowRect(main)), Describe(c.shown));
-  if (c.moveTo) MoveTo(main, *c.moveTo);
+  if (c.moveTo) {
+    ASSERT_TRUE(MoveTo(main, *c.moveTo));
+  }
   ExpectShownAndClosed(main);
   c.after({c.text, ReadFile("Pell.ini"), path});
 }
@@ -202,11 +194,8 @@ TEST_P(UncreatableName, IsOfferedThenRefusedOrCancelled) {
   int answer = std::get<1>(GetParam());
   std::string file = c.file(Dir());
   ASSERT_FALSE(file.empty() || file[0] == ':') << "no free drive letter";
-  InstallPlugin(Plugin::Full);
-  Start("\"PellLoader.exe\" " + c.args(file));
-  HWND main = WaitMainWindow();
-  ASSERT_TRUE(main);
-  auto question = ExpectBox({BoxKind::Question, "File not found:\r" + file + "\r\rCreate it?", main});
+  ASSERT_TRUE(StartToMainWindow(Plugin::Full, "\"PellLoader.exe\" " + c.args(file)));
+  auto question = ExpectQuestion(file);
   ASSERT_TRUE(question);
   Answer(*question, answer);
   if (answer == IDOK) {
@@ -263,11 +252,9 @@ TEST_F(BadInput, BytesAbove0x7FInTheNameReachThePluginUnchanged) {
 
 TEST_F(BadInput, MissingNameWithBytesAbove0x7FIsCreatedUnderThatName) {
   const std::string name = "neu \xC4\xD6\xDC\xDF.txt";
-  InstallPlugin(Plugin::Full);
-  Start("\"PellLoader.exe\" \"" + name + "\"");
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::Full, "\"PellLoader.exe\" \"" + name + "\"");
   ASSERT_TRUE(main);
-  auto question = ExpectBox({BoxKind::Question, "File not found:\r" + name + "\r\rCreate it?", main});
+  auto question = ExpectQuestion(name);
   ASSERT_TRUE(question);
   Answer(*question, IDOK);
   ASSERT_TRUE(WaitPluginWindow());

@@ -22,13 +22,11 @@ class FileChecks : public HostFixture {
   // Starts on the file, expects the question about it and answers it.
   // Returns the question box (already answered) or nothing.
   std::optional<MessageBoxInfo> AnswerQuestion(const std::string& path, int answer) {
-    InstallPlugin(Plugin::Full);
-    Start(Quoted(path));
-    if (!WaitMainWindow()) {
+    if (!StartToMainWindow(Plugin::Full, Quoted(path))) {
       ADD_FAILURE() << "no main window";
       return std::nullopt;
     }
-    auto box = ExpectBox({BoxKind::Question, "File not found:\r" + path + "\r\rCreate it?", main_});
+    auto box = ExpectQuestion(path);
     if (!box) return std::nullopt;
     // The checks come before the plug-in is loaded.
     EXPECT_FALSE(FileExists("probe.log"));
@@ -70,11 +68,9 @@ TEST_F(FileChecks, CancelCreatesNothingAndExitsWithZero) {
 
 TEST_F(FileChecks, FileSavedWhileTheQuestionIsOpenKeepsItsContent) {
   std::string path = Dir() + "late.txt";
-  InstallPlugin(Plugin::Full);
-  Start(Quoted(path));
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::Full, Quoted(path));
   ASSERT_TRUE(main);
-  auto box = ExpectBox({BoxKind::Question, "File not found:\r" + path + "\r\rCreate it?", main});
+  auto box = ExpectQuestion(path);
   ASSERT_TRUE(box);
   WriteFile("late.txt", "saved by another program\r\n");
   Answer(*box, IDOK);
@@ -145,9 +141,7 @@ TEST_P(FileChecksSize, AtMost20MiBPassesAndReachesListLoadElseTooBig) {
   const SizeCase& c = GetParam();
   MakeSizedFile(c.file, c.size);
   std::string argument = Dir() + c.argument;
-  InstallPlugin(Plugin::Full);
-  Start(Quoted(argument));
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::Full, Quoted(argument));
   ASSERT_TRUE(main);
   if (c.passes) {
     ASSERT_TRUE(WaitPluginWindow()) << "file refused";

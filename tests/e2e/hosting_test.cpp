@@ -55,11 +55,9 @@ class HostingFailure : public Hosting, public ::testing::WithParamInterface<Fail
 
 TEST_P(HostingFailure, ShowsErrorBoxOwnedByMainWindowAndExitsWithOne) {
   const FailureCase& c = GetParam();
-  InstallPlugin(c.plugin);
   WriteConfig(c.config);
   WriteFile("data.txt", "some text\r\n");
-  Start(c.commandLine);
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(c.plugin, c.commandLine);
   ASSERT_TRUE(main) << "no main window";
   ExpectErrorBoxThenExit(WithPaths(c.text), main);
 
@@ -90,9 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(Hosting, LibraryWithoutListLoadIsFreedBeforeItsBox) {
-  InstallPlugin(Plugin::NoLoad);
-  Start("\"PellLoader.exe\"");
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::NoLoad, kPlainStart);
   ASSERT_TRUE(main);
   ExpectErrorBoxThenExit("Cannot load plugin", main);
   ASSERT_EQ(Events(boxLog_), (std::vector<std::string>{"attach", "detach"}));
@@ -149,11 +145,7 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   WriteFile("Pell.ini", "[Win]\r\nLeft=123\r\nTop=77\r\nWidth=500\r\nHeight=300\r\n");
   HWND main = StartShown(Plugin::Full, "PellLoader.exe rel.txt", other);
   ASSERT_TRUE(main) << "plug-in not loaded from the exe's folder";
-  RECT r = WindowRect(main);
-  EXPECT_EQ(r.left, 123);
-  EXPECT_EQ(r.top, 77);
-  EXPECT_EQ(r.right - r.left, 500);
-  EXPECT_EQ(r.bottom - r.top, 300);
+  EXPECT_EQ(Describe(WindowRect(main)), Describe(RECT{123, 77, 623, 377}));
   auto load = Log("ListLoad");
   ASSERT_EQ(load.size(), 1u);
   EXPECT_EQ(load[0].Get("file"), "rel.txt");  // passed on unchanged, still relative
@@ -212,11 +204,7 @@ TEST_P(HostingOwnSize, PluginWindowKeepsItsOwnSizeUntilMainWindowSizeChanges) {
     ASSERT_TRUE(WaitLog("pos")) << "the start's size change did not fit the plug-in window";
   } else {
     ASSERT_TRUE(SendProbe(kProbeReport));  // the start-up has been handled
-    RECT own = RectInParent(plugin_);
-    EXPECT_EQ(own.left, 7);
-    EXPECT_EQ(own.top, 9);
-    EXPECT_EQ(own.right - own.left, 123);
-    EXPECT_EQ(own.bottom - own.top, 45);
+    EXPECT_EQ(Describe(RectInParent(plugin_)), Describe(RECT{7, 9, 130, 54}));
     EXPECT_TRUE(Log("pos").empty());
     ShowWindow(main, SW_RESTORE);
     ASSERT_TRUE(WaitLog("pos")) << "a size change did not fit the plug-in window";
@@ -248,10 +236,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostingOwnSize,
 TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
   HWND main = StartShown();
   ASSERT_TRUE(main);
-  auto fitted = [&] {
-    RECT c = ClientRect(main), p = RectInParent(plugin_);
-    return p.left == 0 && p.top == 0 && p.right == c.right && p.bottom == c.bottom;
-  };
   auto describe = [&] {
     RECT c = ClientRect(main), p = RectInParent(plugin_);
     return "client " + std::to_string(c.right) + "x" + std::to_string(c.bottom) + ", plug-in (" +
@@ -283,7 +267,7 @@ TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
       })) << describe();
       EXPECT_TRUE(IsIconic(main));
     } else {
-      EXPECT_TRUE(WaitUntil([&] { return fitted() && ClientRect(main).right > 0; })) << describe();
+      EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(plugin_); })) << describe();
     }
     if (s.show == SW_MAXIMIZE) {
       EXPECT_TRUE(IsZoomed(main));

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,44 +62,54 @@ class LongRun : public HostFixture {
 
   static void Resizes(HWND main, HWND plugin, int from, int count) {
     for (int i = from; i < from + count; ++i) Resize(main, i);
-    EXPECT_TRUE(WaitUntil([&] {
-      RECT c = ClientRect(main), p = RectInParent(plugin);
-      return c.right > 0 && p.left == 0 && p.top == 0 && p.right == c.right && p.bottom == c.bottom;
-    })) << "plug-in window does not cover the client area after the resizes";
+    EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(plugin); }))
+        << "plug-in window does not cover the client area after the resizes";
+  }
+
+  // The run: 50 resizes and `warm` drops to fill the system's caches, a
+  // measure, the run's resizes and drops, and a measure again once
+  // `arrived` says the host is through with that many drops.
+  void RunAndExpectNoGrowth(const char* what, HWND main, int warm, const std::function<bool(int)>& drop,
+                            const std::function<::testing::AssertionResult(size_t)>& arrived) {
+    const Counts n = RunCounts();
+    Resizes(main, plugin_, 0, 50);
+    for (int i = 0; i < warm; ++i) ASSERT_TRUE(drop(i)) << "warm-up drop " << i;
+    ASSERT_TRUE(arrived(static_cast<size_t>(warm)));
+    Usage before = Measure();
+
+    DWORD t0 = GetTickCount();
+    Resizes(main, plugin_, 50, n.resizes);
+    DWORD t1 = GetTickCount();
+    for (int i = warm; i < warm + n.drops; ++i) ASSERT_TRUE(drop(i)) << "drop " << i;
+    EXPECT_TRUE(arrived(static_cast<size_t>(warm + n.drops)));
+    printf("%s: %d resizes in %lu ms, %d drops in %lu ms\n", what, n.resizes, t1 - t0, n.drops, GetTickCount() - t1);
+    ExpectNoGrowth(before, Measure(), what);
   }
 
   HostAgent* agent_ = nullptr;
 };
 
 TEST_F(LongRun, ProbeKeepsItsHandlesAndMemoryAndGetsEveryDropInOrder) {
-  const Counts n = RunCounts();
   HWND main = StartShown();
   ASSERT_TRUE(main);
   ASSERT_TRUE(agent_ = Agent());
-
   auto drop = [&](int i) {
     WriteFile(kProbeDropList, Dir() + "drop " + std::to_string(i) + ".txt");
     return SendProbe(kProbeDrop);
   };
   auto opened = [&] { return Log("ListOpnFile").size(); };
-  // Warming up: the first resizes and drops fill the system's caches.
+  // Each drop the probe builds is opened and released in the host's time.
+  auto arrived = [&](size_t count) -> ::testing::AssertionResult {
+    if (!WaitUntil([&] { return opened() >= count; }, 4 * kTimeoutMs))
+      return ::testing::AssertionFailure() << opened() << " of " << count << " drops opened";
+    if (!WaitUntil([&] { return Log("DragFinish").size() >= count; }))
+      return ::testing::AssertionFailure() << "not every drop released";
+    return ::testing::AssertionSuccess();
+  };
   const int warm = 10;
-  Resizes(main, plugin_, 0, 50);
-  for (int i = 0; i < warm; ++i) ASSERT_TRUE(drop(i));
-  ASSERT_TRUE(WaitUntil([&] { return opened() == static_cast<size_t>(warm); }));
-  Usage before = Measure();
+  ASSERT_NO_FATAL_FAILURE(RunAndExpectNoGrowth("probe", main, warm, drop, arrived));
 
-  DWORD t0 = GetTickCount();
-  Resizes(main, plugin_, 50, n.resizes);
-  DWORD t1 = GetTickCount();
-  for (int i = warm; i < warm + n.drops; ++i) ASSERT_TRUE(drop(i)) << "drop " << i;
-  const size_t all = static_cast<size_t>(warm + n.drops);
-  EXPECT_TRUE(WaitUntil([&] { return opened() >= all; }, 4 * kTimeoutMs)) << opened() << " of " << all;
-  EXPECT_TRUE(WaitUntil([&] { return Log("DragFinish").size() >= all; }));
-  printf("probe: %d resizes in %lu ms, %d drops in %lu ms\n", n.resizes, t1 - t0, n.drops, GetTickCount() - t1);
-  Usage after = Measure();
-  ExpectNoGrowth(before, after, "probe");
-
+  const size_t all = static_cast<size_t>(warm + RunCounts().drops);
   auto opens = Log("ListOpnFile");
   ASSERT_EQ(opens.size(), all);
   for (size_t i = 0; i < all; ++i) {
@@ -111,7 +122,6 @@ TEST_F(LongRun, ProbeKeepsItsHandlesAndMemoryAndGetsEveryDropInOrder) {
 }
 
 TEST_F(LongRun, ViewerKeepsItsHandlesAndMemoryAndShowsEveryDropInOrder) {
-  const Counts n = RunCounts();
   // Files of one, two and three lines: each drop shows a count of its own.
   const std::vector<std::string> files = {"one.txt", "two.txt", "three.txt"};
   for (size_t k = 0; k < files.size(); ++k) {
@@ -122,29 +132,18 @@ TEST_F(LongRun, ViewerKeepsItsHandlesAndMemoryAndShowsEveryDropInOrder) {
   WriteFile("start.txt", "a\r\nb\r\nc\r\nd\r\n");
   HWND main = StartShown(Plugin::Viewer, "\"PellLoader.exe\" start.txt");
   ASSERT_TRUE(main);
-  HWND view = plugin_;
   ASSERT_TRUE(agent_ = Agent());
-  auto rows = RowsOf(view);
+  auto rows = RowsOf(plugin_);
   ASSERT_TRUE(rows);
-
   // After each drop, the view shows that file's lines before the next one.
   auto dropAndSee = [&](int i) {
     size_t k = static_cast<size_t>(i) % files.size();
     if (!agent_->Drop(main, Dir() + files[k])) return false;
     return rows->PaintAndWait([&] { return rows->Inked(5) == static_cast<int>(k + 1) && rows->Ink(4) == 0; });
   };
-  const int warm = 6;
-  Resizes(main, view, 0, 50);
-  for (int i = 0; i < warm; ++i) ASSERT_TRUE(dropAndSee(i)) << "warm-up drop " << i;
-  Usage before = Measure();
-
-  DWORD t0 = GetTickCount();
-  Resizes(main, view, 50, n.resizes);
-  DWORD t1 = GetTickCount();
-  for (int i = warm; i < warm + n.drops; ++i) ASSERT_TRUE(dropAndSee(i)) << "drop " << i << " not shown";
-  printf("viewer: %d resizes in %lu ms, %d drops in %lu ms\n", n.resizes, t1 - t0, n.drops, GetTickCount() - t1);
-  Usage after = Measure();
-  ExpectNoGrowth(before, after, "viewer");
+  // Each drop was seen on the screen before the next one was made.
+  auto seen = [](size_t) { return ::testing::AssertionSuccess(); };
+  ASSERT_NO_FATAL_FAILURE(RunAndExpectNoGrowth("viewer", main, 6, dropAndSee, seen));
   EXPECT_TRUE(MessageBoxes().empty());
   CloseAndExpectExitZero(main);
 }

@@ -29,15 +29,6 @@ class Placement : public HostFixture {
             {"Max", std::to_string(max)}};
   }
 
-  // Moves and sizes the main window from outside, as a user dragging it.
-  static void MoveTo(HWND main, const RECT& r) {
-    SetWindowPos(main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_TRUE(WaitUntil([&] {
-      RECT now = WindowRect(main);
-      return EqualRect(&now, &r) != 0;
-    }))
-        << "window not moved to " << Describe(r) << ": " << Describe(WindowRect(main));
-  }
   static void Show(HWND main, int command) {
     ShowWindow(main, command);
     EXPECT_TRUE(WaitUntil([&] {
@@ -104,7 +95,7 @@ TEST_F(Placement, StoredValuesAreAppliedAndEveryOtherLineIsKept) {
   ASSERT_TRUE(main);
   ExpectRect(main, RECT{150, 120, 650, 420});
   EXPECT_FALSE(IsZoomed(main));
-  MoveTo(main, RECT{260, 230, 810, 580});
+  EXPECT_TRUE(MoveTo(main, RECT{260, 230, 810, 580}));
   CloseAndExpectExitZero(main);
 
   std::string expected = before;
@@ -120,7 +111,7 @@ TEST_F(Placement, NegativePositionsAreReadAndWrittenWithTheirSign) {
   HWND main = StartShown();
   ASSERT_TRUE(main);
   ExpectRect(main, RECT{-200, -100, 250, 250});
-  MoveTo(main, RECT{-170, -80, 330, 220});
+  EXPECT_TRUE(MoveTo(main, RECT{-170, -80, 330, 220}));
   CloseAndExpectExitZero(main);
   EXPECT_EQ(WinEntries(), Entries(-170, -80, 500, 300, 0)) << Ini();
 }
@@ -170,7 +161,7 @@ TEST_F(Placement, MaximizeRestoreCloseWritesTheNormalRectangleAndZero) {
   WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
   HWND main = StartShown();
   ASSERT_TRUE(main);
-  MoveTo(main, RECT{260, 230, 810, 580});
+  EXPECT_TRUE(MoveTo(main, RECT{260, 230, 810, 580}));
   Show(main, SW_MAXIMIZE);
   Show(main, SW_RESTORE);
   ExpectRect(main, RECT{260, 230, 810, 580});
@@ -188,7 +179,7 @@ TEST_P(PlacementMinimized, CloseStoresTheRestoredRectangleAndWhetherItWasMaximiz
   WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
   HWND main = StartShown();
   ASSERT_TRUE(main);
-  MoveTo(main, RECT{310, 260, 830, 590});
+  EXPECT_TRUE(MoveTo(main, RECT{310, 260, 830, 590}));
   if (maximizedFirst) Show(main, SW_MAXIMIZE);
   Show(main, SW_MINIMIZE);
   RECT minimized = WindowRect(main);
@@ -277,7 +268,7 @@ TEST_F(Placement, StartFromAnotherFolderUsesTheFileBesideTheExe) {
   HWND main = StartShown(Plugin::Full, "PellLoader.exe", other);
   ASSERT_TRUE(main);
   ExpectRect(main, RECT{333, 222, 777, 555});
-  MoveTo(main, RECT{345, 235, 801, 580});
+  EXPECT_TRUE(MoveTo(main, RECT{345, 235, 801, 580}));
   CloseAndExpectExitZero(main);
   EXPECT_EQ(WinEntries(), Entries(345, 235, 456, 345, 0)) << Ini();
   EXPECT_EQ(ReadFile("elsewhere\\Pell.ini"), decoy);
@@ -300,9 +291,7 @@ TEST_P(PlacementRunEnds, RunEndingInABoxLeavesPellIniByteForByte) {
   // Odd but legal text: any rewrite would change it.
   const std::string before = "[win]\r\nLeft = 90\r\n;x\r\nTop=abc\r\n\r\n[Other]\r\nMax=1";
   WriteFile("Pell.ini", before);
-  InstallPlugin(c.plugin);
-  Start("PellLoader.exe " + std::string(c.argument));
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(c.plugin, "PellLoader.exe " + std::string(c.argument));
   ASSERT_TRUE(main);
   auto box = ExpectBox({c.kind, WithPaths(c.text), main});
   ASSERT_TRUE(box);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "pell_driver.h"
@@ -17,9 +18,11 @@ namespace {
 
 class ViewerInHost : public HostFixture {
  protected:
-  // The viewer's window on this file, or null with a failure.
-  HWND StartViewer(const std::string& file) {
-    return StartShown(Plugin::Viewer, "\"PellLoader.exe\" \"" + file + "\"") ? plugin_ : nullptr;
+  // The viewer's rows on this file, or nothing with a failure; the view is
+  // plugin_.
+  std::optional<ViewerRows> StartViewer(const std::string& file) {
+    if (!StartShown(Plugin::Viewer, "\"PellLoader.exe\" \"" + file + "\"")) return std::nullopt;
+    return RowsOf(plugin_);
   }
 
   // A key as the view gets it while it has the focus, sent so that its
@@ -53,23 +56,18 @@ TEST_F(ViewerInHost, ShowsTheFileFillingTheWindowAndClosesOnEscape) {
   })) << "the viewer does not have the keyboard focus";
 
   SetWindowPos(main, nullptr, 30, 40, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_TRUE(WaitUntil([&] {
-    RECT c = ClientRect(main), v = RectInParent(view);
-    return c.right > 0 && v.left == 0 && v.top == 0 && v.right == c.right && v.bottom == c.bottom;
-  }));
+  EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(view); }));
 
   PostMessageA(view, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_EQ(WaitExit(), 0);
 }
 
 TEST_F(ViewerInHost, UnreadableFileIsReportedAsNotLoaded) {
-  InstallPlugin(Plugin::Viewer);
   WriteFile("locked.txt", "no one may read this");
   std::string locked = Dir() + "locked.txt";
   HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  Start("\"PellLoader.exe\" locked.txt");
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::Viewer, "\"PellLoader.exe\" locked.txt");
   auto box = ExpectBox({BoxKind::Error, "Could not load file:\rlocked.txt", main});
   CloseHandle(lock);
   ASSERT_TRUE(main);
@@ -80,29 +78,23 @@ TEST_F(ViewerInHost, UnreadableFileIsReportedAsNotLoaded) {
 
 TEST_F(ViewerInHost, ConsoleDeviceIsRefusedAsNotLoaded) {
   // No console to read in a GUI process, and nothing a view could map.
-  InstallPlugin(Plugin::Viewer);
-  Start("\"PellLoader.exe\" CON");
-  HWND main = WaitMainWindow();
+  HWND main = StartToMainWindow(Plugin::Viewer, "\"PellLoader.exe\" CON");
   ASSERT_TRUE(main);
   ExpectErrorThenExit("Could not load file:\rCON", main);
 }
 
 TEST_F(ViewerInHost, EmptyFileShowsAnEmptyView) {
   WriteFile("empty.txt", "");
-  HWND view = StartViewer("empty.txt");
-  ASSERT_TRUE(view);
-  auto rows = RowsOf(view);
+  auto rows = StartViewer("empty.txt");
   ASSERT_TRUE(rows);
-  for (WPARAM k : {VK_END, VK_NEXT, VK_RIGHT, VK_DOWN}) Key(view, k);
+  for (WPARAM k : {VK_END, VK_NEXT, VK_RIGHT, VK_DOWN}) Key(plugin_, k);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) == 0; })) << rows->Ink(0);
   ExpectClosedNormally();
   EXPECT_EQ(FileSize("empty.txt"), 0);
 }
 
 TEST_F(ViewerInHost, NulDeviceShowsAsAnEmptyFile) {
-  HWND view = StartViewer("NUL");
-  ASSERT_TRUE(view);
-  auto rows = RowsOf(view);
+  auto rows = StartViewer("NUL");
   ASSERT_TRUE(rows);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) == 0; })) << rows->Ink(0);
   ExpectClosedNormally();
@@ -115,14 +107,12 @@ TEST_F(ViewerInHost, SingleLineOf20MiBPagesToItsEndWithoutHanging) {
   WriteFile("one line.txt", line);
   line.clear();
   DWORD start = GetTickCount();
-  HWND view = StartViewer("one line.txt");
-  ASSERT_TRUE(view);
-  auto rows = RowsOf(view);
+  auto rows = StartViewer("one line.txt");
   ASSERT_TRUE(rows);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(1) == 0; })) << "not painted";
   EXPECT_GT(rows->Ink(0), 0);
   // To the far end of the line, back, and there again from the middle.
-  for (WPARAM k : {VK_END, VK_LEFT, VK_HOME, VK_END}) Key(view, k);
+  for (WPARAM k : {VK_END, VK_LEFT, VK_HOME, VK_END}) Key(plugin_, k);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
   EXPECT_LT(GetTickCount() - start, 2 * kTimeoutMs);
   ExpectClosedNormally();
@@ -159,15 +149,13 @@ class BadTextInViewer : public ViewerInHost, public ::testing::WithParamInterfac
 
 TEST_P(BadTextInViewer, ShowsPlaceholdersOnTheFileLinesOnly) {
   WriteFile("bad.txt", GetParam().bytes);
-  HWND view = StartViewer("bad.txt");
-  ASSERT_TRUE(view);
-  auto rows = RowsOf(view);
+  auto rows = StartViewer("bad.txt");
   ASSERT_TRUE(rows);
   int lines = GetParam().lines;
   // The rows below the file's lines are cleared by the same paint.
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(lines) == 0; })) << "not painted";
   for (int row = 0; row < lines; ++row) EXPECT_GT(rows->Ink(row), 0) << "row " << row << " empty";
-  for (WPARAM k : {VK_END, VK_RIGHT, VK_NEXT, VK_HOME}) Key(view, k);
+  for (WPARAM k : {VK_END, VK_RIGHT, VK_NEXT, VK_HOME}) Key(plugin_, k);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
   ExpectClosedNormally();
   EXPECT_EQ(ReadFile("bad.txt"), GetParam().bytes);

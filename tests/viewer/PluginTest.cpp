@@ -12,6 +12,7 @@
 #include "ScopedGdi.h"
 #include "case_name.h"
 #include "screen_pixels.h"
+#include "window_query.h"
 
 namespace {
 
@@ -137,13 +138,7 @@ class ViewerPlugin : public ::testing::Test {
   static int Ink(HWND w) {
     UpdateWindow(w);
     scoped::WindowDc dc(w);
-    return pelltest::InkIn(dc, ClientRect(w));
-  }
-
-  static RECT ClientRect(HWND w) {
-    RECT rc{};
-    GetClientRect(w, &rc);
-    return rc;
+    return pelltest::InkIn(dc, pelltest::ClientRect(w));
   }
 
   int Children() const {

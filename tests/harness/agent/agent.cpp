@@ -26,11 +26,18 @@ __declspec(dllexport) DWORD WINAPI AgentDrop(void* arg) {
 }
 
 // Counted by trying each handle value: Wine answers GetProcessHandleCount
-// and the private usage of GetProcessMemoryInfo with 0.
+// and the private usage of GetProcessMemoryInfo with 0. Each try is a call
+// to the server, and a handle takes the lowest free value, so the count
+// stops after a long run of values that are no handle.
 __declspec(dllexport) DWORD WINAPI AgentHandles(void*) {
+  const uintptr_t kFreeRun = 4 * 4096;
   DWORD count = 0, flags;
-  for (uintptr_t h = 4; h < 0x40000; h += 4)
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) ++count;
+  for (uintptr_t h = 4, last = 0; h < 0x40000 && h - last <= kFreeRun; h += 4) {
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags)) {
+      ++count;
+      last = h;
+    }
+  }
   return count;
 }
 

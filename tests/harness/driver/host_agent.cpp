@@ -9,6 +9,9 @@ namespace pelltest {
 namespace {
 
 constexpr SIZE_T kBlockSize = 4096;
+// A remote call walks the host's handles or address space; on a loaded
+// machine that takes far longer than a window needs to answer.
+constexpr DWORD kCallTimeoutMs = 4 * kTimeoutMs;
 
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
@@ -45,7 +48,7 @@ DWORD HostAgent::RunRemote(LPTHREAD_START_ROUTINE start) {
   HANDLE t = CreateRemoteThread(process_, nullptr, 0, start, block_, 0, nullptr);
   if (!t) return 0;
   DWORD code = 0;
-  if (WaitForSingleObject(t, kTimeoutMs) == WAIT_OBJECT_0) GetExitCodeThread(t, &code);
+  if (WaitForSingleObject(t, kCallTimeoutMs) == WAIT_OBJECT_0) GetExitCodeThread(t, &code);
   CloseHandle(t);
   return code;
 }

@@ -79,7 +79,6 @@ void HostFixture::TearDown() {
 
 std::string HostFixture::WithPaths(std::string text) const {
   ReplaceAll(text, "{plugin}", PluginPath());
-  ReplaceAll(text, "{dir}", Dir());
   return text;
 }
 
@@ -173,15 +172,29 @@ HWND HostFixture::WaitPluginWindow(DWORD ms) {
   return found;
 }
 
-HWND HostFixture::StartShown(Plugin plugin, const std::string& commandLine, const std::string& currentDir) {
+HWND HostFixture::StartToMainWindow(Plugin plugin, const std::string& commandLine, const std::string& currentDir) {
   InstallPlugin(plugin);
   Start(commandLine, currentDir);
-  if (WaitMainWindow() && WaitPluginWindow()) return main_;
+  return WaitMainWindow();
+}
+
+HWND HostFixture::StartShown(Plugin plugin, const std::string& commandLine, const std::string& currentDir) {
+  if (StartToMainWindow(plugin, commandLine, currentDir) && WaitPluginWindow()) return main_;
   std::string boxes;
   for (HWND box : MessageBoxes()) boxes += " \"" + ReadMessageBox(box).text + "\"";
   ADD_FAILURE() << "host did not show the plug-in window; main window " << (main_ ? "shown" : "missing")
                 << ", running=" << Running() << ", boxes:" << (boxes.empty() ? " none" : boxes);
   return nullptr;
+}
+
+::testing::AssertionResult HostFixture::MoveTo(HWND main, const RECT& r) {
+  SetWindowPos(main, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (WaitUntil([&] {
+        RECT now = WindowRect(main);
+        return EqualRect(&now, &r) != 0;
+      }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "window not moved to " << Describe(r) << ": " << Describe(WindowRect(main));
 }
 
 void HostFixture::CloseAndExpectExitZero(HWND main) {
@@ -234,6 +247,10 @@ std::optional<MessageBoxInfo> HostFixture::ExpectBox(const ExpectedBox& expected
       << "box at " << Describe(WindowRect(box->hwnd));
   EXPECT_EQ(MessageBoxes().size(), 1u);
   return box;
+}
+
+std::optional<MessageBoxInfo> HostFixture::ExpectQuestion(const std::string& file, HWND previous) {
+  return ExpectBox({BoxKind::Question, "File not found:\r" + file + "\r\rCreate it?", main_}, previous);
 }
 
 void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND previous) {

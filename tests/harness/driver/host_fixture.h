@@ -64,8 +64,8 @@ class HostFixture : public ::testing::Test {
   const std::string& Dir() const { return dir_; }
   std::string ExePath() const { return dir_ + "PellLoader.exe"; }
   std::string PluginPath() const { return dir_ + "Pell2.wlx"; }
-  // The text with "{plugin}" and "{dir}" put in for PluginPath() and Dir(),
-  // for tables of expected texts.
+  // The text with PluginPath() put in for "{plugin}", for tables of
+  // expected texts.
   std::string WithPaths(std::string text) const;
 
   void InstallPlugin(Plugin plugin);
@@ -94,11 +94,18 @@ class HostFixture : public ::testing::Test {
   // The installed plug-in's window inside main_ (the probe's or the
   // viewer's), also kept as plugin_; null on timeout.
   HWND WaitPluginWindow(DWORD ms = kTimeoutMs);
+  // Installs the plug-in, starts and waits for the main window, which
+  // exists (hidden) while the first show checks the file and loads the
+  // plug-in: the boxes of that show are owned by it.
+  HWND StartToMainWindow(Plugin plugin, const std::string& commandLine, const std::string& currentDir = "");
   // Installs the plug-in, starts and waits until its window exists (the
   // first show, with placement, file checks and ListLoad, is over). Returns
   // the main window, null with a failure when the window did not come.
   HWND StartShown(Plugin plugin = Plugin::Full, const std::string& commandLine = kPlainStart,
                   const std::string& currentDir = "");
+  // Moves and sizes the main window from outside, as a user dragging it,
+  // and waits until it is there.
+  ::testing::AssertionResult MoveTo(HWND main, const RECT& r);
 
   void Close(HWND main) { PostMessageA(main, WM_CLOSE, 0, 0); }
   // Closes the main window and expects a clean end.
@@ -117,6 +124,9 @@ class HostFixture : public ::testing::Test {
   // icon, and that no other box shows. Leaves it open; nothing (and a
   // failure) when no box came.
   std::optional<MessageBoxInfo> ExpectBox(const ExpectedBox& expected, HWND previous = nullptr);
+  // The question whether to create the missing command-line file, owned by
+  // the main window; checked like ExpectBox and left open.
+  std::optional<MessageBoxInfo> ExpectQuestion(const std::string& file, HWND previous = nullptr);
   // The error box that ends a run: checked, answered with OK, exit code 1.
   void ExpectErrorThenExit(const std::string& text, HWND owner, HWND previous = nullptr);
   void Answer(const MessageBoxInfo& box, int id) { AnswerMessageBox(box.hwnd, id); }

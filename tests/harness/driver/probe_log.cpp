@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "settings_text.h"
+
 namespace pelltest {
 namespace {
 
@@ -30,13 +32,10 @@ long long LogLine::Int(const std::string& key) const { return strtoll(Get(key).c
 
 std::vector<LogLine> ParseLog(const std::string& text) {
   std::vector<LogLine> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+  // The probe escapes CRs, so every line ends with LF alone.
+  for (const std::string& raw : Lines(text)) {
     LogLine line;
-    line.raw = text.substr(start, end - start);
-    start = end + 1;
+    line.raw = raw;
     const std::string& r = line.raw;
     size_t i = r.find(' ');
     line.event = r.substr(0, i);

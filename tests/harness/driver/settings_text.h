@@ -15,6 +15,7 @@ using IniEntry = std::pair<std::string, std::string>;
 std::vector<IniEntry> SectionEntries(const std::string& text, const std::string& section);
 // The value of one key in a section, or nothing when the key is absent.
 std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key);
-std::vector<std::string> Lines(const std::string& text);  // CRLF or LF ends, ends dropped
+// The lines of a text, CRLF or LF ends dropped.
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace pelltest

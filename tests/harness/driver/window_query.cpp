@@ -67,6 +67,11 @@ RECT RectInParent(HWND child) {
   return r;
 }
 
+bool FillsClientArea(HWND child) {
+  RECT c = ClientRect(GetParent(child)), r = RectInParent(child);
+  return c.right > 0 && r.left == 0 && r.top == 0 && r.right == c.right && r.bottom == c.bottom;
+}
+
 MONITORINFO MonitorOf(const RECT& r) {
   MONITORINFO info{};
   info.cbSize = sizeof info;

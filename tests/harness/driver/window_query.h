@@ -13,6 +13,9 @@ RECT ClientRect(HWND w);
 RECT WindowRect(HWND w);
 // Outer rectangle of child in its parent's client coordinates.
 RECT RectInParent(HWND child);
+// Whether the child covers exactly its parent's client area, and that area
+// is not empty.
+bool FillsClientArea(HWND child);
 // Work area and bounds of the monitor nearest to the rectangle.
 MONITORINFO MonitorOf(const RECT& r);
 std::string Describe(const RECT& r);
