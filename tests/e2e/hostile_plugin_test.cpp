@@ -33,10 +33,6 @@ class Hostile : public HostFixture {
     return WaitUntil([&] { return Count(event) >= n; });
   }
 
-  bool Drop(const std::string& path) {
-    WriteDropList({path});
-    return SendProbe(kProbeDrop);
-  }
 };
 
 // ---------------------------------------------------------------------------
@@ -50,7 +46,7 @@ TEST_F(Hostile, StackOverflowsAreCaughtAsOftenAsTheyCome) {
   HWND previous = nullptr;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(::testing::Message() << "overflow " << round + 1);
-    ASSERT_TRUE(Drop(Dir() + "next.txt"));
+    ASSERT_TRUE(DropFile(Dir() + "next.txt"));
     auto box = ExpectBox({BoxKind::Error, "Exception in ListOpnFile", main}, previous);
     ASSERT_TRUE(box);
     previous = box->hwnd;
@@ -60,7 +56,7 @@ TEST_F(Hostile, StackOverflowsAreCaughtAsOftenAsTheyCome) {
   }
   // Other faults are still caught after the overflows.
   WriteConfig("open=fault\n");
-  ASSERT_TRUE(Drop(Dir() + "next.txt"));
+  ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   auto box = ExpectBox({BoxKind::Error, "Exception in ListOpnFile", main}, previous);
   ASSERT_TRUE(box);
   Answer(*box, IDOK);
@@ -117,10 +113,10 @@ TEST_F(Hostile, DropAndCloseDuringADropWaitTheirTurn) {
   WriteFile("second.txt", "2\r\n");
   HWND main = StartShown(Plugin::Full);
   ASSERT_TRUE(main);
-  ASSERT_TRUE(Drop(Dir() + "first.txt"));
+  ASSERT_TRUE(DropFile(Dir() + "first.txt"));
   ASSERT_TRUE(WaitLog("pump_start"));
   // Both arrive while ListOpnFile still runs its loop.
-  ASSERT_TRUE(Drop(Dir() + "second.txt"));
+  ASSERT_TRUE(DropFile(Dir() + "second.txt"));
   ASSERT_TRUE(WaitCount("drop", 2));
   Close(main);
   ASSERT_TRUE(WaitLog("parent_close"));
@@ -159,7 +155,7 @@ TEST_P(MainDestroyed, EndsTheRun) {
   HWND main = StartShown(Plugin::Full);
   ASSERT_TRUE(main);
   if (c.byDrop) {
-    ASSERT_TRUE(Drop(Dir() + "next.txt"));
+    ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   } else {
     ASSERT_TRUE(SendProbe(kProbeDestroyMain));
   }
@@ -252,7 +248,7 @@ TEST_F(Hostile, EndOfSessionDuringACallSavesAndClosesNothingUnderIt) {
   WriteFile("next.txt", "next\r\n");
   HWND main = StartShown(Plugin::Full);
   ASSERT_TRUE(main);
-  ASSERT_TRUE(Drop(Dir() + "next.txt"));
+  ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   ASSERT_TRUE(WaitLog("pump_start"));
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,

@@ -19,9 +19,16 @@ namespace {
 
 class Lister : public HostFixture {
  protected:
-  bool Drop(const std::string& path) {
-    WriteDropList({path});
-    return SendProbe(kProbeDrop);
+
+  // Starts with the plug-in and opens the Find dialog with F7; null with a
+  // failure when either did not come.
+  HWND StartAndOpenFind(Plugin plugin, HWND& main) {
+    main = StartShown(plugin);
+    if (!main) return nullptr;
+    PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+    HWND dialog = WaitFindDialog();
+    EXPECT_TRUE(dialog) << "F7 opened no Find dialog";
+    return dialog;
   }
 
   // The system's Find dialog of the host, once it shows.
@@ -129,7 +136,7 @@ TEST_P(DropNext, GoesThroughListLoadNext) {
   WriteFile("next.txt", "next\r\n");
   HWND main = StartShown(Plugin::Lister);
   ASSERT_TRUE(main);
-  ASSERT_TRUE(Drop(Dir() + "next.txt"));
+  ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   if (c.box != nullptr) {
     std::string text = c.box;
     if (text == "Could not load file:\r") text += Dir() + "next.txt";
@@ -194,11 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FocusBack,
 // Searching.
 
 TEST_F(Lister, FindDialogSearchesWithTheDialogsFlags) {
-  HWND main = StartShown(Plugin::Lister);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
-  HWND dialog = WaitFindDialog();
-  ASSERT_TRUE(dialog) << "F7 opened no Find dialog";
+  HWND main = nullptr;
+  HWND dialog = StartAndOpenFind(Plugin::Lister, main);
+  ASSERT_TRUE(dialog);
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
 
   FindNext(dialog, L"needle");
@@ -221,10 +226,8 @@ TEST_F(Lister, FindDialogSearchesWithTheDialogsFlags) {
 }
 
 TEST_F(Lister, NarrowSearchGetsTheTextInTheCodePage) {
-  HWND main = StartShown(Plugin::ListerAnsi);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
-  HWND dialog = WaitFindDialog();
+  HWND main = nullptr;
+  HWND dialog = StartAndOpenFind(Plugin::ListerAnsi, main);
   ASSERT_TRUE(dialog);
   FindNext(dialog, L"needle");
   ASSERT_TRUE(WaitSearches(1, "ListSearchText"));
@@ -267,10 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FindKeys,
                          CaseName());
 
 TEST_F(Lister, F3RepeatsTheLastSearchWithoutTheDialogAndReportsNoMatch) {
-  HWND main = StartShown(Plugin::Lister);
-  ASSERT_TRUE(main);
-  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
-  HWND dialog = WaitFindDialog();
+  HWND main = nullptr;
+  HWND dialog = StartAndOpenFind(Plugin::Lister, main);
   ASSERT_TRUE(dialog);
   FindNext(dialog, L"needle");
   ASSERT_TRUE(WaitSearches(1));

@@ -79,6 +79,11 @@ class HostFixture : public ::testing::Test {
   int64_t FileSize(const std::string& name) const;  // -1 when missing
   // The paths of the next drop that the probe builds (kProbeDrop).
   void WriteDropList(const std::vector<std::string>& paths);
+  // Has the probe drop this one file onto the main window.
+  bool DropFile(const std::string& path) {
+    WriteDropList({path});
+    return SendProbe(kProbeDrop);
+  }
 
   // --- The host --------------------------------------------------------------
 
