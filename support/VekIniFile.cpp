@@ -10,27 +10,25 @@ namespace {
 const DWORD kReadBufferSize = 2048;
 }
 
-void IniWriteInt(const std::string& section, const std::string& key, int32_t value) {
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), support::DecimalText(value).c_str(),
-                             IniFileName.c_str());
+void IniWriteInt(const char* section, const char* key, int32_t value) {
+  WritePrivateProfileStringA(section, key, support::DecimalText(value).c_str(), IniFileName.c_str());
 }
 
-std::string IniReadString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue, const std::string& fileName) {
+std::string IniReadString(const char* section, const char* key, const std::string& defaultValue,
+                          const std::string& fileName) {
   // Empty names would ask the platform for name lists instead of a value.
-  if (section.empty() || key.empty()) return std::string();
+  if (*section == 0 || *key == 0) return std::string();
   char buffer[kReadBufferSize] = {};
-  GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer,
-                           kReadBufferSize, fileName.c_str());
+  GetPrivateProfileStringA(section, key, defaultValue.c_str(), buffer, kReadBufferSize,
+                           fileName.c_str());
   return std::string(buffer);
 }
 
-std::string IniReadString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) {
+std::string IniReadString(const char* section, const char* key, const std::string& defaultValue) {
   return IniReadString(section, key, defaultValue, IniFileName);
 }
 
-int32_t IniReadInt(const std::string& section, const std::string& key, int32_t defaultValue) {
+int32_t IniReadInt(const char* section, const char* key, int32_t defaultValue) {
   std::string text = IniReadString(section, key, support::DecimalText(defaultValue));
   int32_t value = 0;
   if (!support::ParseInteger(text.c_str(), value)) return 0;

@@ -7,10 +7,10 @@
 // The settings file; set once at start-up.
 extern std::string IniFileName;
 
-void IniWriteInt(const std::string& section, const std::string& key, int32_t value);
-std::string IniReadString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue, const std::string& fileName);
-std::string IniReadString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue);
+// Section and key names are NUL-terminated texts, never null.
+void IniWriteInt(const char* section, const char* key, int32_t value);
+std::string IniReadString(const char* section, const char* key, const std::string& defaultValue,
+                          const std::string& fileName);
+std::string IniReadString(const char* section, const char* key, const std::string& defaultValue);
 // A missing value gives the default; a value that is no integer gives 0.
-int32_t IniReadInt(const std::string& section, const std::string& key, int32_t defaultValue);
+int32_t IniReadInt(const char* section, const char* key, int32_t defaultValue);
