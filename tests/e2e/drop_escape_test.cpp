@@ -5,26 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "ModulePath.h"
+#include "pell_driver.h"
 
 using namespace pelltest;
 
 namespace {
 
-BOOL CALLBACK CollectDialogs(HWND w, LPARAM lp) {
-  auto* s = reinterpret_cast<std::pair<DWORD, int>*>(lp);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->first && ClassName(w) == "#32770") ++s->second;
-  return TRUE;
-}
-
 // Dialogs of the process, shown or not yet shown.
-int DialogCount(DWORD pid) {
-  std::pair<DWORD, int> s{pid, 0};
-  EnumWindows(CollectDialogs, reinterpret_cast<LPARAM>(&s));
-  return s.second;
-}
+int DialogCount(DWORD pid) { return static_cast<int>(TopLevelWindows(pid, kDialogClass, false).size()); }
 
 // A path of exactly n characters under dir that names nothing.
 std::string AbsentPath(const std::string& dir, size_t n) {
@@ -41,17 +30,8 @@ struct DropOutcome {
   std::vector<LogLine> finishes;  // DragFinish calls on its handle
 };
 
-class Drops : public E2eHost {
+class Drops : public HostFixture {
  protected:
-  HWND StartWith(Plugin plugin) {
-    InstallPlugin(plugin);
-    Start("\"PellLoader.exe\"");
-    HWND main = WaitMainWindow();
-    if (main) probe_ = WaitProbeWindow(main);
-    if (!main || !probe_) ADD_FAILURE() << "host did not show the plug-in window";
-    return main;
-  }
-
   // Lets every message posted to the main window so far be handled.
   void Settle(HWND main) {
     static unsigned serial;
@@ -80,7 +60,7 @@ class Drops : public E2eHost {
     size_t opens = Log("ListOpnFile").size(), drops = Log("drop").size(), finishes = Log("DragFinish").size();
     WriteDropList(paths);
     DropOutcome out;
-    if (!SendProbe(probe_, kProbeDrop)) {
+    if (!SendProbe(kProbeDrop)) {
       ADD_FAILURE() << "probe did not build the drop";
       return out;
     }
@@ -109,7 +89,7 @@ class Drops : public E2eHost {
 
   void ExpectOpened(const DropOutcome& out, const std::string& path) {
     ASSERT_EQ(out.opened.size(), 1u);
-    EXPECT_EQ(out.opened[0].Get("window"), HandleText(probe_));
+    EXPECT_EQ(out.opened[0].Get("window"), HandleText(plugin_));
     EXPECT_EQ(out.opened[0].Get("is_probe"), "1");
     EXPECT_EQ(out.opened[0].Get("file_null"), "0");
     EXPECT_EQ(out.opened[0].Get("file"), path);
@@ -117,7 +97,7 @@ class Drops : public E2eHost {
 };
 
 TEST_F(Drops, FileIsHandedOnByItsSizeAndPathLength) {
-  HWND main = StartWith(Plugin::Full);
+  HWND main = StartShown();
   ASSERT_TRUE(main);
   MakeSizedFile("million.bin", 1000000);
   MakeSizedFile("million-and-one.bin", 1000001);
@@ -151,7 +131,7 @@ TEST_F(Drops, FileIsHandedOnByItsSizeAndPathLength) {
 }
 
 TEST_F(Drops, OnlyTheFirstFileOfEachDropOpensInTheSameWindow) {
-  HWND main = StartWith(Plugin::Full);
+  HWND main = StartShown();
   ASSERT_TRUE(main);
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteFile(name, name);
   DropOutcome first = Drop(main, {Dir() + "a.txt", Dir() + "b.txt", Dir() + "c.txt"});
@@ -164,7 +144,7 @@ TEST_F(Drops, OnlyTheFirstFileOfEachDropOpensInTheSameWindow) {
 }
 
 TEST_F(Drops, PluginWithoutListOpnFileIgnoresDrops) {
-  HWND main = StartWith(Plugin::NoOpen);
+  HWND main = StartShown(Plugin::NoOpen);
   ASSERT_TRUE(main);
   WriteFile("a.txt", "a");
   for (int i = 0; i < 2; ++i) {
@@ -181,20 +161,15 @@ class FaultInOpen : public Drops, public ::testing::WithParamInterface<const cha
 
 TEST_P(FaultInOpen, IsReportedAndTheRunGoesOn) {
   WriteConfig(GetParam());
-  HWND main = StartWith(Plugin::Full);
+  HWND main = StartShown();
   ASSERT_TRUE(main);
   WriteFile("a.txt", "a");
   DropOutcome out = Drop(main, {Dir() + "a.txt"});
   ExpectOpened(out, Dir() + "a.txt");
   ExpectReleasedOnce(out);
 
-  auto box = WaitMessageBox();
+  auto box = ExpectBox({BoxKind::Error, "Exception in ListOpnFile", main});
   ASSERT_TRUE(box) << "no box for the fault";
-  EXPECT_EQ(box->caption, "Pell");
-  EXPECT_EQ(box->text, "Exception in ListOpnFile");
-  EXPECT_EQ(box->owner, main);
-  EXPECT_EQ(ButtonIds(*box), std::vector<int>{IDOK});
-  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), "error");
   Answer(*box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->hwnd); }));
   Settle(main);
@@ -213,16 +188,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FaultInOpen,
 class Keys : public Drops {
  protected:
   HWND StartFocused() {
-    HWND main = StartWith(Plugin::Full);
+    HWND main = StartShown();
     if (!main) return nullptr;
-    EXPECT_TRUE(SendProbe(probe_, kProbeFocus));
+    EXPECT_TRUE(SendProbe(kProbeFocus));
     auto focus = Log("focus");
     EXPECT_TRUE(!focus.empty() && focus.back().Get("focus_main") == "1") << "main window has no focus";
     return main;
   }
 
   void Press(const std::string& keys) {
-    auto run = RunUnix("id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+    auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
                        "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
     ASSERT_TRUE(run) << "xdotool did not finish";
     ASSERT_EQ(run->code, 0) << run->output;
@@ -292,7 +267,7 @@ TEST_F(Keys, OnlyAPlainEscapeKeyDownCloses) {
   ASSERT_TRUE(Running());
 
   // The focus was still right: a plain Escape now closes.
-  EXPECT_TRUE(SendProbe(probe_, kProbeFocus));
+  EXPECT_TRUE(SendProbe(kProbeFocus));
   Press("Escape");
   ExpectClosedWithPlacement();
 }
@@ -304,7 +279,7 @@ class RealDrop : public Drops {
     Drops::SetUp();
     // Beside the test exe, outside the Wine prefix, so Wine names it on Z:.
     static unsigned serial;
-    files_ = BinFolder() + "xdnd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + "\\";
+    files_ = ExeFolderOf() + "xdnd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + "\\";
     ASSERT_TRUE(CreateDirectoryA(files_.c_str(), nullptr)) << files_;
   }
   void TearDown() override {
@@ -314,9 +289,7 @@ class RealDrop : public Drops {
   }
   std::string MakeFile(const std::string& name) {
     std::string path = files_ + name;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(f, INVALID_HANDLE_VALUE) << path;
-    CloseHandle(f);
+    EXPECT_TRUE(WriteBytes(path, "")) << path;
     made_.push_back(path);
     return path;
   }
@@ -327,7 +300,7 @@ class RealDrop : public Drops {
 };
 
 TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
-  HWND main = StartWith(Plugin::Full);
+  HWND main = StartShown();
   ASSERT_TRUE(main);
   // A space, a percent sign and a hash: each must survive the URI.
   std::string first = MakeFile("dropped 100% #1.txt");
@@ -337,9 +310,9 @@ TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
   ClientToScreen(main, &at);
 
   size_t finishes = Log("DragFinish").size();
-  std::string dropClient = UnixPath(BinFolder() + "pell_xdnd");
+  std::string dropClient = UnixPath(ExeFolderOf() + "pell_xdnd");
   ASSERT_FALSE(dropClient.empty());
-  auto run = RunUnix(Quoted(dropClient) + " -n 'Wine desktop' " + std::to_string(at.x) + " " +
+  auto run = RunUnix(Dir(), Quoted(dropClient) + " -n 'Wine desktop' " + std::to_string(at.x) + " " +
                      std::to_string(at.y) + " " + Quoted(UnixPath(first)) + " " + Quoted(UnixPath(second)));
   ASSERT_TRUE(run) << "XDND client did not finish";
   ASSERT_EQ(run->code, 0) << run->output;
@@ -349,7 +322,7 @@ TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
   Settle(main);
   auto opened = Log("ListOpnFile");
   ASSERT_EQ(opened.size(), 1u) << "only the first file counts";
-  EXPECT_EQ(opened[0].Get("window"), HandleText(probe_));
+  EXPECT_EQ(opened[0].Get("window"), HandleText(plugin_));
   EXPECT_EQ(opened[0].Get("file"), first);
   EXPECT_EQ(opened[0].Get("file").substr(0, 3), "Z:\\");
   DropOutcome out;

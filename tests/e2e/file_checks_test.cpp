@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "pell_driver.h"
 
 using namespace pelltest;
 
@@ -15,7 +15,7 @@ namespace {
 constexpr int64_t kLimit = 20971520;
 constexpr int64_t k4GiB = int64_t{1} << 32;
 
-class FileChecks : public E2eHost {
+class FileChecks : public HostFixture {
  protected:
   std::string Quoted(const std::string& path) const { return "\"PellLoader.exe\" \"" + path + "\""; }
 
@@ -24,46 +24,22 @@ class FileChecks : public E2eHost {
   std::optional<MessageBoxInfo> AnswerQuestion(const std::string& path, int answer) {
     InstallPlugin(Plugin::Full);
     Start(Quoted(path));
-    main_ = WaitMainWindow();
-    if (!main_) {
+    if (!WaitMainWindow()) {
       ADD_FAILURE() << "no main window";
       return std::nullopt;
     }
-    auto box = WaitMessageBox();
-    if (!box) {
-      ADD_FAILURE() << "no question";
-      return std::nullopt;
-    }
-    EXPECT_EQ(box->caption, "Pell");
-    EXPECT_EQ(box->text, "File not found:\r" + path + "\r\rCreate it?");
-    EXPECT_EQ(box->owner, main_);
-    EXPECT_EQ(ButtonIds(*box), (std::vector<int>{IDOK, IDCANCEL}));
-    if (readIcon_) {
-      EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(IconKind::Question))
-          << "box at " << Describe(WindowRect(box->hwnd));
-    }
-    EXPECT_EQ(MessageBoxes().size(), 1u);
+    auto box = ExpectBox({BoxKind::Question, "File not found:\r" + path + "\r\rCreate it?", main_});
+    if (!box) return std::nullopt;
     // The checks come before the plug-in is loaded.
     EXPECT_FALSE(FileExists("probe.log"));
     Answer(*box, answer);
     return box;
   }
 
-  // The one error box that ends the run: text, owner, OK alone, error icon;
-  // answered, then exit code 1 and the plug-in never loaded.
-  void ExpectFinalError(const std::optional<MessageBoxInfo>& box, const std::string& text, HWND owner) {
-    ASSERT_TRUE(box) << "no error box";
-    EXPECT_EQ(box->caption, "Pell");
-    EXPECT_EQ(box->text, text);
-    EXPECT_EQ(box->owner, owner);
-    EXPECT_EQ(ButtonIds(*box), std::vector<int>{IDOK});
-    if (readIcon_) {
-      EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(IconKind::Error))
-          << "box at " << Describe(WindowRect(box->hwnd));
-    }
-    EXPECT_EQ(MessageBoxes().size(), 1u);
-    Answer(*box, IDOK);
-    EXPECT_EQ(WaitExit(), 1);
+  // The one error box that ends the run, after `previous` when given; then
+  // exit code 1 and the plug-in never loaded.
+  void ExpectFinalError(const std::string& text, HWND owner, HWND previous = nullptr) {
+    ExpectErrorThenExit(text, owner, previous);
     EXPECT_FALSE(FileExists("probe.log")) << "plug-in loaded after a refused file";
   }
 
@@ -72,17 +48,13 @@ class FileChecks : public E2eHost {
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0].Get("file"), file);
   }
-
-  HWND main_ = nullptr;
-  // The icon is read from the screen, so the box must lie on it.
-  bool readIcon_ = true;
 };
 
 TEST_F(FileChecks, OkCreatesAnEmptyFileThatReachesListLoad) {
   std::string path = Dir() + "new file.txt";
   auto question = AnswerQuestion(path, IDOK);
   ASSERT_TRUE(question);
-  ASSERT_TRUE(WaitProbeWindow(main_)) << "plug-in not loaded after OK";
+  ASSERT_TRUE(WaitPluginWindow()) << "plug-in not loaded after OK";
   EXPECT_EQ(FileSize("new file.txt"), 0);
   ExpectListLoadOf(path);
   EXPECT_TRUE(MessageBoxes().empty());
@@ -102,12 +74,11 @@ TEST_F(FileChecks, FileSavedWhileTheQuestionIsOpenKeepsItsContent) {
   Start(Quoted(path));
   HWND main = WaitMainWindow();
   ASSERT_TRUE(main);
-  auto box = WaitMessageBox();
+  auto box = ExpectBox({BoxKind::Question, "File not found:\r" + path + "\r\rCreate it?", main});
   ASSERT_TRUE(box);
-  ASSERT_EQ(box->text, "File not found:\r" + path + "\r\rCreate it?");
   WriteFile("late.txt", "saved by another program\r\n");
   Answer(*box, IDOK);
-  ASSERT_TRUE(WaitProbeWindow(main)) << "run did not go on to the plug-in";
+  ASSERT_TRUE(WaitPluginWindow()) << "run did not go on to the plug-in";
   EXPECT_EQ(ReadFile("late.txt"), "saved by another program\r\n");
   ExpectListLoadOf(path);
   EXPECT_TRUE(MessageBoxes().empty());
@@ -119,12 +90,14 @@ TEST_F(FileChecks, FolderCannotBeCreatedAndItsBoxHasNoOwnerButHoldsTheTask) {
   ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
   auto question = AnswerQuestion(path, IDOK);
   ASSERT_TRUE(question);
-  auto box = WaitNextBox(question->hwnd);
+  auto box = ExpectBox({BoxKind::Error, "Cannot create file:\r" + path, nullptr}, question->hwnd);
   ASSERT_TRUE(box);
   // Task-modal without owner: the main window is disabled while it shows.
   EXPECT_TRUE(IsWindow(main_));
   EXPECT_FALSE(IsWindowEnabled(main_));
-  ExpectFinalError(box, "Cannot create file:\r" + path, nullptr);
+  Answer(*box, IDOK);
+  EXPECT_EQ(WaitExit(), 1);
+  EXPECT_FALSE(FileExists("probe.log")) << "plug-in loaded after a refused file";
   EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -139,17 +112,15 @@ TEST_P(FileChecksPathLength, OnlyPathsUpTo259CharactersAreCreated) {
   std::string name = std::string(length - Dir().size() - 4, 'n') + ".txt";
   std::string path = Dir() + name;
   ASSERT_EQ(path.size(), length);
-  // A path this long without a break makes the box wider than the screen.
-  readIcon_ = false;
   auto question = AnswerQuestion(path, IDOK);
   ASSERT_TRUE(question);
   if (length <= 259) {
-    ASSERT_TRUE(WaitProbeWindow(main_));
+    ASSERT_TRUE(WaitPluginWindow());
     EXPECT_EQ(FileSize(name), 0);
     ExpectListLoadOf(path);
     CloseAndExpectExitZero(main_);
   } else {
-    ExpectFinalError(WaitNextBox(question->hwnd), "Cannot create file:\r" + path, nullptr);
+    ExpectFinalError("Cannot create file:\r" + path, nullptr, question->hwnd);
     EXPECT_FALSE(FileExists(name));
   }
 }
@@ -179,12 +150,12 @@ TEST_P(FileChecksSize, AtMost20MiBPassesAndReachesListLoadElseTooBig) {
   HWND main = WaitMainWindow();
   ASSERT_TRUE(main);
   if (c.passes) {
-    ASSERT_TRUE(WaitProbeWindow(main)) << "file refused";
+    ASSERT_TRUE(WaitPluginWindow()) << "file refused";
     EXPECT_TRUE(MessageBoxes().empty());
     ExpectListLoadOf(argument);
     CloseAndExpectExitZero(main);
   } else {
-    ExpectFinalError(WaitMessageBox(), "File too big:\r" + argument, main);
+    ExpectFinalError("File too big:\r" + argument, main);
   }
   EXPECT_EQ(FileSize(c.file), c.size) << "the checked file was changed";
 }
@@ -198,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"EmptyFile", "empty.txt", 0, "empty.txt", true},
                       SizeCase{"WildcardFirstMatchSmallFile", "wild-a.txt", 3, "wild-?.txt", true},
                       SizeCase{"WildcardFirstMatchTooBig", "big-a.bin", kLimit + 1, "big*.bin", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---------------------------------------------------------------------------
 // No file named: nothing is checked.
@@ -206,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 class FileChecksNoFile : public FileChecks, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FileChecksNoFile, NoQuestionAndListLoadGetsEmptyText) {
-  HWND main = StartShown(GetParam());
+  HWND main = StartShown(Plugin::Full, GetParam());
   ASSERT_TRUE(main);
   EXPECT_TRUE(MessageBoxes().empty());
   ExpectListLoadOf("");

@@ -12,34 +12,17 @@ using namespace pelltest;
 
 namespace {
 
-constexpr long kS_FALSE = 1;  // CoInitialize on a thread already initialised
-
 class Hosting : public HostFixture {
  protected:
-  // Waits for the one error box of a failed start and checks it completely;
-  // answers it and expects the process to end with exit code 1.
+  // Waits for the one error box of a failed start and checks it completely,
+  // keeping the probe's log while it shows; answers it and expects the
+  // process to end with exit code 1.
   void ExpectErrorBoxThenExit(const std::string& text, HWND main) {
-    auto box = WaitMessageBox();
-    ASSERT_TRUE(box) << "no message box";
-    EXPECT_EQ(box->caption, "Pell");
-    EXPECT_EQ(box->text, text);
-    EXPECT_EQ(box->owner, main);
-    ASSERT_EQ(box->buttons.size(), 1u);
-    EXPECT_EQ(box->buttons[0].id, IDOK);
-    EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(IconKind::Error));
-    EXPECT_EQ(MessageBoxes().size(), 1u);
+    auto box = ExpectBox({BoxKind::Error, text, main});
+    ASSERT_TRUE(box);
     boxLog_ = Log();
     Answer(*box, IDOK);
     EXPECT_EQ(WaitExit(), 1);
-  }
-
-  // Starts with the full probe showing its window; returns the main window.
-  HWND StartBound(const std::string& commandLine = "\"PellLoader.exe\"", Plugin plugin = Plugin::Full) {
-    InstallPlugin(plugin);
-    Start(commandLine);
-    HWND main = WaitMainWindow();
-    if (main) probe_ = WaitProbeWindow(main);
-    return main;
   }
 
   static int Count(const std::vector<LogLine>& log, const std::string& event) {
@@ -54,7 +37,6 @@ class Hosting : public HostFixture {
   }
 
   std::vector<LogLine> boxLog_;  // the probe's log while the error box was up
-  HWND probe_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -79,11 +61,7 @@ TEST_P(HostingFailure, ShowsErrorBoxOwnedByMainWindowAndExitsWithOne) {
   Start(c.commandLine);
   HWND main = WaitMainWindow();
   ASSERT_TRUE(main) << "no main window";
-
-  std::string text = c.text;
-  size_t at = text.find("{plugin}");
-  if (at != std::string::npos) text.replace(at, 8, PluginPath());
-  ExpectErrorBoxThenExit(text, main);
+  ExpectErrorBoxThenExit(WithPaths(c.text), main);
 
   EXPECT_EQ(Count(boxLog_, "ListLoad"), c.listLoadCalled ? 1 : 0);
   // Nothing is undone before the box: the library stays loaded, and the
@@ -109,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Could not load file:\rdata.txt", true},
         FailureCase{"ZeroWithoutFile", Plugin::Full, "load=zero\n", "\"PellLoader.exe\"", "Could not load file:\r",
                     true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Hosting, LibraryWithoutListLoadIsFreedBeforeItsBox) {
   InstallPlugin(Plugin::NoLoad);
@@ -136,9 +114,8 @@ TEST_P(HostingArguments, ListLoadGetsMainWindowFileAndFlagsAfterCoInitialize) {
   const ArgumentCase& c = GetParam();
   WriteFile("a b.txt", "x");
   WriteFile("a.txt", "x");
-  HWND main = StartBound(c.commandLine);
+  HWND main = StartShown(Plugin::Full, c.commandLine);
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
   auto load = Log("ListLoad");
   ASSERT_EQ(load.size(), 1u);
   EXPECT_EQ(load[0].Get("parent"), HandleText(main));
@@ -146,10 +123,9 @@ TEST_P(HostingArguments, ListLoadGetsMainWindowFileAndFlagsAfterCoInitialize) {
   EXPECT_EQ(load[0].Get("file_null"), "0");
   EXPECT_EQ(load[0].Get("file"), c.file);
   EXPECT_EQ(load[0].Get("flags"), "16");
-  EXPECT_EQ(load[0].Int("com"), kS_FALSE) << "COM must be initialised on the thread before the load";
+  EXPECT_EQ(load[0].Int("com"), S_FALSE) << "COM must be initialised on the thread before the load";
   EXPECT_TRUE(MessageBoxes().empty());
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"QuotedWithBlanks", "\"PellLoader.exe\" \"a b.txt\"", "a b.txt"},
                       ArgumentCase{"EmptyPairBefore", "\"PellLoader.exe\" \"\" \"a b.txt\"", "a b.txt"},
                       ArgumentCase{"ExtraArgumentsIgnored", "PellLoader.exe a.txt \"a b.txt\" more", "a.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   // The current folder holds a broken Pell2.wlx and other settings; only the
@@ -171,13 +147,9 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   WriteFile("elsewhere\\Pell.ini", otherIni);
   WriteFile("elsewhere\\rel.txt", "x");
   WriteFile("Pell.ini", "[Win]\r\nLeft=123\r\nTop=77\r\nWidth=500\r\nHeight=300\r\n");
-  InstallPlugin(Plugin::Full);
-  Start("PellLoader.exe rel.txt", other);
-  HWND main = WaitMainWindow();
-  ASSERT_TRUE(main);
-  ASSERT_TRUE(WaitProbeWindow(main)) << "plug-in not loaded from the exe's folder";
-  RECT r;
-  GetWindowRect(main, &r);
+  HWND main = StartShown(Plugin::Full, "PellLoader.exe rel.txt", other);
+  ASSERT_TRUE(main) << "plug-in not loaded from the exe's folder";
+  RECT r = WindowRect(main);
   EXPECT_EQ(r.left, 123);
   EXPECT_EQ(r.top, 77);
   EXPECT_EQ(r.right - r.left, 500);
@@ -186,8 +158,7 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   ASSERT_EQ(load.size(), 1u);
   EXPECT_EQ(load[0].Get("file"), "rel.txt");  // passed on unchanged, still relative
   SetWindowPos(main, nullptr, 140, 90, 510, 310, SWP_NOZORDER | SWP_NOACTIVATE);
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
   EXPECT_NE(ReadFile("Pell.ini").find("Left=140"), std::string::npos) << ReadFile("Pell.ini");
   EXPECT_EQ(ReadFile("elsewhere\\Pell.ini"), otherIni);
 }
@@ -196,16 +167,15 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
 // The main window itself.
 
 TEST_F(Hosting, MainWindowAttributes) {
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
   EXPECT_EQ(WindowText(main), "Pell");
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE)), 0x16CF0000u);
   EXPECT_TRUE(GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
   EXPECT_EQ(GetParent(main), nullptr);
   EXPECT_EQ(GetWindow(main, GW_OWNER), nullptr);
 
-  ASSERT_TRUE(SendProbe(probe_, kProbeReport));
+  ASSERT_TRUE(SendProbe(kProbeReport));
   auto attr = Log("attributes");
   ASSERT_EQ(attr.size(), 1u);
   EXPECT_EQ(attr[0].Get("caption"), "Pell");
@@ -215,8 +185,7 @@ TEST_F(Hosting, MainWindowAttributes) {
   EXPECT_EQ(attr[0].Get("smallicon_set"), "0") << attr[0].raw;
   EXPECT_EQ(attr[0].Get("cursor_arrow"), "1") << attr[0].raw;
   EXPECT_EQ(attr[0].Get("brush_btnface"), "1") << attr[0].raw;
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,14 +206,13 @@ TEST_P(HostingOwnSize, PluginWindowKeepsItsOwnSizeUntilMainWindowSizeChanges) {
   const OwnSizeCase& c = GetParam();
   WriteConfig("x=7\ny=9\nw=123\nh=45\n");
   if (*c.ini) WriteFile("Pell.ini", c.ini);
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
   if (c.sizedByStart) {
     ASSERT_TRUE(WaitLog("pos")) << "the start's size change did not fit the plug-in window";
   } else {
-    ASSERT_TRUE(SendProbe(probe_, kProbeReport));  // the start-up has been handled
-    RECT own = RectInParent(probe_);
+    ASSERT_TRUE(SendProbe(kProbeReport));  // the start-up has been handled
+    RECT own = RectInParent(plugin_);
     EXPECT_EQ(own.left, 7);
     EXPECT_EQ(own.top, 9);
     EXPECT_EQ(own.right - own.left, 123);
@@ -269,25 +237,23 @@ TEST_P(HostingOwnSize, PluginWindowKeepsItsOwnSizeUntilMainWindowSizeChanges) {
     EXPECT_EQ(log[i].Int("w"), before.Int("w"));
     EXPECT_EQ(log[i].Int("h"), before.Int("h"));
   }
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostingOwnSize,
                          ::testing::Values(OwnSizeCase{"Normal", "", true},
                                            OwnSizeCase{"StartMaximized", "[Win]\r\nMax=1\r\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
   auto fitted = [&] {
-    RECT c = ClientRect(main), p = RectInParent(probe_);
+    RECT c = ClientRect(main), p = RectInParent(plugin_);
     return p.left == 0 && p.top == 0 && p.right == c.right && p.bottom == c.bottom;
   };
   auto describe = [&] {
-    RECT c = ClientRect(main), p = RectInParent(probe_);
+    RECT c = ClientRect(main), p = RectInParent(plugin_);
     return "client " + std::to_string(c.right) + "x" + std::to_string(c.bottom) + ", plug-in (" +
            std::to_string(p.left) + "," + std::to_string(p.top) + ") " + std::to_string(p.right - p.left) + "x" +
            std::to_string(p.bottom - p.top);
@@ -312,7 +278,7 @@ TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
     }
     if (s.show == SW_MINIMIZE) {
       EXPECT_TRUE(WaitUntil([&] {
-        RECT p = RectInParent(probe_);
+        RECT p = RectInParent(plugin_);
         return p.right == p.left && p.bottom == p.top;
       })) << describe();
       EXPECT_TRUE(IsIconic(main));
@@ -329,34 +295,28 @@ TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
     }
   }
   EXPECT_TRUE(MessageBoxes().empty());
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
 }
 
 // ---------------------------------------------------------------------------
 // Closing.
 
 TEST_F(Hosting, CloseCallsListCloseWindowWithPluginWindow) {
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
-  auto log = Log();
+  CloseAndExpectExitZero(main);
   auto closes = Log("ListCloseWindow");
   ASSERT_EQ(closes.size(), 1u);
-  EXPECT_EQ(closes[0].Get("window"), HandleText(probe_));
+  EXPECT_EQ(closes[0].Get("window"), HandleText(plugin_));
   auto destroys = Log("destroy");
   ASSERT_EQ(destroys.size(), 1u);
   EXPECT_EQ(destroys[0].Get("in_close"), "1");
 }
 
 TEST_F(Hosting, CloseWithoutListCloseWindowDestroysPluginWindowBeforeMainWindow) {
-  HWND main = StartBound("\"PellLoader.exe\"", Plugin::NoClose);
+  HWND main = StartShown(Plugin::NoClose);
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
-  Close(main);
-  EXPECT_EQ(WaitExit(), 0);
+  CloseAndExpectExitZero(main);
   auto events = Events(Log());
   auto at = [&](const char* e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
   ASSERT_EQ(Count(Log(), "destroy"), 1);
@@ -371,9 +331,8 @@ class HostingCloseFailure : public Hosting, public ::testing::WithParamInterface
 
 TEST_P(HostingCloseFailure, ReportsExceptionInListCloseWindowAndStillEnds) {
   WriteConfig(GetParam());
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
   Close(main);
   ExpectErrorBoxThenExit("Exception in ListCloseWindow", main);
   EXPECT_EQ(Count(boxLog_, "ListCloseWindow"), 1);
@@ -384,10 +343,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HostingCloseFailure,
                          ::testing::Values("close=fault\n", "close=raise\nclose_code=0xE06D7363\nclose_depth=10\n"));
 
 TEST_F(Hosting, ForeignQuitEndsRunWithoutClose) {
-  HWND main = StartBound();
+  HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_TRUE(probe_);
-  ASSERT_TRUE(SendProbe(probe_, kProbeQuit));
+  ASSERT_TRUE(SendProbe(kProbeQuit));
   EXPECT_EQ(WaitExit(), 0);
   auto log = Log();
   EXPECT_EQ(Count(log, "quit"), 1);

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
-#include "viewer_screen.h"
+#include "pell_driver.h"
 
 using namespace pelltest;
 
@@ -39,71 +38,11 @@ struct Usage {
   long privateKiB = -1;
 };
 
-std::string Own(const char* name) {
-  char path[MAX_PATH];
-  std::string self(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-  return self.substr(0, self.find_last_of("\\/:") + 1) + name;
-}
-
-class LongRun : public E2eHost {
+class LongRun : public HostFixture {
  protected:
-  void TearDown() override {
-    if (process_) CloseHandle(process_);
-    if (agentLocal_) FreeLibrary(agentLocal_);
-    E2eHost::TearDown();
-  }
-
-  // Loads the agent into the host, so that its exports run there.
-  void InjectAgent() {
-    process_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, Pid());
-    ASSERT_TRUE(process_) << GetLastError();
-    std::string dll = Own("drop_agent.dll");
-    agentLocal_ = LoadLibraryA(dll.c_str());
-    ASSERT_TRUE(agentLocal_) << dll;
-    block_ = VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    ASSERT_TRUE(block_);
-    ASSERT_TRUE(WriteProcessMemory(process_, block_, dll.c_str(), dll.size() + 1, nullptr));
-    // kernel32 lies at the same address in every process of a session.
-    auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
-    DWORD base = RunRemote(load);
-    ASSERT_NE(base, 0u) << "agent not loaded into the host";
-    agentRemote_ = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(base));
-  }
-
-  DWORD RunRemote(LPTHREAD_START_ROUTINE start) {
-    HANDLE t = CreateRemoteThread(process_, nullptr, 0, start, block_, 0, nullptr);
-    if (!t) return 0;
-    DWORD code = 0;
-    if (WaitForSingleObject(t, kTimeoutMs) == WAIT_OBJECT_0) GetExitCodeThread(t, &code);
-    CloseHandle(t);
-    return code;
-  }
-
-  DWORD CallAgent(const char* name) {
-    BYTE* local = reinterpret_cast<BYTE*>(reinterpret_cast<void*>(GetProcAddress(agentLocal_, name)));
-    if (!local) return 0;
-    BYTE* remote = agentRemote_ + (local - reinterpret_cast<BYTE*>(agentLocal_));
-    return RunRemote(reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(remote)));
-  }
-
-  // A drop of one file onto the main window, made inside the host.
-  bool AgentDrop(HWND main, const std::string& path) {
-    std::string arg(reinterpret_cast<const char*>(&main), sizeof main);
-    arg += path;
-    arg += '\0';
-    return WriteProcessMemory(process_, block_, arg.data(), arg.size(), nullptr) && CallAgent("AgentDrop") == 1;
-  }
-
   // Handles and private memory, counted inside the process: Wine reports
   // both as 0 through GetProcessHandleCount and GetProcessMemoryInfo.
-  Usage Measure() {
-    Usage u;
-    DWORD h = CallAgent("AgentHandles"), m = CallAgent("AgentPrivateKiB");
-    if (h != 0xFFFFFFFFu) u.handles = static_cast<long>(h);
-    if (m != 0xFFFFFFFFu) u.privateKiB = static_cast<long>(m);
-    return u;
-  }
+  Usage Measure() { return {agent_->Handles(), agent_->PrivateKiB()}; }
 
   void ExpectNoGrowth(const Usage& before, const Usage& after, const char* what) {
     printf("%s: handles %ld -> %ld, private memory %ld KiB -> %ld KiB\n", what, before.handles, after.handles,
@@ -128,32 +67,29 @@ class LongRun : public E2eHost {
     })) << "plug-in window does not cover the client area after the resizes";
   }
 
-  HANDLE process_ = nullptr;
-  HMODULE agentLocal_ = nullptr;
-  void* block_ = nullptr;
-  BYTE* agentRemote_ = nullptr;
+  HostAgent* agent_ = nullptr;
 };
 
 TEST_F(LongRun, ProbeKeepsItsHandlesAndMemoryAndGetsEveryDropInOrder) {
   const Counts n = RunCounts();
   HWND main = StartShown();
   ASSERT_TRUE(main);
-  ASSERT_NO_FATAL_FAILURE(InjectAgent());
+  ASSERT_TRUE(agent_ = Agent());
 
   auto drop = [&](int i) {
     WriteFile(kProbeDropList, Dir() + "drop " + std::to_string(i) + ".txt");
-    return SendProbe(probe_, kProbeDrop);
+    return SendProbe(kProbeDrop);
   };
   auto opened = [&] { return Log("ListOpnFile").size(); };
   // Warming up: the first resizes and drops fill the system's caches.
   const int warm = 10;
-  Resizes(main, probe_, 0, 50);
+  Resizes(main, plugin_, 0, 50);
   for (int i = 0; i < warm; ++i) ASSERT_TRUE(drop(i));
   ASSERT_TRUE(WaitUntil([&] { return opened() == static_cast<size_t>(warm); }));
   Usage before = Measure();
 
   DWORD t0 = GetTickCount();
-  Resizes(main, probe_, 50, n.resizes);
+  Resizes(main, plugin_, 50, n.resizes);
   DWORD t1 = GetTickCount();
   for (int i = warm; i < warm + n.drops; ++i) ASSERT_TRUE(drop(i)) << "drop " << i;
   const size_t all = static_cast<size_t>(warm + n.drops);
@@ -176,7 +112,6 @@ TEST_F(LongRun, ProbeKeepsItsHandlesAndMemoryAndGetsEveryDropInOrder) {
 
 TEST_F(LongRun, ViewerKeepsItsHandlesAndMemoryAndShowsEveryDropInOrder) {
   const Counts n = RunCounts();
-  InstallPlugin(Plugin::Viewer);
   // Files of one, two and three lines: each drop shows a count of its own.
   const std::vector<std::string> files = {"one.txt", "two.txt", "three.txt"};
   for (size_t k = 0; k < files.size(); ++k) {
@@ -185,19 +120,18 @@ TEST_F(LongRun, ViewerKeepsItsHandlesAndMemoryAndShowsEveryDropInOrder) {
     WriteFile(files[k], text);
   }
   WriteFile("start.txt", "a\r\nb\r\nc\r\nd\r\n");
-  Start("\"PellLoader.exe\" start.txt");
-  HWND main = WaitMainWindow();
+  HWND main = StartShown(Plugin::Viewer, "\"PellLoader.exe\" start.txt");
   ASSERT_TRUE(main);
-  HWND view = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (view = FindWindowExA(main, nullptr, "PellTextView", nullptr)) != nullptr; }));
-  ASSERT_NO_FATAL_FAILURE(InjectAgent());
+  HWND view = plugin_;
+  ASSERT_TRUE(agent_ = Agent());
+  auto rows = RowsOf(view);
+  ASSERT_TRUE(rows);
 
   // After each drop, the view shows that file's lines before the next one.
   auto dropAndSee = [&](int i) {
     size_t k = static_cast<size_t>(i) % files.size();
-    if (!AgentDrop(main, Dir() + files[k])) return false;
-    return WaitUntil([&] { return InkedRows(view, 5) == static_cast<int>(k + 1) && InkInRow(view, 4) == 0; },
-                     5000);
+    if (!agent_->Drop(main, Dir() + files[k])) return false;
+    return rows->PaintAndWait([&] { return rows->Inked(5) == static_cast<int>(k + 1) && rows->Ink(4) == 0; });
   };
   const int warm = 6;
   Resizes(main, view, 0, 50);

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e_support.h"
+#include "pell_driver.h"
 
 using namespace pelltest;
 
 namespace {
 
-class Placement : public E2eHost {
+class Placement : public HostFixture {
  protected:
   std::string Ini() const { return ReadFile("Pell.ini"); }
   std::vector<IniEntry> WinEntries() const { return SectionEntries(Ini(), "Win"); }
@@ -52,10 +52,23 @@ class Placement : public E2eHost {
   void ExpectRect(HWND main, const RECT& expected) {
     EXPECT_EQ(Describe(WindowRect(main)), Describe(expected));
   }
+  // The normal rectangle GetWindowPlacement reports inside the host. It is
+  // in workspace coordinates, which on the test desktop (its work area
+  // starts at the monitor's top left) are the screen coordinates Pell.ini
+  // holds.
   void ExpectNormalRect(const RECT& expected) {
-    auto normal = NormalRectFromInside(probe_);
-    ASSERT_TRUE(normal) << "no placement report from inside the host";
-    EXPECT_EQ(Describe(*normal), Describe(expected));
+    MONITORINFO m = MonitorOf(expected);
+    ASSERT_TRUE(m.rcWork.left == m.rcMonitor.left && m.rcWork.top == m.rcMonitor.top)
+        << "the test desktop's work area " << Describe(m.rcWork) << " does not start at the monitor's top left "
+        << Describe(m.rcMonitor);
+    ASSERT_TRUE(SendProbe(kProbeReport));
+    auto reports = Log("placement");
+    ASSERT_FALSE(reports.empty()) << "no placement report from inside the host";
+    const LogLine& p = reports.back();
+    ASSERT_EQ(p.Get("ok"), "1") << p.raw;
+    RECT normal{static_cast<LONG>(p.Int("left")), static_cast<LONG>(p.Int("top")), static_cast<LONG>(p.Int("right")),
+                static_cast<LONG>(p.Int("bottom"))};
+    EXPECT_EQ(Describe(normal), Describe(expected));
   }
 };
 
@@ -223,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlacementOffScreen,
                                            OffScreenCase{"FarLeftAbove", -6000, -5000, false},
                                            OffScreenCase{"PartlyRightBelow", 1000, 800, true},
                                            OffScreenCase{"PartlyLeftAbove", -300, -200, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Value texts, read through the window's left edge.
@@ -250,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlacementValueText,
                                            TextCase{"Letters", "abc", 0}, TextCase{"Empty", "", 0},
                                            TextCase{"BeyondInt32", "2147483648", 0},
                                            TextCase{"LeadingZero", "010", 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // Whose Pell.ini, and when it is left alone.
@@ -261,7 +274,7 @@ TEST_F(Placement, StartFromAnotherFolderUsesTheFileBesideTheExe) {
   const std::string decoy = WinSection(50, 60, 700, 500, 0);
   WriteFile("elsewhere\\Pell.ini", decoy);
   WriteFile("Pell.ini", WinSection(333, 222, 444, 333, 0));
-  HWND main = StartShown("PellLoader.exe", other);
+  HWND main = StartShown(Plugin::Full, "PellLoader.exe", other);
   ASSERT_TRUE(main);
   ExpectRect(main, RECT{333, 222, 777, 555});
   MoveTo(main, RECT{345, 235, 801, 580});
@@ -274,7 +287,8 @@ struct EndCase {
   const char* name;
   Plugin plugin;
   const char* argument;
-  const char* boxStart;  // the box that ends the run
+  BoxKind kind;      // the box that ends the run
+  const char* text;  // "{plugin}" stands for the plug-in's full path
   int answer;
   long exitCode;
 };
@@ -290,18 +304,18 @@ TEST_P(PlacementRunEnds, RunEndingInABoxLeavesPellIniByteForByte) {
   Start("PellLoader.exe " + std::string(c.argument));
   HWND main = WaitMainWindow();
   ASSERT_TRUE(main);
-  auto box = WaitMessageBox();
+  auto box = ExpectBox({c.kind, WithPaths(c.text), main});
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->text.rfind(c.boxStart, 0), 0u) << box->text;
   Answer(*box, c.answer);
   EXPECT_EQ(WaitExit(), c.exitCode);
   EXPECT_EQ(Ini(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlacementRunEnds,
-                         ::testing::Values(EndCase{"NoPlugin", Plugin::None, "", "Plugin not found:", IDOK, 1},
-                                           EndCase{"QuestionCancelled", Plugin::Full, "missing.txt",
-                                                   "File not found:", IDCANCEL, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(EndCase{"NoPlugin", Plugin::None, "", BoxKind::Error,
+                                                   "Plugin not found:\r{plugin}", IDOK, 1},
+                                           EndCase{"QuestionCancelled", Plugin::Full, "missing.txt", BoxKind::Question,
+                                                   "File not found:\rmissing.txt\r\rCreate it?", IDCANCEL, 0}),
+                         CaseName());
 
 }  // namespace

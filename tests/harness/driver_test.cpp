@@ -11,8 +11,14 @@ using namespace pelltest;
 
 namespace {
 
+// Bare CRs, quotes and an empty line: read back byte for byte.
+const std::string kLines = "first line\rsecond \"line\"\r\rlast";
+// Wider than the screen: the box is centred with its icon off the screen.
+const std::string kWide = "C:\\" + std::string(400, 'w') + ".txt";
+
 struct BoxCase {
   const char* name;
+  std::string text;
   UINT flags;
   IconKind icon;
   std::vector<int> buttons;
@@ -20,22 +26,22 @@ struct BoxCase {
 };
 
 struct Shown {
-  const char* text;
+  std::string text;
   UINT flags;
   int result = 0;
 };
 
 DWORD WINAPI ShowBox(void* p) {
   Shown* s = static_cast<Shown*>(p);
-  s->result = MessageBoxA(nullptr, s->text, "Pell", s->flags);
+  s->result = MessageBoxA(nullptr, s->text.c_str(), "Pell", s->flags);
   return 0;
 }
 
 class DriverBox : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(DriverBox, ReadsTextWithBareCrButtonsIconAndAnswers) {
+TEST_P(DriverBox, ReadsTextButtonsIconAndAnswers) {
   const BoxCase& c = GetParam();
-  Shown shown{"first line\rsecond \"line\"\r\rlast", c.flags};
+  Shown shown{c.text, c.flags};
   HANDLE thread = CreateThread(nullptr, 0, ShowBox, &shown, 0, nullptr);
   ASSERT_TRUE(thread);
   HWND box = nullptr;
@@ -60,12 +66,16 @@ TEST_P(DriverBox, ReadsTextWithBareCrButtonsIconAndAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DriverBox,
-    ::testing::Values(BoxCase{"Error", MB_ICONERROR, IconKind::Error, {IDOK}, IDOK},
-                      BoxCase{"Question", MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDCANCEL},
-                      BoxCase{"QuestionOk", MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDOK},
-                      BoxCase{"Warning", MB_ICONWARNING, IconKind::Warning, {IDOK}, IDOK},
-                      BoxCase{"NoIcon", MB_OK, IconKind::None, {IDOK}, IDOK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BoxCase{"Error", kLines, MB_ICONERROR, IconKind::Error, {IDOK}, IDOK},
+                      BoxCase{"Question", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL},
+                              IDCANCEL},
+                      BoxCase{"QuestionOk", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question,
+                              {IDOK, IDCANCEL}, IDOK},
+                      BoxCase{"Warning", kLines, MB_ICONWARNING, IconKind::Warning, {IDOK}, IDOK},
+                      BoxCase{"NoIcon", kLines, MB_OK, IconKind::None, {IDOK}, IDOK},
+                      BoxCase{"WiderThanTheScreen", kWide, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question,
+                              {IDOK, IDCANCEL}, IDOK}),
+    CaseName());
 
 TEST(DriverLog, ParsesEventsFieldsAndEscapes) {
   auto lines = ParseLog(

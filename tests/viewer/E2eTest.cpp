@@ -1,8 +1,12 @@
-// The real host with the built Pell2.wlx beside it, driven from outside.
+// The real host with the built Pell2.wlx beside it, driven from outside:
+// showing a file, closing on Escape, and files that are unreadable, empty,
+// binary, badly encoded, one enormous line or devices. Each run must end
+// the way it is written here: never a crash or a hang.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "pell_driver.h"
@@ -13,15 +17,23 @@ namespace {
 
 class ViewerInHost : public HostFixture {
  protected:
-  void SetUp() override {
-    HostFixture::SetUp();
-    InstallPlugin(Plugin::Viewer);
+  // The viewer's window on this file, or null with a failure.
+  HWND StartViewer(const std::string& file) {
+    return StartShown(Plugin::Viewer, "\"PellLoader.exe\" \"" + file + "\"") ? plugin_ : nullptr;
   }
 
-  static HWND View(HWND main) {
-    HWND view = nullptr;
-    WaitUntil([&] { return (view = FindWindowExA(main, nullptr, "PellTextView", nullptr)) != nullptr; });
-    return view;
+  // A key as the view gets it while it has the focus, sent so that its
+  // handling is over (and was not stuck) when this returns.
+  static void Key(HWND view, WPARAM key) {
+    DWORD_PTR result;
+    EXPECT_TRUE(SendMessageTimeoutA(view, WM_KEYDOWN, key, 1, SMTO_ABORTIFHUNG, kTimeoutMs, &result))
+        << "key 0x" << std::hex << key << " not handled";
+  }
+
+  void ExpectClosedNormally() {
+    ASSERT_TRUE(main_);
+    EXPECT_TRUE(MessageBoxes().empty());
+    CloseAndExpectExitZero(main_);
   }
 };
 
@@ -29,11 +41,9 @@ TEST_F(ViewerInHost, ShowsTheFileFillingTheWindowAndClosesOnEscape) {
   std::string text;
   for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + "\tof the file\r\n";
   WriteFile("shown.txt", text);
-  Start("\"PellLoader.exe\" shown.txt");
-  HWND main = WaitMainWindow();
+  HWND main = StartShown(Plugin::Viewer, "\"PellLoader.exe\" shown.txt");
   ASSERT_TRUE(main);
-  HWND view = View(main);
-  ASSERT_TRUE(view);
+  HWND view = plugin_;
   EXPECT_TRUE(MessageBoxes().empty());
 
   GUITHREADINFO gui{};
@@ -53,17 +63,116 @@ TEST_F(ViewerInHost, ShowsTheFileFillingTheWindowAndClosesOnEscape) {
 }
 
 TEST_F(ViewerInHost, UnreadableFileIsReportedAsNotLoaded) {
+  InstallPlugin(Plugin::Viewer);
   WriteFile("locked.txt", "no one may read this");
   std::string locked = Dir() + "locked.txt";
   HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   Start("\"PellLoader.exe\" locked.txt");
-  auto box = WaitMessageBox();
+  HWND main = WaitMainWindow();
+  auto box = ExpectBox({BoxKind::Error, "Could not load file:\rlocked.txt", main});
   CloseHandle(lock);
-  ASSERT_TRUE(box) << "no message box";
-  EXPECT_EQ(box->text, "Could not load file:\rlocked.txt");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(box);
   Answer(*box, IDOK);
-  EXPECT_NE(WaitExit(), -1);
+  EXPECT_EQ(WaitExit(), 1);
 }
+
+TEST_F(ViewerInHost, ConsoleDeviceIsRefusedAsNotLoaded) {
+  // No console to read in a GUI process, and nothing a view could map.
+  InstallPlugin(Plugin::Viewer);
+  Start("\"PellLoader.exe\" CON");
+  HWND main = WaitMainWindow();
+  ASSERT_TRUE(main);
+  ExpectErrorThenExit("Could not load file:\rCON", main);
+}
+
+TEST_F(ViewerInHost, EmptyFileShowsAnEmptyView) {
+  WriteFile("empty.txt", "");
+  HWND view = StartViewer("empty.txt");
+  ASSERT_TRUE(view);
+  auto rows = RowsOf(view);
+  ASSERT_TRUE(rows);
+  for (WPARAM k : {VK_END, VK_NEXT, VK_RIGHT, VK_DOWN}) Key(view, k);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) == 0; })) << rows->Ink(0);
+  ExpectClosedNormally();
+  EXPECT_EQ(FileSize("empty.txt"), 0);
+}
+
+TEST_F(ViewerInHost, NulDeviceShowsAsAnEmptyFile) {
+  HWND view = StartViewer("NUL");
+  ASSERT_TRUE(view);
+  auto rows = RowsOf(view);
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) == 0; })) << rows->Ink(0);
+  ExpectClosedNormally();
+}
+
+TEST_F(ViewerInHost, SingleLineOf20MiBPagesToItsEndWithoutHanging) {
+  // Exactly the size limit: the host lets it through.
+  std::string line(20971520, 'w');
+  for (size_t i = 0; i < line.size(); i += 61) line[i] = ' ';
+  WriteFile("one line.txt", line);
+  line.clear();
+  DWORD start = GetTickCount();
+  HWND view = StartViewer("one line.txt");
+  ASSERT_TRUE(view);
+  auto rows = RowsOf(view);
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(1) == 0; })) << "not painted";
+  EXPECT_GT(rows->Ink(0), 0);
+  // To the far end of the line, back, and there again from the middle.
+  for (WPARAM k : {VK_END, VK_LEFT, VK_HOME, VK_END}) Key(view, k);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  EXPECT_LT(GetTickCount() - start, 2 * kTimeoutMs);
+  ExpectClosedNormally();
+}
+
+// ---------------------------------------------------------------------------
+// Text that is not what it claims to be.
+
+struct BadText {
+  const char* name;
+  std::string bytes;
+  int lines;  // rows that show text
+};
+
+std::string Utf16(std::initializer_list<unsigned> units, bool be) {
+  std::string s;
+  for (unsigned u : units) {
+    char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    s += be ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return s;
+}
+
+const BadText kBadTexts[] = {
+    {"Nuls", std::string(100000, '\0'), 1},
+    {"InvalidUtf8", "ok \xC3\xA9 then \xC3\x28 \xED\xA0\x80 \xF8\x88\x80\x80\x80 \xC0\xAF \xE2\x82\r\nsecond\n", 2},
+    {"InvalidUtf8AfterBom", "\xEF\xBB\xBF\xFF\xFE\xC3\n\x80\x80\x80\n\xF4\x90\x80\x80", 3},
+    {"InvalidUtf16LE", Utf16({0xFEFF, 0xD800, 'a', 0xDC00, 0xDBFF, 0xD800, 0, 0xFFFF, '\n', 0xDFFF}, false) + "\x41",
+     2},
+    {"InvalidUtf16BE", Utf16({0xFEFF, 0xDC00, 0xD800, '\r', 0xDBFF, 0, 'b'}, true) + "\xD8", 2},
+};
+
+class BadTextInViewer : public ViewerInHost, public ::testing::WithParamInterface<BadText> {};
+
+TEST_P(BadTextInViewer, ShowsPlaceholdersOnTheFileLinesOnly) {
+  WriteFile("bad.txt", GetParam().bytes);
+  HWND view = StartViewer("bad.txt");
+  ASSERT_TRUE(view);
+  auto rows = RowsOf(view);
+  ASSERT_TRUE(rows);
+  int lines = GetParam().lines;
+  // The rows below the file's lines are cleared by the same paint.
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(lines) == 0; })) << "not painted";
+  for (int row = 0; row < lines; ++row) EXPECT_GT(rows->Ink(row), 0) << "row " << row << " empty";
+  for (WPARAM k : {VK_END, VK_RIGHT, VK_NEXT, VK_HOME}) Key(view, k);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  ExpectClosedNormally();
+  EXPECT_EQ(ReadFile("bad.txt"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BadTextInViewer, ::testing::ValuesIn(kBadTexts), CaseName());
 
 }  // namespace

@@ -7,40 +7,34 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "Lister.h"
+#include "ModulePath.h"
+#include "ScopedGdi.h"
+#include "case_name.h"
+#include "screen_pixels.h"
 
-using ListLoadFn = HWND(__stdcall*)(HWND, char*, int);
-using ListCloseWindowFn = void(__stdcall*)(HWND);
-using ListOpnFileFn = int(__stdcall*)(HWND, char*);
+namespace {
 
 struct Plugin {
   HMODULE module = nullptr;
-  ListLoadFn load = nullptr;
-  ListCloseWindowFn close = nullptr;
-  ListOpnFileFn open = nullptr;
+  ListLoadProc* load = nullptr;
+  ListCloseWindowProc* close = nullptr;
+  ListOpnFileProc* open = nullptr;
 };
 
-template <typename Fn>
-Fn Export(HMODULE m, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
-std::string ExeDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  dir.resize(dir.find_last_of("\\/:") + 1);
-  return dir;
+template <typename Proc>
+Proc* Export(HMODULE m, const char* name) {
+  return reinterpret_cast<Proc*>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
 const Plugin& ThePlugin() {
   static Plugin p = [] {
     Plugin q;
-    q.module = LoadLibraryA((ExeDir() + "Pell2.wlx").c_str());
+    q.module = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
     if (q.module) {
-      q.load = Export<ListLoadFn>(q.module, "ListLoad");
-      q.close = Export<ListCloseWindowFn>(q.module, "ListCloseWindow");
-      q.open = Export<ListOpnFileFn>(q.module, "ListOpnFile");
+      q.load = Export<ListLoadProc>(q.module, "ListLoad");
+      q.close = Export<ListCloseWindowProc>(q.module, "ListCloseWindow");
+      q.open = Export<ListOpnFileProc>(q.module, "ListOpnFile");
     }
     return q;
   }();
@@ -114,7 +108,9 @@ class ViewerPlugin : public ::testing::Test {
     return path;
   }
 
-  HWND Load(const std::string& path) { return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), 16); }
+  HWND Load(const std::string& path) {
+    return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), lcp_forceshow);
+  }
   int Open(HWND w, const std::string& path) { return ThePlugin().open(w, const_cast<char*>(path.c_str())); }
 
   static SCROLLINFO Bar(HWND w, int bar) {
@@ -125,43 +121,29 @@ class ViewerPlugin : public ::testing::Test {
     return si;
   }
 
-  static void Key(HWND w, WPARAM vk, bool ctrl = false) {
+  // A message as the view gets it, with Ctrl down or up.
+  static void Send(HWND w, UINT msg, WPARAM wp, bool ctrl = false) {
     BYTE keys[256] = {};
     if (ctrl) keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
-    SendMessageA(w, WM_KEYDOWN, vk, 1);
+    SendMessageA(w, msg, wp, msg == WM_KEYDOWN ? 1 : 0);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
   }
+  static void Key(HWND w, WPARAM vk, bool ctrl = false) { Send(w, WM_KEYDOWN, vk, ctrl); }
 
-  // Pixels of the window's client area that differ from the window colour.
+  // Pixels of the window's client area that differ from the window colour,
+  // once it has painted.
   static int Ink(HWND w) {
     UpdateWindow(w);
-    RECT rc;
+    scoped::WindowDc dc(w);
+    return pelltest::InkIn(dc, ClientRect(w));
+  }
+
+  static RECT ClientRect(HWND w) {
+    RECT rc{};
     GetClientRect(w, &rc);
-    HDC dc = GetDC(w);
-    HDC mem = CreateCompatibleDC(dc);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = rc.right;
-    bi.bmiHeader.biHeight = -rc.bottom;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    COLORREF bg = GetSysColor(COLOR_WINDOW);
-    DWORD want = DWORD(GetRValue(bg)) << 16 | DWORD(GetGValue(bg)) << 8 | GetBValue(bg);
-    int ink = 0;
-    const DWORD* px = static_cast<const DWORD*>(bits);
-    for (LONG i = 0; i < rc.right * rc.bottom; ++i) ink += (px[i] & 0xFFFFFF) != want;
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(w, dc);
-    return ink;
+    return rc;
   }
 
   int Children() const {
@@ -246,54 +228,64 @@ TEST_F(ViewerPlugin, OpnFileReplacesTheContentInTheSameWindow) {
   ThePlugin().close(w);
 }
 
+// Where a step leaves the bar's position, from the view's own measures.
+enum class Mark { Start, Page, LastPage, WheelStep, LastColumns };
+
+// One step through the file: a message to the view and where it leaves one
+// of its scroll bars.
+struct ScrollStep {
+  const char* what;
+  UINT msg;
+  WPARAM wp;
+  bool ctrl;
+  int bar;
+  Mark mark;
+  int plus;
+};
+
+const ScrollStep kScrollSteps[] = {
+    {"Down", WM_KEYDOWN, VK_DOWN, false, SB_VERT, Mark::Start, 1},
+    {"Up", WM_KEYDOWN, VK_UP, false, SB_VERT, Mark::Start, 0},
+    {"Up at the top", WM_KEYDOWN, VK_UP, false, SB_VERT, Mark::Start, 0},
+    {"Page Down", WM_KEYDOWN, VK_NEXT, false, SB_VERT, Mark::Page, 0},
+    {"Page Up", WM_KEYDOWN, VK_PRIOR, false, SB_VERT, Mark::Start, 0},
+    {"Ctrl+End", WM_KEYDOWN, VK_END, true, SB_VERT, Mark::LastPage, 0},
+    {"Page Down at the end", WM_KEYDOWN, VK_NEXT, false, SB_VERT, Mark::LastPage, 0},
+    {"Ctrl+Home", WM_KEYDOWN, VK_HOME, true, SB_VERT, Mark::Start, 0},
+    {"bar to the bottom", WM_VSCROLL, SB_BOTTOM, false, SB_VERT, Mark::LastPage, 0},
+    {"bar a line up", WM_VSCROLL, SB_LINEUP, false, SB_VERT, Mark::LastPage, -1},
+    {"bar to the top", WM_VSCROLL, SB_TOP, false, SB_VERT, Mark::Start, 0},
+    {"wheel down", WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), false, SB_VERT, Mark::WheelStep, 0},
+    {"wheel up", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), false, SB_VERT, Mark::Start, 0},
+    {"Right", WM_KEYDOWN, VK_RIGHT, false, SB_HORZ, Mark::Start, 1},
+    {"End", WM_KEYDOWN, VK_END, false, SB_HORZ, Mark::LastColumns, 0},
+    {"Home", WM_KEYDOWN, VK_HOME, false, SB_HORZ, Mark::Start, 0},
+};
+
 TEST_F(ViewerPlugin, KeysWheelAndScrollBarsMoveThroughMoreThan65535Lines) {
-  const int n = 100000;
-  std::string text = std::string(300, 'w') + "\n" + Lines(n - 1, "\r\n");
+  const int n = 100000, width = 300;
+  std::string text = std::string(width, 'w') + "\n" + Lines(n - 1, "\r\n");
   HWND w = Load(Write("big.txt", text));
   ASSERT_NE(w, nullptr);
-  UINT page = Bar(w, SB_VERT).nPage;
-  ASSERT_GT(page, 1u);
-  auto pos = [&](int bar) { return Bar(w, bar).nPos; };
-
-  Key(w, VK_DOWN);
-  EXPECT_EQ(pos(SB_VERT), 1);
-  Key(w, VK_UP);
-  EXPECT_EQ(pos(SB_VERT), 0);
-  Key(w, VK_UP);
-  EXPECT_EQ(pos(SB_VERT), 0);
-  Key(w, VK_NEXT);
-  EXPECT_EQ(pos(SB_VERT), int(page));
-  Key(w, VK_PRIOR);
-  EXPECT_EQ(pos(SB_VERT), 0);
-  Key(w, VK_END, true);
-  EXPECT_EQ(pos(SB_VERT), n - int(page));
-  Key(w, VK_NEXT);
-  EXPECT_EQ(pos(SB_VERT), n - int(page));
-  Key(w, VK_HOME, true);
-  EXPECT_EQ(pos(SB_VERT), 0);
-
-  SendMessageA(w, WM_VSCROLL, SB_BOTTOM, 0);
-  EXPECT_EQ(pos(SB_VERT), n - int(page));
-  SendMessageA(w, WM_VSCROLL, SB_LINEUP, 0);
-  EXPECT_EQ(pos(SB_VERT), n - int(page) - 1);
-  SendMessageA(w, WM_VSCROLL, SB_TOP, 0);
-  EXPECT_EQ(pos(SB_VERT), 0);
-
+  const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
+  ASSERT_GT(page, 1);
+  EXPECT_EQ(Bar(w, SB_HORZ).nMax, width - 1);
   UINT wheelLines = 3;
   SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
-  SendMessageA(w, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
-  EXPECT_EQ(pos(SB_VERT), int(wheelLines));
-  SendMessageA(w, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-  EXPECT_EQ(pos(SB_VERT), 0);
-
-  UINT cols = Bar(w, SB_HORZ).nPage;
-  EXPECT_EQ(Bar(w, SB_HORZ).nMax, 299);
-  Key(w, VK_RIGHT);
-  EXPECT_EQ(pos(SB_HORZ), 1);
-  Key(w, VK_END);
-  EXPECT_EQ(pos(SB_HORZ), 300 - int(cols));
-  Key(w, VK_HOME);
-  EXPECT_EQ(pos(SB_HORZ), 0);
+  auto at = [&](Mark m) {
+    switch (m) {
+      case Mark::Page: return page;
+      case Mark::LastPage: return n - page;
+      case Mark::WheelStep: return int(wheelLines);
+      case Mark::LastColumns: return width - cols;
+      default: return 0;
+    }
+  };
+  for (const ScrollStep& step : kScrollSteps) {
+    SCOPED_TRACE(step.what);
+    Send(w, step.msg, step.wp, step.ctrl);
+    EXPECT_EQ(Bar(w, step.bar).nPos, at(step.mark) + step.plus);
+  }
   ThePlugin().close(w);
 }
 
@@ -325,31 +317,66 @@ TEST_F(ViewerPlugin, TabsWidenTheHorizontalRangeOnceShown) {
   ThePlugin().close(w);
 }
 
-// Text that is no text at all, and a single line far wider than the window.
-TEST_F(ViewerPlugin, ShowsAnyBytesAndScrollsAcrossOneHugeLine) {
-  std::string binary;
-  for (int i = 0; i < 64 * 1024; ++i) binary += char((i * 7919) & 0xFF);
-  struct Case {
-    const char* name;
-    std::string bytes;
-  } cases[] = {
-      {"binary.bin", binary},
-      {"odd16.txt", std::string("\xFF\xFE" "a\0\n\0\x3D\xD8z", 9)},
-      {"bom.txt", "\xEF\xBB\xBF"},
-      {"oneline.txt", std::string(4 << 20, 'x')},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HWND w = Load(Write(c.name, c.bytes));
-    ASSERT_NE(w, nullptr);
-    Ink(w);
-    Key(w, VK_END, true);
-    Key(w, VK_END);
-    Ink(w);
-    EXPECT_TRUE(IsWindow(w));
-    ThePlugin().close(w);
-  }
-  HWND w = Load(dir_ + "oneline.txt");
+// Text that is no text at all, and a single line far wider than the window:
+// each paints, scrolls to its last page and its last columns, still
+// answers, and shows the same first page again once scrolled back.
+struct HostileFile {
+  const char* name;
+  const char* file;
+  std::string bytes;
+  bool shows;  // whether the first page holds any ink
+};
+
+std::string Binary() {
+  std::string bytes;
+  for (int i = 0; i < 64 * 1024; ++i) bytes += char((i * 7919) & 0xFF);
+  return bytes;
+}
+
+const HostileFile kHostileFiles[] = {
+    {"Binary", "binary.bin", Binary(), true},
+    {"OddUtf16", "odd16.txt", std::string("\xFF\xFE" "a\0\n\0\x3D\xD8z", 9), true},
+    {"BomAlone", "bom.txt", "\xEF\xBB\xBF", false},
+    {"OneLineOf4MiB", "oneline.txt", std::string(4 << 20, 'x'), true},
+};
+
+// The first position of the bar's last page.
+int LastPageStart(const SCROLLINFO& si) {
+  int start = si.nMax + 1 - int(si.nPage);
+  return start > 0 ? start : 0;
+}
+
+class ViewerPluginHostile : public ViewerPlugin, public ::testing::WithParamInterface<HostileFile> {};
+
+TEST_P(ViewerPluginHostile, PaintsScrollsToBothEndsAndStillAnswers) {
+  const HostileFile& c = GetParam();
+  HWND w = Load(Write(c.file, c.bytes));
+  ASSERT_NE(w, nullptr);
+  const int firstPage = Ink(w);
+  EXPECT_EQ(firstPage > 0, c.shows) << firstPage;
+
+  Key(w, VK_END, true);
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_EQ(v.nPos, LastPageStart(v)) << "Ctrl+End";
+  EXPECT_EQ(Ink(w) > 0, c.shows) << "the last page";
+  Key(w, VK_END);
+  SCROLLINFO h = Bar(w, SB_HORZ);
+  EXPECT_EQ(h.nPos, LastPageStart(h)) << "End";
+  EXPECT_GE(Ink(w), 0) << "the last columns";
+  EXPECT_NE(SendMessageA(w, WM_GETFONT, 0, 0), 0) << "the window no longer answers";
+
+  Key(w, VK_HOME, true);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 0);
+  EXPECT_EQ(Bar(w, SB_HORZ).nPos, 0);
+  EXPECT_EQ(Ink(w), firstPage) << "the first page shows otherwise once scrolled back";
+  ThePlugin().close(w);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHostile, ::testing::ValuesIn(kHostileFiles), pelltest::CaseName());
+
+TEST_F(ViewerPlugin, EndReachesTheLastColumnsOfOneHugeLine) {
+  HWND w = Load(Write("oneline.txt", std::string(4 << 20, 'x')));
   ASSERT_NE(w, nullptr);
   SCROLLINFO h = Bar(w, SB_HORZ);
   EXPECT_EQ(h.nMax, (4 << 20) - 1);

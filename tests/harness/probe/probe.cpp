@@ -39,7 +39,10 @@
 #include <string>
 #include <vector>
 
+#include "Lister.h"
+#include "drop_block.h"
 #include "probe_protocol.h"
+#include "window_classes.h"
 
 namespace {
 
@@ -176,8 +179,7 @@ bool IsBuiltDrop(HGLOBAL h) {
   return false;
 }
 
-// A drop as the shell makes one: DROPFILES, then 8-bit paths each ended by
-// a zero, then one more zero.
+// Drops the paths listed in kProbeDropList onto the main window.
 [[maybe_unused]] void BuildDrop(HWND w) {
   std::string list;
   std::string path = g_dir + kProbeDropList;
@@ -187,26 +189,17 @@ bool IsBuiltDrop(HGLOBAL h) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
     fclose(f);
   }
-  std::string files;
-  int count = 0;
+  std::vector<std::string> paths;
   for (size_t start = 0; start < list.size();) {
     size_t end = list.find('\n', start);
     if (end == std::string::npos) end = list.size();
-    files.append(list, start, end - start);
-    files += '\0';
-    ++count;
+    paths.push_back(list.substr(start, end - start));
     start = end + 1;
   }
-  files += '\0';
-  HGLOBAL h = GlobalAlloc(GHND, sizeof(DROPFILES) + files.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(h));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), files.data(), files.size());
-  GlobalUnlock(h);
+  HGLOBAL h = NewDropBlock(paths);
   g_builtDrops.push_back(h);
   BOOL posted = PostMessageA(GetParent(w), WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0);
-  Log("drop handle=%p files=%d posted=%d", static_cast<void*>(h), count, posted);
+  Log("drop handle=%p files=%d posted=%d", static_cast<void*>(h), static_cast<int>(paths.size()), posted);
 }
 
 // Stands in for the host's import of DragFinish.
@@ -314,7 +307,7 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
   return w && pid == GetCurrentProcessId() && !GetParent(w) && !GetWindow(w, GW_OWNER) &&
-         ClassOf(w) == "PellForm";
+         ClassOf(w) == kFormClass;
 }
 
 }  // namespace
@@ -322,7 +315,7 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 extern "C" {
 
 #ifndef PROBE_NO_LOAD
-__declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* file, int flags) {
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
   // S_FALSE means the thread was initialised already; undo only our count.
   HRESULT com = CoInitialize(nullptr);
   if (SUCCEEDED(com)) CoUninitialize();
@@ -357,7 +350,7 @@ __declspec(dllexport) HWND __stdcall ListLoad(HWND parent, char* file, int flags
 #endif
 
 #ifndef PROBE_NO_CLOSE
-__declspec(dllexport) void __stdcall ListCloseWindow(HWND w) {
+__declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
   Log("ListCloseWindow window=%p is_probe=%d", static_cast<void*>(w), w && w == g_window);
   Misbehave(Cfg("close", "ok"), "close_code", "close_depth");
   g_inClose = true;
@@ -367,7 +360,7 @@ __declspec(dllexport) void __stdcall ListCloseWindow(HWND w) {
 #endif
 
 #ifndef PROBE_NO_OPEN
-__declspec(dllexport) int __stdcall ListOpnFile(HWND w, char* file) {
+__declspec(dllexport) int WINAPI ListOpnFile(HWND w, char* file) {
   Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s", static_cast<void*>(w),
       w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"");
   Misbehave(Cfg("open", "ok"), "open_code", "open_depth");

@@ -2,9 +2,6 @@
 #pragma once
 #include <windows.h>
 
-// Window class of the probe's window.
-inline constexpr char kProbeClass[] = "PellProbeWindow";
-
 // Messages the driver sends to the probe window; each answers kProbeAck.
 // New ones take the next WM_APP number.
 enum : UINT {

@@ -1,13 +1,15 @@
-// Loaded into the host by the long-run test (a remote LoadLibraryA) to do
-// what only code inside the process can: build a drop as the shell does and
-// post it to the main window, and count the process's own handles and
-// private memory. Each export is a thread procedure for CreateRemoteThread;
-// its result is the thread's exit code.
+// Loaded into the host by the tests (a remote LoadLibraryA) to do what only
+// code inside the process can: build a drop as the shell does and post it
+// to the main window, count the process's own handles and private memory,
+// and measure a window's font. Each export is a thread procedure for
+// CreateRemoteThread; its result is the thread's exit code.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "ScopedGdi.h"
+#include "drop_block.h"
 
 extern "C" {
 
@@ -16,15 +18,8 @@ __declspec(dllexport) DWORD WINAPI AgentDrop(void* arg) {
   HWND target;
   memcpy(&target, arg, sizeof target);
   const char* path = static_cast<const char*>(arg) + sizeof target;
-  size_t n = strlen(path);
-  // DROPFILES, the path with its zero, and the zero that ends the list.
-  HGLOBAL h = GlobalAlloc(GHND, sizeof(DROPFILES) + n + 2);
+  HGLOBAL h = NewDropBlock({path});
   if (!h) return 0;
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(h));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), path, n + 1);
-  GlobalUnlock(h);
   if (PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(h), 0)) return 1;
   GlobalFree(h);
   return 0;
@@ -48,6 +43,22 @@ __declspec(dllexport) DWORD WINAPI AgentPrivateKiB(void*) {
     if (reinterpret_cast<uintptr_t>(m.BaseAddress) + m.RegionSize < reinterpret_cast<uintptr_t>(m.BaseAddress)) break;
   }
   return static_cast<DWORD>(total / 1024);
+}
+
+// The argument: a window's handle. The cell height of the font the window
+// answers WM_GETFONT with, measured on the screen's device as a window
+// measures it; 0 when it names no font. Measured here because a font
+// handle is nothing in another process (Wine even answers the message
+// with 0 when it comes from there).
+__declspec(dllexport) DWORD WINAPI AgentFontHeight(void* arg) {
+  HWND window;
+  memcpy(&window, arg, sizeof window);
+  DWORD_PTR font = 0;
+  if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font) || !font) return 0;
+  scoped::WindowDc screen(nullptr);
+  scoped::Selection chosen(screen, reinterpret_cast<HGDIOBJ>(font));
+  TEXTMETRICA tm;
+  return GetTextMetricsA(screen, &tm) && tm.tmHeight > 0 ? static_cast<DWORD>(tm.tmHeight) : 0;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

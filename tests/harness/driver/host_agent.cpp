@@ -1,0 +1,80 @@
+#include "host_agent.h"
+
+#include <cstdint>
+
+#include "ModulePath.h"
+#include "waiting.h"
+
+namespace pelltest {
+namespace {
+
+constexpr SIZE_T kBlockSize = 4096;
+
+std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+}  // namespace
+
+HostAgent::~HostAgent() {
+  if (process_) {
+    if (block_) VirtualFreeEx(process_, block_, 0, MEM_RELEASE);  // fails once the host ended: nothing to free
+    CloseHandle(process_);
+  }
+  if (local_) FreeLibrary(local_);
+}
+
+std::string HostAgent::LoadInto(DWORD pid) {
+  process_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+  if (!process_) return "cannot open the host: " + std::to_string(GetLastError());
+  std::string dll = ExeFolderOf() + "host_agent.dll";
+  local_ = LoadLibraryA(dll.c_str());
+  if (!local_) return "cannot load " + dll;
+  block_ = VirtualAllocEx(process_, nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!block_ || dll.size() >= kBlockSize) return "no argument block in the host";
+  if (!WriteProcessMemory(process_, block_, dll.c_str(), dll.size() + 1, nullptr))
+    return "cannot write into the host";
+  // kernel32 lies at the same address in every process of a session.
+  auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+  DWORD base = RunRemote(load);
+  if (base == 0) return "agent not loaded into the host";
+  remote_ = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(base));
+  return {};
+}
+
+DWORD HostAgent::RunRemote(LPTHREAD_START_ROUTINE start) {
+  HANDLE t = CreateRemoteThread(process_, nullptr, 0, start, block_, 0, nullptr);
+  if (!t) return 0;
+  DWORD code = 0;
+  if (WaitForSingleObject(t, kTimeoutMs) == WAIT_OBJECT_0) GetExitCodeThread(t, &code);
+  CloseHandle(t);
+  return code;
+}
+
+DWORD HostAgent::Call(const char* name, const std::string& arg) {
+  if (!remote_ || arg.size() > kBlockSize) return 0;
+  BYTE* local = reinterpret_cast<BYTE*>(reinterpret_cast<void*>(GetProcAddress(local_, name)));
+  if (!local) return 0;
+  if (!arg.empty() && !WriteProcessMemory(process_, block_, arg.data(), arg.size(), nullptr)) return 0;
+  BYTE* remote = remote_ + (local - reinterpret_cast<BYTE*>(local_));
+  return RunRemote(reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(remote)));
+}
+
+bool HostAgent::Drop(HWND target, const std::string& path) {
+  return Call("AgentDrop", Bytes(&target, sizeof target) + path + '\0') == 1;
+}
+
+long HostAgent::Handles() {
+  DWORD h = Call("AgentHandles", {});
+  return h == 0xFFFFFFFFu ? -1 : static_cast<long>(h);
+}
+
+long HostAgent::PrivateKiB() {
+  DWORD m = Call("AgentPrivateKiB", {});
+  return m == 0xFFFFFFFFu ? -1 : static_cast<long>(m);
+}
+
+int HostAgent::FontHeight(HWND window) {
+  return static_cast<int>(Call("AgentFontHeight", Bytes(&window, sizeof window)));
+}
+
+}  // namespace pelltest

@@ -1,0 +1,289 @@
+#include "host_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ModulePath.h"
+#include "test_files.h"
+#include "window_classes.h"
+
+namespace pelltest {
+namespace {
+
+std::string ProbeFile(Plugin plugin) {
+  switch (plugin) {
+    case Plugin::Full: return "probe_full.wlx";
+    case Plugin::NoClose: return "probe_noclose.wlx";
+    case Plugin::NoOpen: return "probe_noopen.wlx";
+    case Plugin::NoLoad: return "probe_noload.wlx";
+    default: return "";
+  }
+}
+
+// The class of the window the plug-in makes; null for one that makes none.
+const char* WindowClassOf(Plugin plugin) {
+  switch (plugin) {
+    case Plugin::Full:
+    case Plugin::NoClose:
+    case Plugin::NoOpen: return kProbeClass;
+    case Plugin::Viewer: return kViewClass;
+    default: return nullptr;
+  }
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+void HostFixture::SetUp() {
+  // Inherited by the host: a crash ends it at once instead of starting the
+  // debugger and leaving it hanging until the timeout.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  char temp[MAX_PATH + 1];
+  GetTempPathA(sizeof temp, temp);
+  static unsigned serial;
+  char name[128];
+  snprintf(name, sizeof name, "pell-e2e-%lu-%u-%lu\\", GetCurrentProcessId(), ++serial, GetTickCount());
+  dir_ = std::string(temp) + name;
+  ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_;
+  const char* other = getenv("PELL_HOST_EXE");
+  std::string exe = other && *other ? other : ExeFolderOf() + "PellLoader.exe";
+  ASSERT_TRUE(CopyFileA(exe.c_str(), ExePath().c_str(), FALSE)) << "cannot copy " << exe;
+}
+
+void HostFixture::TearDown() {
+  agent_.reset();
+  if (pi_.hProcess) {
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+      ADD_FAILURE() << "host still running at the end of the test; terminated";
+      TerminateProcess(pi_.hProcess, 99);
+      WaitForSingleObject(pi_.hProcess, 5000);
+    }
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    pi_ = {};
+  }
+  if (!dir_.empty() && !getenv("PELL_KEEP_TEMP")) {
+    // The exe's image can stay locked for a moment after the process ended.
+    WaitUntil([&] { return RemoveTree(dir_); }, 3000);
+  }
+}
+
+std::string HostFixture::WithPaths(std::string text) const {
+  ReplaceAll(text, "{plugin}", PluginPath());
+  ReplaceAll(text, "{dir}", Dir());
+  return text;
+}
+
+void HostFixture::InstallPlugin(Plugin plugin) {
+  installed_ = plugin;
+  switch (plugin) {
+    case Plugin::None:
+      return;
+    case Plugin::Folder:
+      ASSERT_TRUE(CreateDirectoryA(PluginPath().c_str(), nullptr));
+      return;
+    case Plugin::NotLibrary:
+      WriteFile("Pell2.wlx", "This is a text file, not a library.\r\n");
+      return;
+    case Plugin::Viewer: {
+      std::string from = ExeFolderOf() + "Pell2.wlx";
+      ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
+      return;
+    }
+    default: {
+      std::string from = ExeFolderOf() + "probes\\" + ProbeFile(plugin);
+      ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
+    }
+  }
+}
+
+void HostFixture::WriteConfig(const std::string& lines) { WriteFile("probe.cfg", lines); }
+
+void HostFixture::WriteFile(const std::string& name, const std::string& bytes) {
+  ASSERT_TRUE(WriteBytes(dir_ + name, bytes)) << dir_ + name;
+}
+
+bool HostFixture::FileExists(const std::string& name) const { return PathExists(dir_ + name); }
+
+std::string HostFixture::ReadFile(const std::string& name) const { return ReadBytes(dir_ + name); }
+
+void HostFixture::MakeSizedFile(const std::string& name, int64_t size) {
+  ASSERT_TRUE(pelltest::MakeSizedFile(dir_ + name, size)) << "cannot size " << dir_ + name << ": " << GetLastError();
+  ASSERT_EQ(FileSize(name), size);
+}
+
+int64_t HostFixture::FileSize(const std::string& name) const { return SizeOf(dir_ + name); }
+
+void HostFixture::WriteDropList(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& p : paths) text += p + "\n";
+  WriteFile(kProbeDropList, text);
+}
+
+void HostFixture::Start(const std::string& commandLine, const std::string& currentDir) {
+  ASSERT_EQ(pi_.hProcess, nullptr) << "one start per test";
+  std::string exe = ExePath();
+  std::string cwd = currentDir.empty() ? dir_ : currentDir;
+  std::vector<char> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back('\0');
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi_))
+      << "CreateProcess failed: " << GetLastError();
+}
+
+bool HostFixture::Running() const {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND HostFixture::WaitMainWindow(DWORD ms) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        auto all = TopLevelWindows(Pid(), kFormClass, false);
+        if (!all.empty()) found = all.front();
+        return found != nullptr || !Running();
+      },
+      ms);
+  main_ = found;
+  return found;
+}
+
+HWND HostFixture::WaitPluginWindow(DWORD ms) {
+  const char* cls = WindowClassOf(installed_);
+  HWND found = nullptr;
+  if (main_ && cls) {
+    WaitUntil(
+        [&] {
+          found = FindWindowExA(main_, nullptr, cls, nullptr);
+          return found != nullptr || !Running();
+        },
+        ms);
+  }
+  plugin_ = found;
+  return found;
+}
+
+HWND HostFixture::StartShown(Plugin plugin, const std::string& commandLine, const std::string& currentDir) {
+  InstallPlugin(plugin);
+  Start(commandLine, currentDir);
+  if (WaitMainWindow() && WaitPluginWindow()) return main_;
+  std::string boxes;
+  for (HWND box : MessageBoxes()) boxes += " \"" + ReadMessageBox(box).text + "\"";
+  ADD_FAILURE() << "host did not show the plug-in window; main window " << (main_ ? "shown" : "missing")
+                << ", running=" << Running() << ", boxes:" << (boxes.empty() ? " none" : boxes);
+  return nullptr;
+}
+
+void HostFixture::CloseAndExpectExitZero(HWND main) {
+  Close(main);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+long HostFixture::WaitExit(DWORD ms) {
+  if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return static_cast<long>(code);
+}
+
+std::vector<HWND> HostFixture::MessageBoxes() const { return MessageBoxesOf(Pid()); }
+
+std::optional<MessageBoxInfo> HostFixture::WaitMessageBox(DWORD ms) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        auto all = MessageBoxes();
+        if (!all.empty()) box = all.front();
+        return box != nullptr || !Running();
+      },
+      ms);
+  if (!box) return std::nullopt;
+  return ReadMessageBox(box);
+}
+
+std::optional<MessageBoxInfo> HostFixture::ExpectBox(const ExpectedBox& expected, HWND previous) {
+  if (previous && !WaitUntil([&] { return !IsWindow(previous) || !Running(); })) {
+    ADD_FAILURE() << "the previous box stays open";
+    return std::nullopt;
+  }
+  auto box = WaitMessageBox();
+  if (!box) {
+    ADD_FAILURE() << "no message box; running=" << Running();
+    return std::nullopt;
+  }
+  const bool question = expected.kind == BoxKind::Question;
+  EXPECT_EQ(box->caption, "Pell");
+  EXPECT_EQ(box->text, expected.text);
+  EXPECT_EQ(box->owner, expected.owner);
+  const std::vector<int> buttons = question ? std::vector<int>{IDOK, IDCANCEL} : std::vector<int>{IDOK};
+  EXPECT_EQ(ButtonIds(*box), buttons);
+  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(question ? IconKind::Question : IconKind::Error))
+      << "box at " << Describe(WindowRect(box->hwnd));
+  EXPECT_EQ(MessageBoxes().size(), 1u);
+  return box;
+}
+
+void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND previous) {
+  auto box = ExpectBox({BoxKind::Error, text, owner}, previous);
+  if (!box) return;
+  Answer(*box, IDOK);
+  EXPECT_EQ(WaitExit(), 1);
+}
+
+bool HostFixture::SendProbe(UINT message) {
+  DWORD_PTR result = 0;
+  return plugin_ && SendMessageTimeoutA(plugin_, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
+         static_cast<LRESULT>(result) == kProbeAck;
+}
+
+std::vector<LogLine> HostFixture::Log() const { return ParseLog(ReadFile("probe.log")); }
+
+std::vector<LogLine> HostFixture::Log(const std::string& event) const {
+  std::vector<LogLine> out;
+  for (const LogLine& l : Log())
+    if (l.event == event) out.push_back(l);
+  return out;
+}
+
+std::optional<LogLine> HostFixture::WaitLog(const std::string& event, DWORD ms) const {
+  std::optional<LogLine> found;
+  WaitUntil(
+      [&] {
+        auto lines = Log(event);
+        if (!lines.empty()) found = lines.front();
+        return found.has_value();
+      },
+      ms);
+  return found;
+}
+
+HostAgent* HostFixture::Agent() {
+  if (!agent_) {
+    auto agent = std::make_unique<HostAgent>();
+    std::string failure = agent->LoadInto(Pid());
+    if (!failure.empty()) {
+      ADD_FAILURE() << failure;
+      return nullptr;
+    }
+    agent_ = std::move(agent);
+  }
+  return agent_.get();
+}
+
+std::optional<ViewerRows> HostFixture::RowsOf(HWND view) {
+  HostAgent* agent = Agent();
+  if (!agent) return std::nullopt;
+  int height = agent->FontHeight(view);
+  if (height <= 0) {
+    ADD_FAILURE() << "the view names no font it draws with";
+    return std::nullopt;
+  }
+  return ViewerRows(view, height);
+}
+
+}  // namespace pelltest
