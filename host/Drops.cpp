@@ -28,7 +28,7 @@ Outcome LoadNext(FileName& name, const char*& fault) {
   } else if (next != nullptr) {
     fault = "Exception in ListLoadNext";
     std::string ansi = AnsiFormOf(name);
-    if (ansi.empty()) return Outcome::NoName;
+    if (ansi.empty() && !name.exact) return Outcome::NoName;
     ok = GuardedResult(answer, next, MainForm.handle, PluginWindow, ansi.data(), static_cast<int>(lcp_forceshow));
   } else {
     return Outcome::Ignored;
@@ -41,7 +41,7 @@ Outcome HandOn(FileName& name, const char*& fault) {
   if (ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile)) {
     fault = "Exception in ListOpnFile";
     std::string ansi = AnsiFormOf(name);
-    if (ansi.empty()) return Outcome::NoName;
+    if (ansi.empty() && !name.exact) return Outcome::NoName;
     return GuardedCall(open, PluginWindow, ansi.data()) ? Outcome::Shown : Outcome::Faulted;
   }
   return LoadNext(name, fault);

@@ -149,8 +149,6 @@ std::wstring BoxTextW(HWND box) {
   return {};
 }
 
-std::string Printable(const std::wstring& text) { return Utf8(text); }
-
 // --- The host started by a UTF-16 command line --------------------------------
 
 // What a test of this kind may install beside the exe.
@@ -198,7 +196,7 @@ class Names : public HostFixture {
   }
 
   void WriteIn(const std::wstring& path, const std::string& bytes) {
-    ASSERT_TRUE(WriteW(path, bytes)) << Printable(path);
+    ASSERT_TRUE(WriteW(path, bytes)) << Utf8(path);
   }
 
   // The exe at `exe` with this exact command line, its current folder its own.
@@ -229,7 +227,8 @@ class Names : public HostFixture {
       if (!all.empty()) found = all.front();
       return found != nullptr || !HostRunning();
     });
-    return main_ = found;
+    main_ = found;
+    return found;
   }
 
   HWND WaitPlugin() {
@@ -241,14 +240,15 @@ class Names : public HostFixture {
         return found != nullptr || !HostRunning();
       });
     }
-    return plugin_ = found;
+    plugin_ = found;
+    return found;
   }
 
   // Started and showing its plug-in's window; false with a failure else.
   bool Shown() {
     if (WaitMain() && WaitPlugin()) return true;
     std::string boxes;
-    for (HWND box : MessageBoxesOf(host_.dwProcessId)) boxes += " \"" + Printable(BoxTextW(box)) + "\"";
+    for (HWND box : MessageBoxesOf(host_.dwProcessId)) boxes += " \"" + Utf8(BoxTextW(box)) + "\"";
     ADD_FAILURE() << "no plug-in window; main window " << (main_ ? "shown" : "missing")
                   << ", running=" << HostRunning() << ", boxes:" << (boxes.empty() ? " none" : boxes);
     return false;
@@ -288,7 +288,7 @@ class Names : public HostFixture {
     const bool question = kind == BoxKind::Question;
     EXPECT_EQ(info.caption, "Pell");
     std::wstring shown = BoxTextW(box);
-    EXPECT_TRUE(shown == text) << "shows \"" << Printable(shown) << "\", not \"" << Printable(text) << "\"";
+    EXPECT_TRUE(shown == text) << "shows \"" << Utf8(shown) << "\", not \"" << Utf8(text) << "\"";
     EXPECT_EQ(info.owner, owner);
     const std::vector<int> buttons = question ? std::vector<int>{IDOK, IDCANCEL} : std::vector<int>{IDOK};
     EXPECT_EQ(ButtonIds(info), buttons);
@@ -331,9 +331,6 @@ class Names : public HostFixture {
     }
     return agent_.get();
   }
-
-  HWND main_ = nullptr;
-  HWND plugin_ = nullptr;
 
  private:
   std::wstring wdir_;
@@ -711,7 +708,25 @@ TEST_F(Names, ViewerShowsTheFileANameOutsideTheCodePageNames) {
   CloseWithExitZero();
 }
 
-// --- A real drop of a file the code page lacks ---------------------------------
+// --- Drops ----------------------------------------------------------------------
+
+// A drop whose first name is empty (one without files) goes on as it did.
+TEST_F(Names, EmptyDroppedNameStillReachesListOpnFile) {
+  InstallIn(WDir(), Probe::Full);
+  Launch(WDir() + L"PellLoader.exe", L"\"PellLoader.exe\"");
+  ASSERT_TRUE(Shown());
+  WriteDropList({});
+  ASSERT_TRUE(SendProbe(kProbeDrop));
+  ASSERT_TRUE(WaitUntil([&] { return !LogIn(WDir(), "DragFinish").empty(); }));
+  auto opened = LogIn(WDir(), "ListOpnFile");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].Get("file_null"), "0");
+  EXPECT_EQ(opened[0].Get("file"), "");
+  EXPECT_TRUE(HostBoxes().empty());
+  CloseWithExitZero();
+}
+
+// A real drop of a file the code page lacks.
 
 TEST_F(Names, DroppedNameReachesListOpnFileAsTheSameFile) {
   // Beside the test exe, outside the Wine prefix, so Wine names it on Z:.
