@@ -23,12 +23,6 @@ std::basic_string<Char> Whole(unsigned long (*query)(Char*, unsigned long)) {
 std::string WholeModulePath(ModulePathQuery query) { return Whole(query); }
 std::wstring WholeModulePath(WideModulePathQuery query) { return Whole(query); }
 
-std::string ExeFolderOf() {
-  std::string path = WholeModulePath(
-      [](char* buffer, unsigned long size) -> unsigned long { return GetModuleFileNameA(nullptr, buffer, size); });
-  return form::FolderOf(path, [](unsigned char byte) { return IsDBCSLeadByte(byte) != 0; });
-}
-
 std::wstring WideExeFolderOf() {
   std::wstring path = WholeModulePath(
       [](wchar_t* buffer, unsigned long size) -> unsigned long { return GetModuleFileNameW(nullptr, buffer, size); });
