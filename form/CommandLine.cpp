@@ -1,13 +1,19 @@
 #include "CommandLine.h"
 
+#include <type_traits>
+
 namespace form {
 
 namespace {
 
-using Byte = unsigned char;
+// Units are compared unsigned: bytes above 0x7F and UTF-16 units of any
+// value belong to arguments.
+template <typename Char>
+using Unit = std::make_unsigned_t<Char>;
 
-// Bytes 0x01..0x20 separate arguments; an empty quoted pair counts as one.
-const Byte* SkipBlanks(const Byte* p) {
+// Units 0x01..0x20 separate arguments; an empty quoted pair counts as one.
+template <typename U>
+const U* SkipBlanks(const U* p) {
   for (;;) {
     while (*p >= 0x01 && *p <= 0x20) ++p;
     if (p[0] == '"' && p[1] == '"') {
@@ -18,7 +24,8 @@ const Byte* SkipBlanks(const Byte* p) {
   }
 }
 
-const Byte* SkipArgument(const Byte* p) {
+template <typename U>
+const U* SkipArgument(const U* p) {
   while (*p > 0x20) {
     if (*p == '"') {
       ++p;
@@ -31,24 +38,30 @@ const Byte* SkipArgument(const Byte* p) {
   return p;
 }
 
-}  // namespace
-
-std::string CommandArgument(const char* text, int index) {
-  if (text == nullptr || index < 0) return std::string();
-  const Byte* p = reinterpret_cast<const Byte*>(text);
+template <typename Char>
+std::basic_string<Char> Argument(const Char* text, int index) {
+  using U = Unit<Char>;
+  if (text == nullptr || index < 0) return {};
+  const U* p = reinterpret_cast<const U*>(text);
   for (int i = 0;; ++i) {
     p = SkipBlanks(p);
-    if (*p == 0) return std::string();
-    const Byte* start = p;
+    if (*p == 0) return {};
+    const U* start = p;
     p = SkipArgument(p);
     if (i == index) {
-      std::string arg(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
-      if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') {
-        arg = arg.substr(1, arg.size() - 2);
+      size_t length = static_cast<size_t>(p - start);
+      if (length >= 2 && start[0] == '"' && p[-1] == '"') {
+        ++start;
+        length -= 2;
       }
-      return arg;
+      return std::basic_string<Char>(reinterpret_cast<const Char*>(start), length);
     }
   }
 }
+
+}  // namespace
+
+std::string CommandArgument(const char* text, int index) { return Argument(text, index); }
+std::wstring CommandArgument(const wchar_t* text, int index) { return Argument(text, index); }
 
 }  // namespace form

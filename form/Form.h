@@ -6,8 +6,8 @@
 // Beside the window, this folder holds the few small routines the host
 // takes from the same layer: the n-th command-line argument
 // (CommandLine.h), the folder part of a path (PathText.h), the existence
-// test and the 8-bit file size (FileInfo.h), and the rectangle arithmetic
-// of the placement properties (Box.h).
+// test (FileInfo.h), and the rectangle arithmetic of the placement
+// properties (Box.h).
 #include <windows.h>
 
 #include "Box.h"

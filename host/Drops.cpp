@@ -1,32 +1,35 @@
 // A file dropped onto the main window, shown in the plug-in's window.
 #include "Drops.h"
 
-#include "FileInfo.h"
 #include "HeldBack.h"
 #include "PellLoader.h"
 #include "PluginCalls.h"
 #include "Report.h"
+#include "VekFProc.h"
 
 namespace {
 
 const int64_t MaxDroppedFileSize = 1000000;  // a decimal million
 const UINT kMaxDroppedPath = 256;            // what ListOpnFile takes
 
-enum class Outcome { Ignored, Shown, NotShown, Faulted };
+enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way
 // file managers ask them to. `fault` is the box for an exception.
-Outcome LoadNext(char* path, const char*& fault) {
+Outcome LoadNext(FileName& name, const char*& fault) {
   int answer = LISTPLUGIN_OK;
   bool ok = true;
-  if (ListLoadNextProc* next = FIND_EXPORT(PluginModule, ListLoadNext)) {
-    fault = "Exception in ListLoadNext";
-    ok = GuardedResult(answer, next, MainForm.handle, PluginWindow, path, static_cast<int>(lcp_forceshow));
-  } else if (ListLoadNextWProc* nextW = FIND_EXPORT(PluginModule, ListLoadNextW)) {
+  ListLoadNextProc* next = FIND_EXPORT(PluginModule, ListLoadNext);
+  ListLoadNextWProc* nextW = FIND_EXPORT(PluginModule, ListLoadNextW);
+  if (nextW != nullptr && (next == nullptr || !name.exact)) {
     fault = "Exception in ListLoadNextW";
-    wchar_t wide[kMaxDroppedPath + 1];
-    if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide, kMaxDroppedPath + 1) == 0) return Outcome::Ignored;
-    ok = GuardedResult(answer, nextW, MainForm.handle, PluginWindow, wide, static_cast<int>(lcp_forceshow));
+    ok = GuardedResult(answer, nextW, MainForm.handle, PluginWindow, name.wide.data(),
+                       static_cast<int>(lcp_forceshow));
+  } else if (next != nullptr) {
+    fault = "Exception in ListLoadNext";
+    std::string ansi = AnsiFormOf(name);
+    if (ansi.empty() && !name.exact) return Outcome::NoName;
+    ok = GuardedResult(answer, next, MainForm.handle, PluginWindow, ansi.data(), static_cast<int>(lcp_forceshow));
   } else {
     return Outcome::Ignored;
   }
@@ -34,29 +37,35 @@ Outcome LoadNext(char* path, const char*& fault) {
   return answer == LISTPLUGIN_ERROR ? Outcome::NotShown : Outcome::Shown;
 }
 
-Outcome HandOn(char* path, const char*& fault) {
+Outcome HandOn(FileName& name, const char*& fault) {
   if (ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile)) {
     fault = "Exception in ListOpnFile";
-    return GuardedCall(open, PluginWindow, path) ? Outcome::Shown : Outcome::Faulted;
+    std::string ansi = AnsiFormOf(name);
+    if (ansi.empty() && !name.exact) return Outcome::NoName;
+    return GuardedCall(open, PluginWindow, ansi.data()) ? Outcome::Shown : Outcome::Faulted;
   }
-  return LoadNext(path, fault);
+  return LoadNext(name, fault);
 }
 
 }  // namespace
 
 void OnDropFiles(HDROP drop) {
-  char path[kMaxDroppedPath + 1] = {};
-  // A cut path names another file, or none: hand on only a whole one.
-  UINT length = DragQueryFileA(drop, 0, nullptr, 0);
-  bool whole = length <= kMaxDroppedPath && DragQueryFileA(drop, 0, path, sizeof path) == length;
+  wchar_t path[kMaxDroppedPath + 1] = {};
+  // A cut path names another file, or none: hand on only a whole one. A
+  // name's 8-bit form is never shorter than its UTF-16 one.
+  UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  bool whole = length <= kMaxDroppedPath && DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) == length;
+  FileName name = NameOf(whole ? path : L"");
+  whole = whole && (!name.exact || name.ansi.size() <= kMaxDroppedPath);
   Outcome outcome = Outcome::Ignored;
   const char* fault = "";
-  if (whole && form::FileSize(path) <= MaxDroppedFileSize && PluginModule != nullptr) {
+  if (whole && QueryFileSize(name.wide) <= MaxDroppedFileSize && PluginModule != nullptr) {
     EnterPluginCall();
-    outcome = HandOn(path, fault);
+    outcome = HandOn(name, fault);
     LeavePluginCall();
   }
   DragFinish(drop);
   if (outcome == Outcome::Faulted) ShowError(MainForm.handle, fault);
-  if (outcome == Outcome::NotShown) ShowError(MainForm.handle, std::string("Could not load file:\r") + path);
+  if (outcome == Outcome::NotShown) ShowError(MainForm.handle, "Could not load file:\r", name);
+  if (outcome == Outcome::NoName) ShowError(MainForm.handle, "The plugin cannot take this file name:\r", name);
 }

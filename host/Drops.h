@@ -3,5 +3,7 @@
 #include <shellapi.h>
 
 // Hands the first dropped file to the plug-in (ListOpnFile, else
-// ListLoadNext) when it is whole and small enough; releases the drop.
+// ListLoadNext or ListLoadNextW) when it is whole and small enough;
+// releases the drop. A name the code page lacks goes to an 8-bit entry point
+// as its short form, to ListLoadNextW as it is.
 void OnDropFiles(HDROP drop);

@@ -8,48 +8,40 @@
 namespace {
 
 const int64_t kMaxFileSize = 20971520;  // 20 MiB passes, one byte more does not
-const size_t kMaxCreatePath = 259;
-
-std::wstring ToWide(const std::string& text) {
-  int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 1) return std::wstring();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<size_t>(length) - 1);
-  return wide;
-}
+const size_t kMaxCreatePath = 259;      // in the units of the form the name is given in
 
 // No owner: the box stands for the whole task, not for the window.
-[[noreturn]] void CannotCreate(const std::string& path) { Fail(nullptr, "Cannot create file:\r" + path); }
+[[noreturn]] void CannotCreate(const FileName& path) { Fail(nullptr, "Cannot create file:\r", path); }
 
 }  // namespace
 
-void CheckCommandLineFile(const std::string& file) {
-  if (file.empty()) return;
+// Every check asks about the UTF-16 name: for a name the code page holds it
+// is the same question the 8-bit one would ask.
+void CheckCommandLineFile(const FileName& file) {
+  if (file.wide.empty()) return;
 
-  if (!IsExistingFile(ToWide(file))) {
-    std::string question = "File not found:\r" + file + "\r\rCreate it?";
-    if (MessageBoxA(MainForm.handle, question.c_str(), "Pell", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+  if (!IsExistingFile(file.wide)) {
+    if (NameBox(MainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
       Halt();
     }
     CreateEmptyFile(file);
   }
 
   // Asked again after a creation too; a path that matches nothing passes.
-  if (QueryFileSize(ToWide(file)) > kMaxFileSize) Fail(MainForm.handle, "File too big:\r" + file);
+  if (QueryFileSize(file.wide) > kMaxFileSize) Fail(MainForm.handle, "File too big:\r", file);
 }
 
-void CreateEmptyFile(const std::string& path) {
-  if (path.empty() || form::IsFilePresent(path.c_str())) return;
-  if (path.size() > kMaxCreatePath) CannotCreate(path);
+void CreateEmptyFile(const FileName& path) {
+  const wchar_t* wide = path.wide.c_str();
+  if (path.wide.empty() || form::IsFilePresent(wide)) return;
+  if ((path.exact ? path.ansi.size() : path.wide.size()) > kMaxCreatePath) CannotCreate(path);
 
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     // Another program saved it while the question was open: keep its content.
     bool appeared = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    if (appeared && form::IsFilePresent(path.c_str())) return;
+    if (appeared && form::IsFilePresent(wide)) return;
     CannotCreate(path);
   }
   if (!CloseHandle(file)) CannotCreate(path);

@@ -1,10 +1,10 @@
 #pragma once
-#include <string>
+#include "FileName.h"
 
 // Offers to create a missing command-line file and refuses one that is too
 // big. Returns, or ends the process.
-void CheckCommandLineFile(const std::string& file);
+void CheckCommandLineFile(const FileName& file);
 
 // Creates the file empty unless the path is empty or names an existing file.
 // Never truncates: a file that appeared meanwhile is kept as it is.
-void CreateEmptyFile(const std::string& path);
+void CreateEmptyFile(const FileName& path);

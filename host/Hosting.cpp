@@ -41,29 +41,42 @@ void SetDefaultParams() {
 void FormShow(form::Form*) {
   RestorePlacement();
 
-  std::string file = form::CommandArgument(GetCommandLineA(), 1);
+  FileName file = NameOf(form::CommandArgument(GetCommandLineW(), 1));
   CheckCommandLineFile(file);
 
-  std::string pluginPath = ExeFolder + "Pell2.wlx";
-  if (!form::IsFilePresent(pluginPath.c_str())) Fail(MainForm.handle, "Plugin not found:\r" + pluginPath);
+  std::wstring pluginPath = ExeFolder + L"Pell2.wlx";
+  if (!form::IsFilePresent(pluginPath.c_str())) Fail(MainForm.handle, "Plugin not found:\r", NameOf(pluginPath));
 
   CoInitialize(nullptr);
-  PluginModule = LoadLibraryA(pluginPath.c_str());
+  PluginModule = LoadLibraryW(pluginPath.c_str());
   if (PluginModule == nullptr) Fail(MainForm.handle, "Cannot load plugin");
 
   ListLoadProc* listLoad = FIND_EXPORT(PluginModule, ListLoad);
-  if (listLoad == nullptr) {
-    FreeLibrary(PluginModule);
-    Fail(MainForm.handle, "Cannot load plugin");
+  ListLoadWProc* listLoadW = FIND_EXPORT(PluginModule, ListLoadW);
+  // A name the code page holds goes to ListLoad as it always did; any other
+  // to ListLoadW, else as its short form, which opens the same file.
+  bool wide = listLoadW != nullptr && (listLoad == nullptr || !file.exact);
+  std::string ansi;
+  if (!wide) {
+    if (listLoad == nullptr) {
+      FreeLibrary(PluginModule);
+      Fail(MainForm.handle, "Cannot load plugin");
+    }
+    ansi = AnsiFormOf(file);
+    if (ansi.empty() && !file.exact) {
+      FreeLibrary(PluginModule);
+      Fail(MainForm.handle, "The plugin cannot take this file name:\r", file);
+    }
   }
 
   SetDefaultParams();
 
   EnterPluginCall();
-  bool loaded = GuardedListLoad(listLoad, MainForm.handle, file.data(), PluginWindow);
+  bool loaded = wide ? GuardedListLoad(listLoadW, MainForm.handle, file.wide.data(), PluginWindow)
+                     : GuardedListLoad(listLoad, MainForm.handle, ansi.data(), PluginWindow);
   LeavePluginCall();
-  if (!loaded) Fail(MainForm.handle, "Exception in ListLoad");
-  if (PluginWindow == nullptr) Fail(MainForm.handle, "Could not load file:\r" + file);
+  if (!loaded) Fail(MainForm.handle, wide ? "Exception in ListLoadW" : "Exception in ListLoad");
+  if (PluginWindow == nullptr) Fail(MainForm.handle, "Could not load file:\r", file);
 
   DragAcceptFiles(MainForm.handle, TRUE);
 }

@@ -2,6 +2,7 @@
 // handlers, run the loop, end the process.
 #include "PellLoader.h"
 
+#include "FileName.h"
 #include "ModulePath.h"
 #include "Report.h"
 #include "VekIniFile.h"
@@ -9,13 +10,17 @@
 form::Form MainForm;
 HMODULE PluginModule = nullptr;
 HWND PluginWindow = nullptr;
-std::string ExeFolder;
+std::wstring ExeFolder;
 
 namespace {
 
 void Run(HINSTANCE instance) {
-  ExeFolder = ExeFolderOf();
-  IniFileName = ExeFolder + "Pell.ini";
+  ExeFolder = WideExeFolderOf();
+  // The settings file goes by 8-bit name: where the code page lacks the
+  // folder, by its short form; without one there is none.
+  FileName folder = NameOf(ExeFolder);
+  std::string ansi = AnsiFormOf(folder);
+  if (folder.exact || !ansi.empty()) IniFileName = ansi + "Pell.ini";
 
   form::InitForm(MainForm, "Pell");
   MainForm.bigIcon = LoadIconA(instance, "MAINICON");

@@ -9,7 +9,7 @@
 extern form::Form MainForm;
 extern HMODULE PluginModule;
 extern HWND PluginWindow;
-extern std::string ExeFolder;  // ends with its separator, or is empty
+extern std::wstring ExeFolder;  // ends with its separator, or is empty
 
 // Handlers attached to MainForm.
 void FormShow(form::Form* sender);

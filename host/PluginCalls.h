@@ -29,8 +29,9 @@ bool GuardedCall(Proc* proc, Args... args) {
   return guard::Call([&] { proc(args...); });
 }
 
-// ListLoad with this host's show flags.
+// ListLoad or ListLoadW with this host's show flags.
 bool GuardedListLoad(ListLoadProc* listLoad, HWND parent, char* file, HWND& window);
+bool GuardedListLoad(ListLoadWProc* listLoad, HWND parent, WCHAR* file, HWND& window);
 // ListCloseWindow when the plug-in offers it, else DestroyWindow when
 // `mayDestroy` allows it.
 bool GuardedCloseWindow(HMODULE module, HWND window, bool mayDestroy);

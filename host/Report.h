@@ -7,12 +7,22 @@
 
 #include <string>
 
+#include "FileName.h"
+
 // An error box (caption "Pell", MB_ICONERROR). Without an owner it is
 // task-modal: it then stands for the whole task, not for a window.
 void ShowError(HWND owner, const std::string& text);
+// The same for "<text><name>".
+void ShowError(HWND owner, const char* text, const FileName& name);
 
 // ShowError, then Halt.
 [[noreturn]] void Fail(HWND owner, const std::string& text);
+[[noreturn]] void Fail(HWND owner, const char* text, const FileName& name);
+
+// A box of "<before><name><after>" with the caption "Pell"; its answer. A
+// name the code page lacks is shown in its own characters; every other box
+// is the 8-bit one it always was.
+int NameBox(HWND owner, const char* before, const FileName& name, const char* after, UINT flags);
 
 // Ends the process without closing or freeing anything.
 [[noreturn]] void Halt();

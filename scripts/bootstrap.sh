@@ -2,16 +2,18 @@
 # Installs what the build needs on Debian: for running the program (the
 # cross compiler, Wine, Xvfb, ImageMagick for the screenshot), and for the
 # tests besides (GoogleTest's sources, the X tools and clang of the native
-# helpers and fuzzers, zip).
+# helpers and fuzzers, zip, and the locales the tests run Wine in).
 # Usage: scripts/bootstrap.sh [run|test]   (test when not given)
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
 run_packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick)
-test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip)
+test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip locales)
+# Wine takes its ANSI code page from the locale: 1251, 1253, 932 and 936.
+test_locales=(ru_RU el_GR ja_JP zh_CN)
 case "${1:-test}" in
-  run) wanted=("${run_packages[@]}") ;;
-  test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+  run) wanted=("${run_packages[@]}"); locales=() ;;
+  test) wanted=("${run_packages[@]}" "${test_packages[@]}"); locales=("${test_locales[@]}") ;;
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 
@@ -21,16 +23,20 @@ for p in "${wanted[@]}"; do
   have_pkg "$p" || need+=("$p")
 done
 
-if [ ${#need[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+if [ ${#need[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+
+# UTF-8, so that Wine writes the names of any language to the Linux side.
+have_locale() { locale -a 2>/dev/null | grep -qix "$1.utf-\?8"; }
+for l in "${locales[@]}"; do
+  have_locale "$l" || $SUDO localedef -i "$l" -c -f UTF-8 "$l.UTF-8"
+done

@@ -4,21 +4,16 @@
 
 using namespace pell::viewer;
 
-extern "C" {
+namespace pell::viewer {
+// MappedFile.cpp, beside the 8-bit form that View.h declares.
+bool LoadFile(const wchar_t* path, MappedFile& out);
+}  // namespace pell::viewer
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  // A class left registered would point into the unloaded image.
-  if (reason == DLL_PROCESS_DETACH && !reserved) {
-    UnregisterViewClass();
-    FreeSharedFont();
-  }
-  return TRUE;
-}
+namespace {
 
-__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int /*showFlags*/) {
-  if (!fileToLoad) return nullptr;
-  MappedFile f;
-  if (!LoadFile(fileToLoad, f)) return nullptr;
+// A view window of the loaded file, which it then owns; null on failure,
+// the file freed.
+HWND OpenView(HWND parentWin, MappedFile& f) {
   View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
   if (!v || !RegisterViewClass()) {
     if (v) HeapFree(GetProcessHeap(), 0, v);
@@ -40,6 +35,31 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int
   }
   SetFocus(wnd);
   return wnd;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // A class left registered would point into the unloaded image.
+  if (reason == DLL_PROCESS_DETACH && !reserved) {
+    UnregisterViewClass();
+    FreeSharedFont();
+  }
+  return TRUE;
+}
+
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int /*showFlags*/) {
+  MappedFile f;
+  if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
+  return OpenView(parentWin, f);
+}
+
+__declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int /*showFlags*/) {
+  MappedFile f;
+  if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
+  return OpenView(parentWin, f);
 }
 
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND listWin) {

@@ -18,8 +18,8 @@ void FreeFile(MappedFile& f) {
 
 // The file is mapped, not copied: the index pass is then the only walk over
 // its bytes, and the system keeps others from truncating it under the view.
-bool LoadFile(const char* path, MappedFile& out) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+bool LoadFile(const wchar_t* path, MappedFile& out) {
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   MappedFile f;
@@ -42,6 +42,19 @@ bool LoadFile(const char* path, MappedFile& out) {
   }
   out = f;
   return true;
+}
+
+// An 8-bit name is the code page's form of a UTF-16 one: the file is
+// opened by that, as by every other name.
+bool LoadFile(const char* path, MappedFile& out) {
+  int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (length <= 0) return false;
+  HANDLE heap = GetProcessHeap();
+  wchar_t* wide = static_cast<wchar_t*>(HeapAlloc(heap, 0, sizeof(wchar_t) * static_cast<size_t>(length)));
+  if (!wide) return false;
+  bool ok = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, length) == length && LoadFile(wide, out);
+  HeapFree(heap, 0, wide);
+  return ok;
 }
 
 }  // namespace pell::viewer

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Case {
@@ -57,6 +59,47 @@ TEST(CommandArgument, NeverReadsPastTheEnd) {
   const char text[] = {'p', ' ', '"', 'a', 0};
   EXPECT_EQ(form::CommandArgument(text, 1), "\"a");
   EXPECT_EQ(form::CommandArgument(text, 2), "");
+}
+
+// Each byte as the UTF-16 unit of the same value.
+std::wstring Widened(const char* text) {
+  std::wstring wide;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) wide += static_cast<wchar_t>(*p);
+  return wide;
+}
+
+TEST(CommandArgument, ScansUtf16TextByTheSameRules) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(form::CommandArgument(Widened(c.text).c_str(), c.index), Widened(c.expected))
+        << "text [" << c.text << "] index " << c.index;
+  }
+  const wchar_t text[] = {L'p', L' ', L'"', L'a', 0};
+  EXPECT_EQ(form::CommandArgument(text, 1), L"\"a");
+  EXPECT_EQ(form::CommandArgument(text, 2), L"");
+}
+
+TEST(CommandArgument, UnitsAbove0xFFBelongToArguments) {
+  const struct {
+    const wchar_t* text;
+    int index;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"prog \u03A9\u03BC\u03AD\u03B3\u03B1.txt x", 1, L"\u03A9\u03BC\u03AD\u03B3\u03B1.txt"},
+      // The ideographic space and the no-break space are no blanks.
+      {L"prog a\u3000b\u00A0c d", 1, L"a\u3000b\u00A0c"},
+      {L"prog a\u3000b\u00A0c d", 2, L"d"},
+      // A unit whose low byte is a blank or a mark is neither: U+0120, U+0122.
+      {L"prog a\u0120b \u0122c\u0122", 1, L"a\u0120b"},
+      {L"prog a\u0120b \u0122c\u0122", 2, L"\u0122c\u0122"},
+      // A surrogate pair (an emoji) stays whole inside quotes and out.
+      {L"prog \"\U0001F600 x.txt\" \U0001F600", 1, L"\U0001F600 x.txt"},
+      {L"prog \"\U0001F600 x.txt\" \U0001F600", 2, L"\U0001F600"},
+      // Units of any value, up to 0xFFFF, end nothing.
+      {L"prog \xFFFF\xD800\"\xDC00 y\" z", 1, L"\xFFFF\xD800\"\xDC00 y\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(form::CommandArgument(c.text, c.index), c.expected) << "index " << c.index;
+  }
 }
 
 }  // namespace

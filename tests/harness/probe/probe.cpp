@@ -4,10 +4,10 @@
 // Strings in the log are quoted with non-printable bytes written as \xNN.
 //
 // Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN;
-// PROBE_LISTER adds the optional entry points of the lister interface
-// (ListSetDefaultParams, ListLoadNext, ListSearchText and its wide form,
-// ListSendCommand, ListNotificationReceived), PROBE_NO_SEARCH_W leaves out
-// the wide search again.
+// PROBE_LOAD_W adds ListLoadW. PROBE_LISTER adds the optional entry points
+// of the lister interface (ListSetDefaultParams, ListLoadNext, ListSearchText
+// and its wide form, ListSendCommand, ListNotificationReceived),
+// PROBE_NO_SEARCH_W leaves out the wide search again.
 //
 // probe.cfg keys (all optional):
 //   load=window|zero|fault|raise|overflow|pump|destroy_main   close=...   open=...
@@ -25,16 +25,20 @@
 //   load_depth, close_depth, open_depth: frames between the call and the raise
 //   x, y, w, h: the window's rectangle at creation (default 7, 9, 123, 45)
 // probe.log events:
-//   attach; detach freelibrary=1 when freed, 0 when the process ends
+//   attach acp (the host's ANSI code page); detach freelibrary=1 when freed,
+//     0 when the process ends
 //   ListLoad parent parent_is_main parent_class file_null file flags com
-//     (com: CoInitialize's result inside ListLoad; 0x00000001 means it was
-//     initialised already)
+//     opened head (com: CoInitialize's result inside ListLoad; 0x00000001
+//     means it was initialised already; opened=1 when the file the name
+//     gives could be read, head its first 16 bytes)
+//   ListLoadW parent_is_main file_null file (in UTF-8) flags opened head
 //   created x y w h; loaded window (what ListLoad returns)
 //   pos x y w h (each move or size of the window, in parent coordinates)
 //   parent_size type w h; parent_close; parent_destroy (messages reaching
 //     the main window, logged before its procedure sees them)
 //   ListCloseWindow window is_probe; destroy window in_close
-//   ListOpnFile window is_probe file_null file; quit; placement; attributes
+//   ListOpnFile window is_probe file_null file opened head; quit; placement;
+//     attributes
 //   drop handle files posted (an HDROP the probe built and posted)
 //   DragFinish handle built valid_before freed (each call the host's exe
 //     makes: its import is patched; built=1 for a handle the probe built;
@@ -72,7 +76,7 @@ HINSTANCE g_module;
 HWND g_window;
 HWND g_parent;  // the window ListLoad was given
 bool g_inClose;
-std::string g_dir;  // ends with a backslash
+std::wstring g_dir;  // ends with a backslash; in any language
 
 std::string Escape(const char* s) {
   std::string out = "\"";
@@ -97,8 +101,8 @@ void Log(const char* fmt, ...) {
   if (n < 0) return;
   if (n > static_cast<int>(sizeof line) - 3) n = sizeof line - 3;
   line[n++] = '\n';
-  std::string path = g_dir + "probe.log";
-  HANDLE f = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  std::wstring path = g_dir + L"probe.log";
+  HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD written;
@@ -108,8 +112,8 @@ void Log(const char* fmt, ...) {
 
 // The value of one key of probe.cfg, or fallback.
 std::string Cfg(const char* key, const char* fallback) {
-  std::string path = g_dir + "probe.cfg";
-  FILE* f = fopen(path.c_str(), "rb");
+  std::wstring path = g_dir + L"probe.cfg";
+  FILE* f = _wfopen(path.c_str(), L"rb");
   if (!f) return fallback;
   std::string result = fallback;
   char line[1024];
@@ -135,6 +139,40 @@ std::string ClassOf(HWND w) {
   char name[256] = "";
   GetClassNameA(w, name, sizeof name);
   return name;
+}
+
+// " opened=1 head=..." with the first bytes of the file the name opens, so
+// that a test sees which file a plug-in was given; opened=0 when it opens
+// none. Devices are not read: a console would wait for input.
+std::string Head(HANDLE f) {
+  char bytes[17] = "";
+  DWORD got = 0;
+  bool opened = f != INVALID_HANDLE_VALUE && GetFileType(f) == FILE_TYPE_DISK &&
+                ReadFile(f, bytes, 16, &got, nullptr);
+  if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  bytes[got] = 0;
+  return std::string(" opened=") + (opened ? "1" : "0") + " head=" + Escape(bytes);
+}
+
+const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+[[maybe_unused]] std::string HeadOf(const char* file) {
+  return Head(file ? CreateFileA(file, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)
+                   : INVALID_HANDLE_VALUE);
+}
+
+[[maybe_unused]] std::string HeadOf(const wchar_t* file) {
+  return Head(file ? CreateFileW(file, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)
+                   : INVALID_HANDLE_VALUE);
+}
+
+[[maybe_unused]] std::string Utf8(const wchar_t* text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n) - 1);
+  return out;
 }
 
 __attribute__((noinline)) void Fault() {
@@ -245,8 +283,9 @@ bool IsBuiltDrop(HGLOBAL h) {
 // Drops the paths listed in kProbeDropList onto the main window.
 [[maybe_unused]] void BuildDrop(HWND w) {
   std::string list;
-  std::string path = g_dir + kProbeDropList;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
+  std::wstring path = g_dir;
+  for (const char* c = kProbeDropList; *c; ++c) path += static_cast<wchar_t>(*c);
+  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) list.append(buf, n);
@@ -404,18 +443,8 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
          ClassOf(w) == kFormClass;
 }
 
-}  // namespace
-
-extern "C" {
-
-#ifndef PROBE_NO_LOAD
-__declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
-  // S_FALSE means the thread was initialised already; undo only our count.
-  HRESULT com = CoInitialize(nullptr);
-  if (SUCCEEDED(com)) CoUninitialize();
-  Log("ListLoad parent=%p parent_is_main=%d parent_class=%s file_null=%d file=%s flags=%d com=0x%08lX",
-      static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
-      file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com));
+// What ListLoad and ListLoadW do once they have logged the call.
+[[maybe_unused]] HWND LoadWindow(HWND parent) {
   g_parent = parent;
   std::string how = Cfg("load", "window");
   // A slow load pumps with its window already shown, as real plug-ins do.
@@ -446,6 +475,30 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
   Log("loaded window=%p", static_cast<void*>(w));
   return w;
 }
+
+}  // namespace
+
+extern "C" {
+
+#ifndef PROBE_NO_LOAD
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
+  // S_FALSE means the thread was initialised already; undo only our count.
+  HRESULT com = CoInitialize(nullptr);
+  if (SUCCEEDED(com)) CoUninitialize();
+  Log("ListLoad parent=%p parent_is_main=%d parent_class=%s file_null=%d file=%s flags=%d com=0x%08lX%s",
+      static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
+      file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com),
+      HeadOf(file).c_str());
+  return LoadWindow(parent);
+}
+#endif
+
+#ifdef PROBE_LOAD_W
+__declspec(dllexport) HWND WINAPI ListLoadW(HWND parent, WCHAR* file, int flags) {
+  Log("ListLoadW parent_is_main=%d file_null=%d file=%s flags=%d%s", IsMainWindow(parent), file == nullptr,
+      Escape(file ? Utf8(file).c_str() : "").c_str(), flags, HeadOf(file).c_str());
+  return LoadWindow(parent);
+}
 #endif
 
 #ifndef PROBE_NO_CLOSE
@@ -460,8 +513,8 @@ __declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
 
 #ifndef PROBE_NO_OPEN
 __declspec(dllexport) int WINAPI ListOpnFile(HWND w, char* file) {
-  Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s", static_cast<void*>(w),
-      w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"");
+  Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s%s", static_cast<void*>(w),
+      w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"", HeadOf(file).c_str());
   Misbehave(Cfg("open", "ok"), "open_code", "open_depth", "ListOpnFile");
   return 0;
 }
@@ -522,11 +575,11 @@ __declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, W
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = module;
-    char path[MAX_PATH * 2] = "";
-    GetModuleFileNameA(module, path, sizeof path);
+    wchar_t path[MAX_PATH * 2] = L"";
+    GetModuleFileNameW(module, path, MAX_PATH * 2);
     g_dir = path;
-    g_dir.erase(g_dir.find_last_of("\\/") + 1);
-    Log("attach");
+    g_dir.erase(g_dir.find_last_of(L"\\/") + 1);
+    Log("attach acp=%u", GetACP());
   } else if (reason == DLL_PROCESS_DETACH) {
     // lpReserved is null for FreeLibrary, non-null when the process ends.
     Log("detach freelibrary=%d", reserved == nullptr);
