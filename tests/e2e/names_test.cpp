@@ -71,48 +71,6 @@ std::string ShortAnsi(const std::wstring& path) {
 
 // --- Files by UTF-16 name ----------------------------------------------------
 
-bool WriteW(const std::wstring& path, const std::string& bytes) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(f);
-  return ok && written == bytes.size();
-}
-
-std::string ReadW(const std::wstring& path) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return {};
-  std::string out;
-  char buf[4096];
-  DWORD got;
-  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-  CloseHandle(f);
-  return out;
-}
-
-bool ExistsW(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Sparse where the volume can: 20 MiB cost nothing.
-bool MakeSizedW(const std::wstring& path, int64_t size) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD unused = 0;
-  DeviceIoControl(f, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  BOOL ok = SetFilePointerEx(f, end, nullptr, FILE_BEGIN) && SetEndOfFile(f);
-  CloseHandle(f);
-  return ok;
-}
-
-int64_t SizeW(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // What a folder (ending with a backslash) holds, removed; the folder stays.
 void RemoveContents(const std::wstring& dir) {
   WIN32_FIND_DATAW fd;
@@ -196,7 +154,7 @@ class Names : public HostFixture {
   }
 
   void WriteIn(const std::wstring& path, const std::string& bytes) {
-    ASSERT_TRUE(WriteW(path, bytes)) << Utf8(path);
+    ASSERT_TRUE(WriteBytes(path, bytes)) << Utf8(path);
   }
 
   // The exe at `exe` with this exact command line, its current folder its own.
@@ -306,7 +264,7 @@ class Names : public HostFixture {
 
   std::vector<LogLine> LogIn(const std::wstring& folder, const std::string& event) const {
     std::vector<LogLine> out;
-    for (const LogLine& l : ParseLog(ReadW(folder + L"probe.log")))
+    for (const LogLine& l : ParseLog(ReadBytes(folder + L"probe.log")))
       if (event.empty() || l.event == event) out.push_back(l);
     return out;
   }
@@ -478,12 +436,12 @@ TEST_P(ExistingName, ReachesThePluginAsTheSameFile) {
   EXPECT_EQ(load.Get("head"), kRealContent) << "another file was opened";
 
   CloseWithExitZero();
-  EXPECT_EQ(ReadW(path), kRealContent);
+  EXPECT_EQ(ReadBytes(path), kRealContent);
   if (!decoys.neighbour.empty()) {
-    EXPECT_EQ(ReadW(decoys.neighbour), kNeighbourContent);
+    EXPECT_EQ(ReadBytes(decoys.neighbour), kNeighbourContent);
   }
   if (!decoys.twin.empty()) {
-    EXPECT_EQ(ReadW(decoys.twin), kTwinContent);
+    EXPECT_EQ(ReadBytes(decoys.twin), kTwinContent);
   }
 }
 
@@ -522,7 +480,7 @@ TEST_P(MissingName, IsOfferedByItsRealNameAndCreatedUnderIt) {
   // A neighbour too big to show: a lossy name would be judged by its size.
   Decoys decoys = DecoysOf(WDir(), c.file);
   if (!decoys.neighbour.empty()) {
-    ASSERT_TRUE(MakeSizedW(decoys.neighbour, kTooBig));
+    ASSERT_TRUE(pelltest::MakeSizedFile(decoys.neighbour, kTooBig));
   }
   InstallIn(WDir(), Probe::Full);
   LaunchOn(path);
@@ -534,7 +492,7 @@ TEST_P(MissingName, IsOfferedByItsRealNameAndCreatedUnderIt) {
 
   if (c.answer == IDOK) {
     ASSERT_TRUE(WaitPlugin()) << "not handed on after its creation";
-    EXPECT_EQ(SizeW(path), 0);
+    EXPECT_EQ(SizeOf(path), 0);
     auto load = LogIn(WDir(), "ListLoad");
     ASSERT_EQ(load.size(), 1u);
     EXPECT_EQ(load[0].Get("file"), ShortAnsi(path));
@@ -542,14 +500,14 @@ TEST_P(MissingName, IsOfferedByItsRealNameAndCreatedUnderIt) {
     CloseWithExitZero();
   } else {
     EXPECT_EQ(WaitHostExit(), 0);
-    EXPECT_FALSE(ExistsW(path));
+    EXPECT_FALSE(PathExists(path));
     EXPECT_TRUE(LogIn(WDir(), "").empty());
   }
   if (!decoys.twin.empty()) {
-    EXPECT_FALSE(ExistsW(decoys.twin)) << "the best-fit twin was created";
+    EXPECT_FALSE(PathExists(decoys.twin)) << "the best-fit twin was created";
   }
   if (!decoys.neighbour.empty()) {
-    EXPECT_EQ(SizeW(decoys.neighbour), kTooBig);
+    EXPECT_EQ(SizeOf(decoys.neighbour), kTooBig);
   }
 }
 
@@ -590,7 +548,7 @@ TEST_P(ErrorName, EndsTheRunWithOneBoxShowingTheRealName) {
   const ErrorCase& c = GetParam();
   const std::wstring existing = WDir() + c.existing;
   if (c.big) {
-    ASSERT_TRUE(MakeSizedW(existing, kTooBig));
+    ASSERT_TRUE(pelltest::MakeSizedFile(existing, kTooBig));
   } else {
     WriteIn(existing, kRealContent);
   }
@@ -671,7 +629,7 @@ TEST_P(ExeName, FindsItsPluginAndKeepsItsSettingsBesideItself) {
     return EqualRect(&now, &moved) != 0;
   }));
   CloseWithExitZero();
-  std::string ini = ReadW(Folder() + L"Pell.ini");
+  std::string ini = ReadBytes(Folder() + L"Pell.ini");
   EXPECT_EQ(IniValue(ini, "Win", "Left"), "170") << ini;
   EXPECT_EQ(IniValue(ini, "Win", "Top"), "130") << ini;
   EXPECT_EQ(IniValue(ini, "Win", "Width"), "520") << ini;

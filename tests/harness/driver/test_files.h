@@ -1,4 +1,5 @@
-// Files of a test's own folder, read and written whole.
+// Files of a test's own folder, read and written whole; by UTF-16 name, or
+// by an 8-bit one in the code page.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,6 +14,11 @@ bool PathExists(const std::string& path);
 int64_t SizeOf(const std::string& path);
 // A file of this size, sparse where the volume can, so that 4 GiB cost nothing.
 bool MakeSizedFile(const std::string& path, int64_t size);
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+int64_t SizeOf(const std::wstring& path);
+bool MakeSizedFile(const std::wstring& path, int64_t size);
 // Removes a folder (ending with a backslash) and all it holds.
 bool RemoveTree(const std::string& dir);
 
