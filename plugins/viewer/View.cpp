@@ -11,10 +11,11 @@ namespace {
 constexpr uint32_t kMaxCells = 1024;
 
 char16_t gAnsi[256];
+char16_t gOem[256];
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
-  uint32_t n = v.file.doc.lines.count;
+  uint32_t n = RowCount(v);
   return n > v.rows ? n - v.rows : 0;
 }
 
@@ -29,7 +30,7 @@ void UpdateBars(View& v, int which = kBoth) {
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   BOOL redraw = IsWindowVisible(v.wnd);
   if (which & kVert) {
-    uint32_t n = v.file.doc.lines.count;
+    uint32_t n = RowCount(v);
     si.nMax = n ? int(n - 1) : 0;
     si.nPage = v.rows;
     si.nPos = int(v.top);
@@ -79,18 +80,25 @@ Cursor LeftEdgeOf(View& v, const Line& line, uint32_t index) {
   return r.at;
 }
 
+void BuildCodePageTable(UINT codePage, char16_t* table) {
+  for (int b = 0; b < 256; ++b) {
+    char c = char(b);
+    wchar_t w = 0;
+    table[b] = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? char16_t(w)
+                                                                                      : kInvalid;
+  }
+}
+
 }  // namespace
 
 void BuildAnsiTable() {
   if (gAnsiReady) return;
-  for (int b = 0; b < 256; ++b) {
-    char c = char(b);
-    wchar_t w = 0;
-    gAnsi[b] = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? char16_t(w)
-                                                                                    : kInvalid;
-  }
+  BuildCodePageTable(CP_ACP, gAnsi);
+  BuildCodePageTable(CP_OEMCP, gOem);
   gAnsiReady = true;
 }
+
+const char16_t* CodePageTable(const View& v) { return v.charset == Charset::Oem ? gOem : gAnsi; }
 
 void ShowFile(View& v, MappedFile& f) {
   FreeFile(v.file);
@@ -98,6 +106,7 @@ void ShowFile(View& v, MappedFile& f) {
   f = MappedFile{};
   v.top = v.left = 0;
   v.width = v.file.doc.lines.longest;
+  if (v.hex) v.width = kHexRowWidth;
   for (ResumePoint& r : v.resume) r = ResumePoint{};
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
@@ -115,6 +124,7 @@ void OnSize(View& v) {
 }
 
 void Paint(View& v) {
+  if (v.hex) return PaintHex(v);
   uint32_t widest = v.width;
   {
     scoped::PaintDc dc(v.wnd);
@@ -134,7 +144,7 @@ void Paint(View& v) {
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
       if (index < lines.count) {
-        Line line = LineAt(v.file.doc, uint32_t(index), gAnsi);
+        Line line = LineAt(v.file.doc, uint32_t(index), CodePageTable(v));
         n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
         for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
         // Tabs can make a line wider than its count of code units.
@@ -197,6 +207,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
+  if (OnCommandKey(v, key)) return true;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {
