@@ -6,8 +6,8 @@
 //   D  the encoding as detected   A  the ANSI code page   S  the OEM (DOS) code page
 //   U  UTF-8                      L  UTF-16 LE            B  UTF-16 BE
 // Never here: W (wrap), Ctrl+A, Ctrl+C, and the host's Escape, F3, F7 and
-// Ctrl+F. The menu key and Shift+F10 must reach DefWindowProc, which turns
-// them into WM_CONTEXTMENU.
+// Ctrl+F. The menu key is taken, down and up; Shift+F10 must reach
+// DefWindowProc, which turns it into WM_CONTEXTMENU.
 #include <windowsx.h>
 
 #include "Commands.h"
@@ -143,6 +143,7 @@ bool OnCommand(View& v, UINT id) {
 }
 
 bool OnCommandKey(View& v, WPARAM key) {
+  if (key == VK_APPS) return true;  // the menu opens on the key's release
   if (Shifted()) return false;
   bool taken = false;
   for (const MenuRow& row : kRows) {

@@ -71,8 +71,16 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
       SetFocus(wnd);
       return 0;
-    // The right button's release, the menu key and Shift+F10 come here
-    // through DefWindowProc.
+    // The menu key opens the menu on its release, here on every system, so
+    // that DefWindowProc never opens it a second time.
+    case WM_KEYUP:
+      if (wp == VK_APPS) {
+        ShowContextMenu(*v, -1);
+        return 0;
+      }
+      break;
+    // The right button's release and Shift+F10 come here through
+    // DefWindowProc.
     case WM_RBUTTONDOWN:
       SetFocus(wnd);
       return 0;
