@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kBinarySample = 4096;
 constexpr uint32_t kCharColumn = 60;  // where the characters start
+static_assert(kCharColumn + kHexRowBytes == kHexRowWidth, "a full row ends with its characters");
 constexpr char16_t kDigits[] = u"0123456789ABCDEF";
 
 // Control bytes that plain text files carry.

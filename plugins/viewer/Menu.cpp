@@ -149,7 +149,7 @@ bool OnCommandKey(View& v, WPARAM key) {
   for (const MenuRow& row : kRows) {
     if (!row.vk || row.vk != key || !row.run) continue;
     taken = true;
-    if (row.checked && row.checked(v)) continue;
+    if (row.mark == Mark::Radio && row.checked && row.checked(v)) continue;
     row.run(v);
     break;
   }

@@ -65,6 +65,7 @@ void FollowDpi(View& v, UINT dpi);
 void FreeSharedFont();
 
 // View.cpp
+// The ANSI and the OEM code page's tables, once per process.
 void BuildAnsiTable();
 // The code page's table that the text is shown through: the one place that
 // chooses between the ANSI and the OEM one.
