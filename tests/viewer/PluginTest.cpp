@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,7 @@ bool InHex(HWND w, size_t size) {
 }
 
 struct ModeCase {
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string bytes;
   bool hex;  // as it opens
@@ -536,7 +538,7 @@ TEST_P(ViewerMode, OpensAsItsBytesSayAndHSwitchesBothWays) {
   EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after Ctrl+H";
   // Another file chooses its mode anew.
   ASSERT_EQ(Open(w, Write("other.txt", Lines(3))), 0);
-  EXPECT_FALSE(InHex(w, 0)) << "text after ListOpnFile";
+  EXPECT_FALSE(InHex(w, Lines(3).size())) << "text after ListOpnFile";
   Key(w, 'H');
   ASSERT_EQ(Open(w, Write("again.bin", c.bytes)), 0);
   EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after ListOpnFile";
@@ -614,6 +616,7 @@ TEST_F(ViewerPlugin, HexRowsScrollByKeysWheelAndBarsPast65535Rows) {
 }
 
 struct EncodingChoice {
+  friend void PrintTo(const EncodingChoice& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string bytes;
   UINT command;
@@ -904,6 +907,7 @@ TEST_F(ViewerSettingsTest, ANameThatFillsTheStructureIsNoName) {
 }
 
 struct HostileSettings {
+  friend void PrintTo(const HostileSettings& c, std::ostream* os) { *os << c.name; }
   const char* name;
   std::string ini;
   bool hex;
