@@ -59,10 +59,13 @@ const MenuRow kRows[] = {
      Reads<Charset::Utf16BE>},
 };
 
+constexpr int kMaxGroups = 4;
+
 // The submenu named `group`, made at its first row.
 HMENU SubmenuOf(HMENU menu, const wchar_t* group, HMENU* made, const wchar_t** names, int& count) {
   for (int i = 0; i < count; ++i)
     if (names[i] == group) return made[i];
+  if (count == kMaxGroups) return nullptr;
   HMENU sub = CreatePopupMenu();
   if (!sub) return nullptr;
   if (!AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), group)) {
@@ -98,7 +101,6 @@ void AddRow(HMENU into, const MenuRow& row, const View& v) {
 HMENU BuildMenu(const View& v) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
-  constexpr int kMaxGroups = 4;
   HMENU subs[kMaxGroups];
   const wchar_t* names[kMaxGroups];
   int groups = 0;

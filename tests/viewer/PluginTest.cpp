@@ -514,7 +514,7 @@ struct ModeCase {
 const ModeCase kModeCases[] = {
     {"Text", Lines(40), false},
     {"Utf8", "caf\xC3\xA9\n" + Lines(30), false},
-    {"Utf16WithBom", std::string("\xFF\xFE" "a\0\n\0b\0\n\0c\0\n\0d\0", 18) + std::string(200, ' '), false},
+    {"Utf16WithBom", std::string("\xFF\xFE" "a\0\n\0b\0\n\0c\0\n\0d\0", 16) + std::string(200, ' '), false},
     {"Nul", std::string("one\ntwo\0\nthree\n", 15) + Lines(30), true},
     {"ControlByte", "one\x01\n" + Lines(30), true},
     {"Random", Binary(), true},
