@@ -48,6 +48,18 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
   return true;
 }
 
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced) {
+  Document doc;
+  doc.data = data;
+  doc.size = size;
+  doc.encoding = forced;
+  Bom bom = SniffBom(data, size);
+  doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
+  if (!BuildLineIndex(data, size, doc.bom, forced, doc.lines)) return false;
+  out = doc;
+  return true;
+}
+
 void CloseDocument(Document& doc) {
   FreeLineIndex(doc.lines);
   doc = Document{};

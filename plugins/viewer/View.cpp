@@ -11,10 +11,11 @@ namespace {
 constexpr uint32_t kMaxCells = 1024;
 
 CodePage gAnsi;
+CodePage gOem;
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
-  uint32_t n = v.file.doc.lines.count;
+  uint32_t n = RowCount(v);
   return n > v.rows ? n - v.rows : 0;
 }
 
@@ -29,7 +30,7 @@ void UpdateBars(View& v, int which = kBoth) {
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   BOOL redraw = IsWindowVisible(v.wnd);
   if (which & kVert) {
-    uint32_t n = v.file.doc.lines.count;
+    uint32_t n = RowCount(v);
     si.nMax = n ? int(n - 1) : 0;
     si.nPage = v.rows;
     si.nPos = int(v.top);
@@ -109,8 +110,11 @@ void BuildCodePage(uint32_t id, CodePage& page) {
 void BuildAnsiTable() {
   if (gAnsiReady) return;
   BuildCodePage(CP_ACP, gAnsi);
+  BuildCodePage(CP_OEMCP, gOem);
   gAnsiReady = true;
 }
+
+const CodePage* CodePageTable(const View& v) { return v.charset == Charset::Oem ? &gOem : &gAnsi; }
 
 void ShowFile(View& v, MappedFile& f) {
   FreeFile(v.file);
@@ -118,6 +122,7 @@ void ShowFile(View& v, MappedFile& f) {
   f = MappedFile{};
   v.top = v.left = 0;
   v.width = v.file.doc.lines.longest;
+  if (v.hex) v.width = kHexRowWidth;
   for (ResumePoint& r : v.resume) r = ResumePoint{};
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
@@ -135,6 +140,7 @@ void OnSize(View& v) {
 }
 
 void Paint(View& v) {
+  if (v.hex) return PaintHex(v);
   uint32_t widest = v.width;
   {
     scoped::PaintDc dc(v.wnd);
@@ -155,7 +161,7 @@ void Paint(View& v) {
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
       if (index < lines.count) {
-        Line line = LineAt(v.file.doc, uint32_t(index), &gAnsi);
+        Line line = LineAt(v.file.doc, uint32_t(index), CodePageTable(v));
         Cursor end;
         n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text, widths, &end);
         for (UINT i = 0; i < n; ++i) dx[i] = widths[i] * v.cellWidth;
@@ -218,6 +224,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
+  if (OnCommandKey(v, key)) return true;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Latin1.h"
 #include "Text.h"
 
 using namespace pell::viewer;
@@ -15,17 +16,6 @@ namespace {
 using Bytes = std::string;
 
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// Latin-1 stands in for the ANSI code page.
-const CodePage* Latin1() {
-  static CodePage page = [] {
-    CodePage p;
-    for (int i = 0; i < 256; ++i) p.single[i] = char16_t(i);
-    p.narrow = true;
-    return p;
-  }();
-  return &page;
-}
 
 // A single-byte code page with combining marks, as the Vietnamese one has.
 const CodePage* WithMarks() {
