@@ -16,6 +16,7 @@ constexpr UINT kLowestDpi = 48, kHighestDpi = 960;
 
 struct DpiFont {
   UINT dpi;
+  BYTE charset;
   SharedFont font;
 };
 
@@ -29,10 +30,30 @@ TEXTMETRICW MetricsOf(HDC dc, HFONT font) {
   return tm;
 }
 
-SharedFont MakeFont(UINT dpi) {
+// A fixed-pitch font of an East Asian character set, or none when the
+// system has no such font.
+HFONT MakeScriptFont(HDC screen, int height, BYTE charset) {
+  scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                 FIXED_PITCH | FF_MODERN, nullptr));
+  if (!candidate) return nullptr;
+  scoped::Selection selected(screen, candidate);
+  return GetTextCharset(screen) == charset ? candidate.Release() : nullptr;
+}
+
+SharedFont MakeFont(UINT dpi, BYTE charset) {
   SharedFont made;
   scoped::WindowDc screen(nullptr);
   int height = -MulDiv(10, int(dpi), 72);
+  if (charset != DEFAULT_CHARSET) {
+    made.handle = MakeScriptFont(screen, height, charset);
+    if (!made.handle) return FontFor(dpi, DEFAULT_CHARSET);  // shared, not owned
+    made.own = true;
+    TEXTMETRICW tm = MetricsOf(screen, made.handle);
+    made.cellWidth = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+    made.cellHeight = tm.tmHeight > 0 ? tm.tmHeight : 16;
+    return made;
+  }
   static const wchar_t* const faces[] = {L"Consolas", L"Courier New"};
   for (const wchar_t* face : faces) {
     scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -61,17 +82,24 @@ UINT ScreenDpi() {
 
 }  // namespace
 
-const SharedFont& FontForDpi(UINT dpi) {
+const SharedFont& FontFor(UINT dpi, BYTE charset) {
   dpi = dpi < kLowestDpi ? kLowestDpi : dpi > kHighestDpi ? kHighestDpi : dpi;
-  int nearest = 0;
+  int nearest = -1;
   for (int i = 0; i < gFontCount; ++i) {
+    if (gFonts[i].charset != charset) continue;
     if (gFonts[i].dpi == dpi) return gFonts[i].font;
+    if (nearest < 0) nearest = i;
     UINT d = gFonts[i].dpi > dpi ? gFonts[i].dpi - dpi : dpi - gFonts[i].dpi;
     UINT best = gFonts[nearest].dpi > dpi ? gFonts[nearest].dpi - dpi : dpi - gFonts[nearest].dpi;
     if (d < best) nearest = i;
   }
-  if (gFontCount == kMaxFonts) return gFonts[nearest].font;
-  gFonts[gFontCount] = DpiFont{dpi, MakeFont(dpi)};
+  if (gFontCount == kMaxFonts) return nearest >= 0 ? gFonts[nearest].font : gFonts[0].font;
+  SharedFont made = MakeFont(dpi, charset);
+  if (gFontCount == kMaxFonts) {  // making the fallback filled the table
+    if (made.own) DeleteObject(made.handle);
+    return FontFor(dpi, DEFAULT_CHARSET);
+  }
+  gFonts[gFontCount] = DpiFont{dpi, charset, made};
   return gFonts[gFontCount++].font;
 }
 
@@ -84,8 +112,24 @@ UINT DpiOf(HWND wnd) {
   return dpi ? dpi : ScreenDpi();
 }
 
+BYTE CharsetOf(Script script) {
+  switch (script) {
+    case Script::Japanese: return SHIFTJIS_CHARSET;
+    case Script::Korean: return HANGUL_CHARSET;
+    case Script::Chinese:
+      // Ideographs alone: the language of the system's code page, if it has one.
+      switch (GetACP()) {
+        case 932: return SHIFTJIS_CHARSET;
+        case 949: return HANGUL_CHARSET;
+        case 950: return CHINESEBIG5_CHARSET;
+        default: return GB2312_CHARSET;
+      }
+    default: return DEFAULT_CHARSET;
+  }
+}
+
 void FollowDpi(View& v, UINT dpi) {
-  const SharedFont& font = FontForDpi(dpi);
+  const SharedFont& font = FontFor(dpi, CharsetOf(v.script));
   v.dpi = dpi;
   if (font.handle == v.font) return;
   v.font = font.handle;
@@ -93,6 +137,13 @@ void FollowDpi(View& v, UINT dpi) {
   v.cellHeight = font.cellHeight;
   OnSize(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
+}
+
+void FollowScript(View& v) {
+  Script script = ScriptOf(v.file.doc, CodePageTable(v));
+  if (script == v.script) return;
+  v.script = script;
+  FollowDpi(v, v.dpi);
 }
 
 void FreeSharedFont() {

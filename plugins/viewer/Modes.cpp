@@ -76,6 +76,7 @@ bool SetCharset(View& v, Charset c) {
   CloseDocument(v.file.doc);
   v.file.doc = doc;
   v.charset = c;
+  FollowScript(v);
   Relayout(v, at);
   return true;
 }

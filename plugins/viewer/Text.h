@@ -87,6 +87,11 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // for East Asian wide and full-width ones, else one.
 uint32_t CellsOf(uint32_t cp);
 
+// The East Asian script a text is written in, which wants a font of its own;
+// judged by the characters of its first 64 KiB.
+enum class Script : uint8_t { Other, Japanese, Korean, Chinese };
+Script ScriptOf(const Document& doc, const CodePage* codePage);
+
 // A place in a line: byte offset of a cell and the column it starts at.
 struct Cursor {
   uint32_t offset = 0;

@@ -124,6 +124,7 @@ void ShowFile(View& v, MappedFile& f) {
   v.width = v.file.doc.lines.longest;
   if (v.hex) v.width = kHexRowWidth;
   for (ResumePoint& r : v.resume) r = ResumePoint{};
+  FollowScript(v);
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
 }

@@ -44,6 +44,7 @@ struct View {
   bool hex = false;                 // rows of bytes instead of lines
   Charset charset = Charset::Auto;  // until another file is opened
   UINT dpi = 0;                     // the font's
+  Script script = Script::Other;    // the text's, which the font follows
 };
 
 // MappedFile.cpp
@@ -56,12 +57,17 @@ struct SharedFont {
   bool own = false;
   int cellWidth = 8, cellHeight = 16;
 };
-// One font per DPI, made at its first use and kept for the process.
-const SharedFont& FontForDpi(UINT dpi);
+// One font per DPI and character set, made at its first use and kept for
+// the process; an East Asian set the system has no font for gets the
+// default one.
+const SharedFont& FontFor(UINT dpi, BYTE charset);
+BYTE CharsetOf(Script script);
 // The window's DPI where the system tells, else the screen's.
 UINT DpiOf(HWND wnd);
-// Switches the window's font to the one for `dpi`.
+// Switches the window's font to the one for `dpi` and its text's script.
 void FollowDpi(View& v, UINT dpi);
+// Judges the script of the text anew and follows it.
+void FollowScript(View& v);
 void FreeSharedFont();
 
 // View.cpp

@@ -29,7 +29,8 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     v->wnd = wnd;
     SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
     v->dpi = DpiOf(wnd);
-    const SharedFont& font = FontForDpi(v->dpi);
+    v->script = ScriptOf(v->file.doc, CodePageTable(*v));
+    const SharedFont& font = FontFor(v->dpi, CharsetOf(v->script));
     v->font = font.handle;
     v->cellWidth = font.cellWidth;
     v->cellHeight = font.cellHeight;

@@ -434,6 +434,41 @@ TEST_F(ViewerPlugin, WideCharactersTakeTwoColumnsAndMarksNone) {
   ThePlugin().close(w);
 }
 
+int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// Japanese text is drawn in a Japanese font where the system has one, else
+// in the font of any other text.
+TEST_F(ViewerPlugin, JapaneseTextTakesAJapaneseFontWhereThereIsOne) {
+  auto charsetOf = [](HWND w) {
+    scoped::WindowDc dc(w);
+    scoped::Selection chosen(dc, reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)));
+    return GetTextCharset(dc);
+  };
+  HWND plain = Load(Write("plain.txt", "plain"));
+  HWND kana = Load(Write("kana.txt", "\xE3\x81\x82\xE3\x81\x84"));
+  ASSERT_TRUE(plain && kana);
+  LOGFONTW want{};
+  want.lfCharSet = SHIFTJIS_CHARSET;
+  bool systemHasOne = false;
+  {
+    scoped::WindowDc dc(nullptr);
+    EnumFontFamiliesExW(dc, &want, FoundFont, reinterpret_cast<LPARAM>(&systemHasOne), 0);
+  }
+  if (systemHasOne)
+    EXPECT_EQ(charsetOf(kana), SHIFTJIS_CHARSET);
+  else
+    EXPECT_EQ(SendMessageA(kana, WM_GETFONT, 0, 0), SendMessageA(plain, WM_GETFONT, 0, 0));
+  EXPECT_NE(charsetOf(plain), SHIFTJIS_CHARSET);
+  // Another file in the same window: the font follows it.
+  ASSERT_EQ(Open(kana, Write("plain2.txt", "plain")), LISTPLUGIN_OK);
+  EXPECT_EQ(SendMessageA(kana, WM_GETFONT, 0, 0), SendMessageA(plain, WM_GETFONT, 0, 0));
+  ThePlugin().close(kana);
+  ThePlugin().close(plain);
+}
+
 // Without freeing, 120 loads of 20 MiB would exhaust a 32-bit process.
 TEST_F(ViewerPlugin, ClosingReleasesTheFileWhicheverWayTheWindowEnds) {
   std::string big = Write("big.txt", Lines(1700000));

@@ -321,6 +321,35 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"SingleByteMark", Encoding::Ansi, WithMarks(), "e\xCCx", 0, 80, u"e\u0300x", {1, 0, 1}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ScriptCase {
+  friend void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  const CodePage* page;
+  Script script;
+};
+
+class ScriptTest : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptTest, NamesTheScriptThatWantsAFontOfItsOwn) {
+  const ScriptCase& c = GetParam();
+  Doc d(c.bytes);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(int(ScriptOf(d.doc, c.page)), int(c.script));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTest,
+    ::testing::Values(ScriptCase{"Ascii", "plain text", Latin1(), Script::Other},
+                      ScriptCase{"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8", Latin1(), Script::Other},
+                      ScriptCase{"KanaAfterIdeographs", "\xE8\xA1\xA8\xE3\x81\x82", Latin1(), Script::Japanese},
+                      ScriptCase{"Hangul", Utf16(u"a\uD55C", false), Latin1(), Script::Korean},
+                      ScriptCase{"IdeographsAlone", Utf16(u"\u8868\u793A", true), Latin1(), Script::Chinese},
+                      ScriptCase{"DoubleByteKana", "x\x82\xA0", Japanese(), Script::Japanese},
+                      ScriptCase{"SingleByteHighBytes", "caf\xE9", Latin1(), Script::Other},
+                      ScriptCase{"BeyondTheSample", Bytes(70000, 'a') + "\xE3\x81\x82", Latin1(), Script::Other}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {
   Bytes text;
   for (int i = 0; i < 3000; ++i) text += (i % 7 == 0) ? "\t" : (i % 5 == 0) ? "\xC3\xA9" : "q";
