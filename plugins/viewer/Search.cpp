@@ -1,0 +1,500 @@
+// Finding text in the document's own encoding: the pattern is brought into
+// the file's bytes, a vector filter finds where its first two positions can
+// match, and only those places are compared in full.
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "Search.h"
+#include "TextUnits.h"
+
+namespace pell::viewer {
+
+namespace {
+
+constexpr uint32_t kListed = 4;      // values the vector filter compares against
+constexpr uint32_t kVariants = 64;  // characters of one upper case looked at in UTF-8
+
+// The values that one position of a match can hold.
+struct ValueSet {
+  bool active = false;  // false: no filter at this position
+  uint32_t listed = 0;  // 0 with `active`: too many to list, the vector filter passes all
+  uint16_t values[kListed] = {};
+  uint8_t bytes[256] = {};  // byte text: membership
+};
+
+void AddByte(ValueSet& s, uint8_t b) {
+  s.active = true;
+  if (s.bytes[b]) return;
+  s.bytes[b] = 1;
+  if (s.listed < kListed && s.listed != kNone) {
+    s.values[s.listed++] = b;
+  } else {
+    s.listed = kNone;
+  }
+}
+
+void ListUnit(ValueSet& s, uint32_t u) {
+  s.active = true;
+  for (uint32_t i = 0; i < s.listed && s.listed != kNone; ++i)
+    if (s.values[i] == u) return;
+  if (s.listed < kListed && s.listed != kNone)
+    s.values[s.listed++] = uint16_t(u);
+  else
+    s.listed = kNone;
+}
+
+// Units whose upper case is `target`; counts beyond `max` without storing.
+uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, uint16_t* out,
+                   uint32_t max) {
+  uint32_t n = 0;
+  auto take = [&](uint32_t u) {
+    if (skipSurrogates && u >= 0xD800 && u <= 0xDFFF) return;
+    if (n < max) out[n] = uint16_t(u);
+    ++n;
+  };
+#if defined(__SSE2__)
+  const __m128i t = _mm_set1_epi16(short(target));
+  for (uint32_t u = 0; u < 0x10000; u += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + u));
+    unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, t))) & 0x5555u;
+    while (m) {
+      take(u + uint32_t(__builtin_ctz(m)) / 2);
+      m &= m - 1;
+    }
+  }
+#else
+  for (uint32_t u = 0; u < 0x10000; ++u)
+    if (fold[u] == target) take(u);
+#endif
+  return n;
+}
+
+uint32_t Utf8Of(uint32_t cp, uint8_t* out) {
+  if (cp < 0x80) {
+    out[0] = uint8_t(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = uint8_t(0xC0 | cp >> 6);
+    out[1] = uint8_t(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = uint8_t(0xE0 | cp >> 12);
+    out[1] = uint8_t(0x80 | (cp >> 6 & 0x3F));
+    out[2] = uint8_t(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = uint8_t(0xF0 | cp >> 18);
+  out[1] = uint8_t(0x80 | (cp >> 12 & 0x3F));
+  out[2] = uint8_t(0x80 | (cp >> 6 & 0x3F));
+  out[3] = uint8_t(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+bool WordCp(const SearchTables& t, uint32_t cp) {
+  return cp < 0x10000 && ((t.word16[cp >> 3] >> (cp & 7)) & 1);
+}
+
+struct Char {
+  bool word;
+  uint32_t len;
+};
+
+Char CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
+  const uint8_t* p = d.data + pos;
+  uint32_t left = d.size - pos;
+  switch (d.encoding) {
+    case Encoding::Ansi:
+      return {t.word8[p[0]] != 0, 1};
+    case Encoding::Utf8: {
+      Utf8Sequence s = Utf8Step(p, left);
+      return {s.ok && WordCp(t, s.cp), s.len};
+    }
+    default: {
+      if (left < 2) return {false, 1};
+      uint32_t u = Unit16(p, d.encoding);
+      return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
+    }
+  }
+}
+
+// The character that ends at `pos` (pos > the BOM).
+Char CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
+  switch (d.encoding) {
+    case Encoding::Ansi:
+      return {t.word8[d.data[pos - 1]] != 0, 1};
+    case Encoding::Utf8: {
+      uint32_t j = pos - 1;
+      while (j > d.bom && pos - j < 4 && (d.data[j] & 0xC0) == 0x80) --j;
+      Utf8Sequence s = Utf8Step(d.data + j, d.size - j);
+      if (s.ok && j + s.len == pos) return {WordCp(t, s.cp), pos - j};
+      return {false, 1};
+    }
+    default: {
+      if (pos - d.bom < 2) return {false, pos - d.bom};
+      uint32_t u = Unit16(d.data + pos - 2, d.encoding);
+      return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
+    }
+  }
+}
+
+enum class Compare { Bytes, FoldedBytes, FoldedUnits, FoldedChars };
+
+struct Matcher {
+  const Document& doc;
+  const SearchPattern& pat;
+  const uint8_t* d = nullptr;
+  uint32_t size = 0;
+  bool wide = false;
+  Compare compare = Compare::Bytes;
+  uint32_t* folded = nullptr;  // the pattern's bytes, units or characters, upper case
+  uint32_t count = 0;
+  ValueSet first, second;
+  uint32_t extra = 0;  // bytes from the first filtered position to the second
+#if defined(__SSE2__)
+  __m128i firstV[kListed], secondV[kListed];
+#endif
+
+  Matcher(const Document& dc, const SearchPattern& p) : doc(dc), pat(p) {}
+  ~Matcher() { std::free(folded); }
+
+  uint32_t Fold(uint32_t cp) const { return cp < 0x10000 ? pat.tables->fold16[cp] : cp; }
+
+  bool Init() {
+    d = doc.data;
+    size = doc.size;
+    wide = IsWide(doc.encoding);
+    const uint8_t* p = pat.bytes;
+    uint32_t n = pat.size;
+    if (wide && (n & 1)) return false;
+    if (!pat.matchCase) {
+      compare = doc.encoding == Encoding::Ansi ? Compare::FoldedBytes
+                : wide                          ? Compare::FoldedUnits
+                                                : Compare::FoldedChars;
+    }
+    folded = static_cast<uint32_t*>(std::malloc(size_t(n) * sizeof(uint32_t)));
+    if (!folded) return false;
+    if (compare == Compare::FoldedChars) {
+      for (uint32_t i = 0; i < n;) {
+        Utf8Sequence s = Utf8Step(p + i, n - i);
+        if (!s.ok) {
+          // Not text: compared as it is.
+          compare = Compare::Bytes;
+          count = 0;
+          break;
+        }
+        folded[count++] = Fold(s.cp);
+        i += s.len;
+      }
+    }
+    switch (compare) {
+      case Compare::Bytes:
+        if (wide) {
+          ListUnit(first, Unit16(p, doc.encoding));
+          if (n >= 4) ListUnit(second, Unit16(p + 2, doc.encoding));
+        } else {
+          AddByte(first, p[0]);
+          if (n >= 2) AddByte(second, p[1]);
+        }
+        break;
+      case Compare::FoldedBytes:
+        count = n;
+        for (uint32_t i = 0; i < n; ++i) folded[i] = pat.tables->fold8[p[i]];
+        for (uint32_t b = 0; b < 256; ++b) {
+          if (pat.tables->fold8[b] == folded[0]) AddByte(first, uint8_t(b));
+          if (n >= 2 && pat.tables->fold8[b] == folded[1]) AddByte(second, uint8_t(b));
+        }
+        break;
+      case Compare::FoldedUnits: {
+        count = n / 2;
+        for (uint32_t i = 0; i < count; ++i) folded[i] = pat.tables->fold16[Unit16(p + 2 * i, doc.encoding)];
+        for (uint32_t k = 0; k < 2 && k < count; ++k) {
+          uint16_t units[kListed + 1];
+          uint32_t found = Preimages(pat.tables->fold16, folded[k], false, units, kListed + 1);
+          ValueSet& s = k ? second : first;
+          s.active = true;
+          if (found > kListed) continue;  // too many to list: the full compare decides
+          for (uint32_t i = 0; i < found; ++i) ListUnit(s, units[i]);
+        }
+        break;
+      }
+      case Compare::FoldedChars:
+        FilterChars();
+        break;
+    }
+    if (first.listed == kNone) first.listed = 0;
+    if (second.listed == kNone) second.listed = 0;
+    if (second.active) extra = wide ? 2 : 1;
+#if defined(__SSE2__)
+    for (uint32_t i = 0; i < kListed; ++i) {
+      firstV[i] = Splat(first.values[i < first.listed ? i : 0]);
+      secondV[i] = Splat(second.values[i < second.listed ? i : 0]);
+    }
+#endif
+    return true;
+  }
+
+  // Which bytes a case-insensitive UTF-8 match can begin with, and which
+  // can follow them.
+  void FilterChars() {
+    uint8_t enc[4];
+    uint16_t variants[kVariants];
+    uint32_t n = 1;
+    if (folded[0] >= 0x10000) {
+      variants[0] = 0;
+    } else {
+      n = Preimages(pat.tables->fold16, folded[0], true, variants, kVariants);
+    }
+    if (n > kVariants || n == 0) {
+      // Too many to enumerate: no filter.
+      first.active = false;
+      return;
+    }
+    bool shortOne = false;
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t len = Utf8Of(folded[0] >= 0x10000 ? folded[0] : variants[i], enc);
+      AddByte(first, enc[0]);
+      if (len >= 2)
+        AddByte(second, enc[1]);
+      else
+        shortOne = true;
+    }
+    if (!shortOne) return;
+    if (count < 2) {
+      second = ValueSet{};
+      return;
+    }
+    if (folded[1] >= 0x10000) {
+      Utf8Of(folded[1], enc);
+      AddByte(second, enc[0]);
+      return;
+    }
+    uint32_t m = Preimages(pat.tables->fold16, folded[1], true, variants, kVariants);
+    if (m > kVariants || m == 0) {
+      second = ValueSet{};
+      return;
+    }
+    for (uint32_t i = 0; i < m; ++i) {
+      Utf8Of(variants[i], enc);
+      AddByte(second, enc[0]);
+    }
+  }
+
+#if defined(__SSE2__)
+  __m128i Splat(uint16_t v) const {
+    if (!wide) return _mm_set1_epi8(char(v));
+    uint16_t x = doc.encoding == Encoding::Utf16BE ? uint16_t(v >> 8 | v << 8) : v;
+    return _mm_set1_epi16(short(x));
+  }
+
+  unsigned SetMask(const ValueSet& s, const __m128i* vs, const uint8_t* at) const {
+    if (!s.active || !s.listed) return 0xFFFFu;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i eq = wide ? _mm_cmpeq_epi16(v, vs[0]) : _mm_cmpeq_epi8(v, vs[0]);
+    for (uint32_t i = 1; i < s.listed; ++i)
+      eq = _mm_or_si128(eq, wide ? _mm_cmpeq_epi16(v, vs[i]) : _mm_cmpeq_epi8(v, vs[i]));
+    return unsigned(_mm_movemask_epi8(eq));
+  }
+
+  // Bits of the starts in [at, at + 16) that pass the filter.
+  unsigned BlockMask(uint32_t at) const {
+    unsigned m = SetMask(first, firstV, d + at);
+    if (m && second.active) m &= SetMask(second, secondV, d + at + extra);
+    return wide ? m & 0x5555u : m;
+  }
+#endif
+
+  // The end of a match that starts at `q`, or kNone.
+  uint32_t MatchAt(uint32_t q) const {
+    uint32_t end = kNone;
+    switch (compare) {
+      case Compare::Bytes:
+        if (pat.size <= size - q && std::memcmp(d + q, pat.bytes, pat.size) == 0) end = q + pat.size;
+        break;
+      case Compare::FoldedBytes: {
+        if (pat.size > size - q) return kNone;
+        const uint8_t* f = pat.tables->fold8;
+        for (uint32_t k = 0; k < count; ++k)
+          if (f[d[q + k]] != folded[k]) return kNone;
+        end = q + count;
+        break;
+      }
+      case Compare::FoldedUnits: {
+        if (pat.size > size - q) return kNone;
+        const char16_t* f = pat.tables->fold16;
+        for (uint32_t k = 0; k < count; ++k)
+          if (f[Unit16(d + q + 2 * k, doc.encoding)] != folded[k]) return kNone;
+        end = q + pat.size;
+        break;
+      }
+      case Compare::FoldedChars: {
+        uint32_t j = q;
+        for (uint32_t k = 0; k < count; ++k) {
+          if (j >= size) return kNone;
+          Utf8Sequence s = Utf8Step(d + j, size - j);
+          if (!s.ok || Fold(s.cp) != folded[k]) return kNone;
+          j += s.len;
+        }
+        end = j;
+        break;
+      }
+    }
+    if (end == kNone || !pat.wholeWords) return end;
+    const SearchTables& t = *pat.tables;
+    if (q > doc.bom && CharBefore(doc, t, q).word && CharAt(doc, t, q).word) return kNone;
+    if (end < size && CharAt(doc, t, end).word && CharBefore(doc, t, end).word) return kNone;
+    return end;
+  }
+
+  bool Take(uint32_t q, Match& out) const {
+    uint32_t end = MatchAt(q);
+    if (end == kNone) return false;
+    out = {q, end};
+    return true;
+  }
+
+  bool Forward(uint32_t from, Match& out) const {
+    uint32_t unit = wide ? 2 : 1;
+    uint32_t p = from > doc.bom ? from : doc.bom;
+    if (wide && ((p - doc.bom) & 1)) ++p;
+    while (p < size) {
+#if defined(__SSE2__)
+      if (size - p >= 16 + extra) {
+        unsigned m = BlockMask(p);
+        while (m) {
+          uint32_t q = p + uint32_t(__builtin_ctz(m));
+          if (Take(q, out)) return true;
+          m &= m - 1;
+        }
+        p += 16;
+        continue;
+      }
+#endif
+      if (Take(p, out)) return true;
+      p += unit;
+    }
+    return false;
+  }
+
+  bool Backward(uint32_t from, Match& out) const {
+    uint32_t unit = wide ? 2 : 1;
+    uint32_t lo = doc.bom;
+    if (from <= lo) return false;
+    uint32_t p = from < size ? from : size;  // candidates lie below p
+    if (wide && ((p - lo) & 1)) ++p;
+    while (p > lo) {
+#if defined(__SSE2__)
+      if (p - lo >= 16 && p <= size && size - p >= extra) {
+        uint32_t b = p - 16;
+        unsigned m = BlockMask(b);
+        while (m) {
+          uint32_t bit = 31u - uint32_t(__builtin_clz(m));
+          if (Take(b + bit, out)) return true;
+          m &= ~(1u << bit);
+        }
+        p = b;
+        continue;
+      }
+#endif
+      p -= p - lo >= unit ? unit : p - lo;
+      if (p < size && Take(p, out)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool FindText(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
+              Match& out) {
+  if (!pattern.size || doc.size <= doc.bom) return false;
+  Matcher m(doc, pattern);
+  if (!m.Init()) return false;
+  return backwards ? m.Backward(fromByte, out) : m.Forward(fromByte, out);
+}
+
+uint32_t EncodeText(const char16_t* text, uint32_t units, Encoding encoding, uint8_t* out) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < units; ++i) {
+    uint32_t u = text[i];
+    if (IsWide(encoding)) {
+      uint8_t hi = uint8_t(u >> 8), lo = uint8_t(u);
+      out[n++] = encoding == Encoding::Utf16BE ? hi : lo;
+      out[n++] = encoding == Encoding::Utf16BE ? lo : hi;
+      continue;
+    }
+    if (encoding != Encoding::Utf8) return 0;
+    uint32_t cp = u;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((u - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      cp = kInvalid;
+    }
+    n += Utf8Of(cp, out + n);
+  }
+  return n;
+}
+
+Match WordAt(const Document& doc, uint32_t offset, const SearchTables& tables) {
+  if (offset < doc.bom) offset = doc.bom;
+  if (offset >= doc.size) return {doc.size, doc.size};
+  Char c = CharAt(doc, tables, offset);
+  uint32_t end = offset + c.len > doc.size ? doc.size : offset + c.len;
+  if (!c.word) return {offset, end};
+  uint32_t start = offset;
+  while (start > doc.bom) {
+    Char b = CharBefore(doc, tables, start);
+    if (!b.word) break;
+    start -= b.len;
+  }
+  while (end < doc.size) {
+    Char a = CharAt(doc, tables, end);
+    if (!a.word) break;
+    end += a.len;
+  }
+  return {start, end};
+}
+
+uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
+  const LineIndex& li = doc.lines;
+  if (li.count == 0) return 0;
+  uint32_t lo = 0, hi = li.count;  // the answer lies in [lo, hi)
+  while (hi - lo > 1) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (li.starts[mid] <= offset)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const char16_t* ansi,
+                       char16_t* out) {
+  if (from < doc.bom) from = doc.bom;
+  if (to > doc.size) to = doc.size;
+  if (from >= to) return 0;
+  uint32_t units = 0;
+  for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && doc.lines.starts[i] < to; ++i) {
+    Line l = LineAt(doc, i, ansi);
+    uint32_t start = doc.lines.starts[i], contentEnd = start + l.size, next = doc.lines.starts[i + 1];
+    uint32_t a = from > start ? from - start : 0, b = (to < contentEnd ? to : contentEnd) - start;
+    if (a < b) units += LineText(l, a, b, out ? out + units : nullptr);
+    if (to > contentEnd && next > contentEnd && from < next) {
+      if (out) {
+        out[units] = u'\r';
+        out[units + 1] = u'\n';
+      }
+      units += 2;
+    }
+  }
+  return units;
+}
+
+}  // namespace pell::viewer
