@@ -14,11 +14,14 @@ char16_t gAnsi[256];
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
-  uint32_t n = v.file.doc.lines.count;
+  uint32_t n = RowCount(v);
   return n > v.rows ? n - v.rows : 0;
 }
 
-uint32_t MaxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0; }
+// Wrapped rows fit the window: nothing to scroll sideways.
+uint32_t WidthOf(const View& v) { return v.wrap.on ? 0 : v.width; }
+
+uint32_t MaxLeft(const View& v) { return WidthOf(v) > v.cols ? WidthOf(v) - v.cols : 0; }
 
 enum Bars { kVert = 1, kHorz = 2, kBoth = 3 };
 
@@ -29,14 +32,14 @@ void UpdateBars(View& v, int which = kBoth) {
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   BOOL redraw = IsWindowVisible(v.wnd);
   if (which & kVert) {
-    uint32_t n = v.file.doc.lines.count;
+    uint32_t n = RowCount(v);
     si.nMax = n ? int(n - 1) : 0;
     si.nPage = v.rows;
     si.nPos = int(v.top);
     SetScrollInfo(v.wnd, SB_VERT, &si, redraw);
   }
   if (which & kHorz) {
-    si.nMax = v.width ? int(v.width - 1) : 0;
+    si.nMax = WidthOf(v) ? int(WidthOf(v) - 1) : 0;
     si.nPage = v.cols;
     si.nPos = int(v.left);
     SetScrollInfo(v.wnd, SB_HORZ, &si, redraw);
@@ -99,12 +102,16 @@ void ShowFile(View& v, MappedFile& f) {
   v.top = v.left = 0;
   v.width = v.file.doc.lines.longest;
   for (ResumePoint& r : v.resume) r = ResumePoint{};
+  ClearSelection(v);
+  FreeWrap(v);
+  Rewrap(v);
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
 }
 
 void OnSize(View& v) {
   Measure(v);
+  Rewrap(v);
   uint32_t t = uint32_t(Clamp(v.top, MaxTop(v))), l = uint32_t(Clamp(v.left, MaxLeft(v)));
   if (t != v.top || l != v.left) {
     v.top = t;
@@ -126,25 +133,31 @@ void Paint(View& v) {
     uint32_t cells = v.cols + 1 < kMaxCells ? v.cols + 1 : kMaxCells;
     static char16_t text[2 * kMaxCells];
     static INT dx[2 * kMaxCells];
-    const LineIndex& lines = v.file.doc.lines;
+    uint32_t rowCount = RowCount(v);
     const RECT& area = dc.Area();
     int first = area.top / v.cellHeight, last = (area.bottom + v.cellHeight - 1) / v.cellHeight;
     for (int r = first < 0 ? 0 : first; r < last; ++r) {
       RECT row{rc.left, r * v.cellHeight, rc.right, (r + 1) * v.cellHeight};
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
-      if (index < lines.count) {
-        Line line = LineAt(v.file.doc, uint32_t(index), gAnsi);
-        n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
+      RowSpan span;
+      if (index < rowCount) {
+        span = RowAt(v, uint32_t(index));
+        const Line& line = span.text;
+        uint32_t shown = cells;
+        if (v.wrap.on && span.end.column - span.start.column < shown) shown = span.end.column - span.start.column;
+        n = RenderCells(line, span.start, span.firstCol, shown, text);
         for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
         // Tabs can make a line wider than its count of code units.
-        if (line.size <= kLongLine) {
+        if (!v.wrap.on && line.size <= kLongLine) {
           uint32_t w = LineColumns(line);
           if (w > widest) widest = w;
         }
       }
       ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text), n,
                   n ? dx : nullptr);
+      if (span.line != kNone)
+        PaintSelection(v, dc, span, row, reinterpret_cast<const wchar_t*>(text), n, dx);
     }
   }
   if (widest != v.width) {
@@ -197,6 +210,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
+  if (OnSelectionKey(v, key)) return true;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {
@@ -221,10 +235,35 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
         left = MaxLeft(v);
       }
       break;
-    default: return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+      return false;
+    default:
+      // F3, F7, Ctrl+F and the like are the host's.
+      PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);
+      return true;
   }
   ScrollTo(v, top, left);
   return true;
+}
+
+const char16_t* AnsiTable() { return gAnsi; }
+
+void ScrollView(View& v, int64_t top, int64_t left) { ScrollTo(v, top, left); }
+
+uint32_t RowCount(const View& v) { return v.wrap.on ? v.wrap.total : v.file.doc.lines.count; }
+
+RowSpan RowAt(View& v, uint32_t row) {
+  if (v.wrap.on) return WrapRowAt(v, row);
+  RowSpan s;
+  if (row >= v.file.doc.lines.count) return s;
+  s.line = row;
+  s.text = LineAt(v.file.doc, row, gAnsi);
+  s.start = LeftEdgeOf(v, s.text, row);
+  s.firstCol = v.left;
+  s.end = {s.text.size, kNone};
+  return s;
 }
 
 }  // namespace pell::viewer

@@ -27,6 +27,37 @@ struct ResumePoint {
   Cursor at;
 };
 
+// The selection: bytes of the document between the anchor and the caret.
+struct Selection {
+  uint32_t anchor = 0, caret = 0;
+  bool dragging = false;
+};
+
+// A row of a wrapped line that a paint or a walk reached, to resume from.
+struct WrapResume {
+  uint32_t line = kNone, row = 0;
+  Cursor at;
+};
+
+// Rows of the lines while wrapping: firstRow[i] is line i's first row.
+struct Wrapping {
+  bool on = false;
+  uint32_t cellsPerRow = 0;
+  uint32_t* firstRow = nullptr;  // lines + 1 entries
+  uint32_t total = 0;
+  WrapResume resume[kResumePoints];
+};
+
+// What one row of the window shows.
+struct RowSpan {
+  uint32_t line = kNone;  // kNone: below the last row
+  Line text{};
+  Cursor start;           // the row's first cell (no wrap: the cell at the left edge)
+  uint32_t firstCol = 0;  // the column at the window's left edge
+  Cursor end;             // wrap: the next row's start; no wrap: the line's end
+  bool lastOfLine = true;
+};
+
 struct View {
   HWND wnd = nullptr;
   MappedFile file;
@@ -37,6 +68,8 @@ struct View {
   uint32_t width = 0;           // columns of the widest line known
   int wheelV = 0, wheelH = 0;
   ResumePoint resume[kResumePoints];
+  Selection sel;
+  Wrapping wrap;
 };
 
 // MappedFile.cpp
@@ -60,6 +93,38 @@ void Paint(View& v);
 void OnScroll(View& v, int bar, WPARAM wp);
 void OnWheel(View& v, int delta, bool horizontal);
 bool OnKey(View& v, WPARAM key, LPARAM lp);
+const char16_t* AnsiTable();
+void ScrollView(View& v, int64_t top, int64_t left);
+uint32_t RowCount(const View& v);
+RowSpan RowAt(View& v, uint32_t row);
+
+// WrapView.cpp: rows of wrapped lines.
+void SetWrap(View& v, bool on);
+void Rewrap(View& v);  // after the width or the file changed
+void FreeWrap(View& v);
+RowSpan WrapRowAt(View& v, uint32_t row);
+// The row that holds byte `offset` of the document.
+uint32_t RowOfOffset(View& v, uint32_t offset);
+
+// Selection.cpp: the selection, the caret keys, the mouse and the clipboard.
+bool CopySelection(View& v);
+void SelectAll(View& v);
+void ClearSelection(View& v);
+void Select(View& v, uint32_t anchor, uint32_t caret);
+// Scrolls bytes [from, to) of the document into view, their start first.
+void RevealRange(View& v, uint32_t from, uint32_t to);
+// Ctrl+A, Ctrl+C, W and the Shift keys; false for keys it does not take.
+bool OnSelectionKey(View& v, WPARAM key);
+void OnMouseDown(View& v, int x, int y, bool shift);
+void OnMouseMove(View& v, int x, int y);
+void OnMouseUp(View& v);
+void OnDoubleClick(View& v, int x, int y);
+void PaintSelection(View& v, HDC dc, const RowSpan& span, const RECT& row, const wchar_t* text,
+                    UINT n, const INT* dx);
+
+// Find.cpp: ListSearchText's work on a view.
+int SearchView(View& v, const wchar_t* text, int flags);
+void FreeSearchTables();
 
 // Window.cpp
 HINSTANCE Self();
