@@ -58,12 +58,18 @@ uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, u
   };
 #if defined(__SSE2__)
   const __m128i t = _mm_set1_epi16(short(target));
-  for (uint32_t u = 0; u < 0x10000; u += 8) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fold + u));
-    unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, t))) & 0x5555u;
-    while (m) {
-      take(u + uint32_t(__builtin_ctz(m)) / 2);
-      m &= m - 1;
+  const __m128i* at = reinterpret_cast<const __m128i*>(fold);
+  // Eight blocks at a time: almost all hold none.
+  for (uint32_t u = 0; u < 0x10000; u += 64, at += 8) {
+    __m128i any = _mm_cmpeq_epi16(_mm_loadu_si128(at), t);
+    for (int k = 1; k < 8; ++k) any = _mm_or_si128(any, _mm_cmpeq_epi16(_mm_loadu_si128(at + k), t));
+    if (!_mm_movemask_epi8(any)) continue;
+    for (uint32_t k = 0; k < 8; ++k) {
+      unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(at + k), t))) & 0x5555u;
+      while (m) {
+        take(u + 8 * k + uint32_t(__builtin_ctz(m)) / 2);
+        m &= m - 1;
+      }
     }
   }
 #else
