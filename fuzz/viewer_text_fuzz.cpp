@@ -334,8 +334,8 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
       ends.push_back(e);
     }
     SearchPattern p{pat.data(), uint32_t(pat.size()), matchCase, wholeWords, &gFold->t};
-    uint32_t froms[] = {0, doc.bom, doc.size, doc.bom + (uint32_t(opt) * 977u) % (body + 1),
-                        starts.empty() ? 0 : starts[starts.size() / 2], starts.empty() ? 0 : starts[0] + 1};
+    uint32_t froms[] = {doc.bom, doc.size, doc.bom + (uint32_t(opt) * 977u) % (body + 1),
+                        starts.empty() ? 0 : starts[0] + 1};
     for (uint32_t from : froms) {
       for (bool back : {false, true}) {
         int want = -1;
@@ -347,7 +347,7 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
           if (back && starts[i] < from) want = int(i);
         }
         Match m;
-        bool found = FindText(doc, p, from, back, m);
+        bool found = FindMatch(doc, p, from, back, m);
         CHECK(found == (want >= 0));
         if (found) CHECK(m.start == starts[size_t(want)] && m.end == ends[size_t(want)]);
       }

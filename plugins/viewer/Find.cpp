@@ -100,7 +100,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   }
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, &TheSearchTables()};
   Match m;
-  bool found = size && FindText(doc, p, from, backwards, m);
+  bool found = size && FindMatch(doc, p, from, backwards, m);
   HeapFree(heap, 0, bytes);
   if (!found) return LISTPLUGIN_ERROR;
   Select(v, m.start, m.end);

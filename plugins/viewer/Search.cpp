@@ -1,6 +1,6 @@
 // Finding text in the document's own encoding: the pattern is brought into
-// the file's bytes, a vector filter finds where its first two positions can
-// match, and only those places are compared in full.
+// the file's bytes, a vector filter finds where up to three of its leading
+// bytes can match, and only those places are compared in full.
 #include <cstdlib>
 #include <cstring>
 
@@ -151,19 +151,33 @@ Char CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
 
 enum class Compare { Bytes, FoldedBytes, FoldedUnits, FoldedChars };
 
+#if defined(__GNUC__)
+#define PELL_HOT inline __attribute__((always_inline))
+#else
+#define PELL_HOT inline
+#endif
+
+constexpr uint32_t kReach = 8;  // leading positions of a match the filter can know
+constexpr uint32_t kUsed = 3;   // of which it compares at most these
+
 struct Matcher {
   const Document& doc;
   const SearchPattern& pat;
   const uint8_t* d = nullptr;
   uint32_t size = 0;
   bool wide = false;
+  uint32_t unit = 1;
   Compare compare = Compare::Bytes;
   uint32_t* folded = nullptr;  // the pattern's bytes, units or characters, upper case
   uint32_t count = 0;
-  ValueSet first, second;
-  uint32_t extra = 0;  // bytes from the first filtered position to the second
+  ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
+  uint32_t used[kUsed] = {};
+  uint32_t nUsed = 0;
+  uint32_t reach = 0;  // bytes past a start that the filter reads, beyond its 16
+  bool simple = true;  // every compared position holds one value, or two a bit apart
 #if defined(__SSE2__)
-  __m128i firstV[kListed], secondV[kListed];
+  __m128i splat[kUsed][kListed];
+  __m128i orMask[kUsed], target[kUsed];  // simple: (v | orMask) == target
 #endif
 
   Matcher(const Document& dc, const SearchPattern& p) : doc(dc), pat(p) {}
@@ -175,6 +189,7 @@ struct Matcher {
     d = doc.data;
     size = doc.size;
     wide = IsWide(doc.encoding);
+    unit = wide ? 2 : 1;
     const uint8_t* p = pat.bytes;
     uint32_t n = pat.size;
     if (wide && (n & 1)) return false;
@@ -200,32 +215,30 @@ struct Matcher {
     }
     switch (compare) {
       case Compare::Bytes:
-        if (wide) {
-          ListUnit(first, Unit16(p, doc.encoding));
-          if (n >= 4) ListUnit(second, Unit16(p + 2, doc.encoding));
-        } else {
-          AddByte(first, p[0]);
-          if (n >= 2) AddByte(second, p[1]);
+        for (uint32_t k = 0; k < kReach && (k + 1) * unit <= n; ++k) {
+          if (wide)
+            ListUnit(at[k], Unit16(p + 2 * k, doc.encoding));
+          else
+            AddByte(at[k], p[k]);
         }
         break;
       case Compare::FoldedBytes:
         count = n;
         for (uint32_t i = 0; i < n; ++i) folded[i] = pat.tables->fold8[p[i]];
-        for (uint32_t b = 0; b < 256; ++b) {
-          if (pat.tables->fold8[b] == folded[0]) AddByte(first, uint8_t(b));
-          if (n >= 2 && pat.tables->fold8[b] == folded[1]) AddByte(second, uint8_t(b));
-        }
+        for (uint32_t b = 0; b < 256; ++b)
+          for (uint32_t k = 0; k < kReach && k < n; ++k)
+            if (pat.tables->fold8[b] == folded[k]) AddByte(at[k], uint8_t(b));
         break;
       case Compare::FoldedUnits: {
         count = n / 2;
         for (uint32_t i = 0; i < count; ++i) folded[i] = pat.tables->fold16[Unit16(p + 2 * i, doc.encoding)];
-        for (uint32_t k = 0; k < 2 && k < count; ++k) {
+        // The filter compares the first two and the furthest it knows.
+        uint32_t last = count < kReach ? count - 1 : kReach - 1;
+        for (uint32_t k = 0; k <= last; k = k < 1 ? k + 1 : k < last ? last : last + 1) {
           uint16_t units[kListed + 1];
           uint32_t found = Preimages(pat.tables->fold16, folded[k], false, units, kListed + 1);
-          ValueSet& s = k ? second : first;
-          s.active = true;
-          if (found > kListed) continue;  // too many to list: the full compare decides
-          for (uint32_t i = 0; i < found; ++i) ListUnit(s, units[i]);
+          if (found > kListed) continue;  // too many to list: not filtered there
+          for (uint32_t i = 0; i < found; ++i) ListUnit(at[k], units[i]);
         }
         break;
       }
@@ -233,61 +246,50 @@ struct Matcher {
         FilterChars();
         break;
     }
-    if (first.listed == kNone) first.listed = 0;
-    if (second.listed == kNone) second.listed = 0;
-    if (second.active) extra = wide ? 2 : 1;
+    // The first position, the next, and the furthest known.
+    uint32_t listable[kReach], nl = 0;
+    for (uint32_t k = 0; k < kReach; ++k)
+      if (at[k].active && at[k].listed && at[k].listed != kNone) listable[nl++] = k;
+    for (uint32_t i = 0; i < nl && i < 2; ++i) used[nUsed++] = listable[i];
+    if (nl > 2) used[nUsed++] = listable[nl - 1];
+    reach = nUsed ? used[nUsed - 1] * unit : 0;
 #if defined(__SSE2__)
-    for (uint32_t i = 0; i < kListed; ++i) {
-      firstV[i] = Splat(first.values[i < first.listed ? i : 0]);
-      secondV[i] = Splat(second.values[i < second.listed ? i : 0]);
+    for (uint32_t u = 0; u < nUsed; ++u) {
+      const ValueSet& vs = at[used[u]];
+      for (uint32_t i = 0; i < kListed; ++i) splat[u][i] = Splat(vs.values[i < vs.listed ? i : 0]);
+      // Upper and lower case often differ in one bit, as in ASCII.
+      uint32_t diff = vs.listed == 2 ? uint32_t(vs.values[0] ^ vs.values[1]) : 0;
+      if (vs.listed > 2 || (diff & (diff - 1))) simple = false;
+      orMask[u] = Splat(uint16_t(diff));
+      target[u] = Splat(uint16_t(vs.values[0] | diff));
     }
 #endif
     return true;
   }
 
-  // Which bytes a case-insensitive UTF-8 match can begin with, and which
-  // can follow them.
+  // Which bytes the leading bytes of a case-insensitive UTF-8 match can be:
+  // known while every form of the characters before has the same length.
   void FilterChars() {
     uint8_t enc[4];
     uint16_t variants[kVariants];
-    uint32_t n = 1;
-    if (folded[0] >= 0x10000) {
-      variants[0] = 0;
-    } else {
-      n = Preimages(pat.tables->fold16, folded[0], true, variants, kVariants);
-    }
-    if (n > kVariants || n == 0) {
-      // Too many to enumerate: no filter.
-      first.active = false;
-      return;
-    }
-    bool shortOne = false;
-    for (uint32_t i = 0; i < n; ++i) {
-      uint32_t len = Utf8Of(folded[0] >= 0x10000 ? folded[0] : variants[i], enc);
-      AddByte(first, enc[0]);
-      if (len >= 2)
-        AddByte(second, enc[1]);
-      else
-        shortOne = true;
-    }
-    if (!shortOne) return;
-    if (count < 2) {
-      second = ValueSet{};
-      return;
-    }
-    if (folded[1] >= 0x10000) {
-      Utf8Of(folded[1], enc);
-      AddByte(second, enc[0]);
-      return;
-    }
-    uint32_t m = Preimages(pat.tables->fold16, folded[1], true, variants, kVariants);
-    if (m > kVariants || m == 0) {
-      second = ValueSet{};
-      return;
-    }
-    for (uint32_t i = 0; i < m; ++i) {
-      Utf8Of(variants[i], enc);
-      AddByte(second, enc[0]);
+    uint32_t o = 0;
+    for (uint32_t i = 0; i < count && o < kReach; ++i) {
+      uint32_t n = 1;
+      if (folded[i] < 0x10000) n = Preimages(pat.tables->fold16, folded[i], true, variants, kVariants);
+      if (n > kVariants || n == 0) return;
+      uint32_t len = 0;
+      bool same = true;
+      for (uint32_t v = 0; v < n; ++v) {
+        uint32_t l = Utf8Of(folded[i] >= 0x10000 ? folded[i] : variants[v], enc);
+        if (v && l != len) same = false;
+        len = l;
+      }
+      for (uint32_t v = 0; v < n; ++v) {
+        uint32_t l = Utf8Of(folded[i] >= 0x10000 ? folded[i] : variants[v], enc);
+        for (uint32_t j = 0; j < (same ? l : 1) && o + j < kReach; ++j) AddByte(at[o + j], enc[j]);
+      }
+      if (!same) return;
+      o += len;
     }
   }
 
@@ -298,20 +300,41 @@ struct Matcher {
     return _mm_set1_epi16(short(x));
   }
 
-  unsigned SetMask(const ValueSet& s, const __m128i* vs, const uint8_t* at) const {
-    if (!s.active || !s.listed) return 0xFFFFu;
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i eq = wide ? _mm_cmpeq_epi16(v, vs[0]) : _mm_cmpeq_epi8(v, vs[0]);
-    for (uint32_t i = 1; i < s.listed; ++i)
-      eq = _mm_or_si128(eq, wide ? _mm_cmpeq_epi16(v, vs[i]) : _mm_cmpeq_epi8(v, vs[i]));
-    return unsigned(_mm_movemask_epi8(eq));
+  template <bool kSimple, bool kWide>
+  PELL_HOT __m128i Equal(__m128i v, uint32_t u) const {
+    if constexpr (kSimple) {
+      __m128i x = _mm_or_si128(v, orMask[u]);
+      return kWide ? _mm_cmpeq_epi16(x, target[u]) : _mm_cmpeq_epi8(x, target[u]);
+    } else {
+      const ValueSet& s = at[used[u]];
+      __m128i eq = kWide ? _mm_cmpeq_epi16(v, splat[u][0]) : _mm_cmpeq_epi8(v, splat[u][0]);
+      for (uint32_t i = 1; i < s.listed; ++i)
+        eq = _mm_or_si128(eq, kWide ? _mm_cmpeq_epi16(v, splat[u][i]) : _mm_cmpeq_epi8(v, splat[u][i]));
+      return eq;
+    }
   }
 
-  // Bits of the starts in [at, at + 16) that pass the filter.
-  unsigned BlockMask(uint32_t at) const {
-    unsigned m = SetMask(first, firstV, d + at);
-    if (m && second.active) m &= SetMask(second, secondV, d + at + extra);
-    return wide ? m & 0x5555u : m;
+  PELL_HOT __m128i Load(uint32_t p) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p)); }
+
+  // Whether any of the 64 starts from `p` on can pass the first and the
+  // last filter.
+  template <bool kSimple, bool kWide>
+  PELL_HOT bool AnyIn64(uint32_t p) const {
+    uint32_t f = used[0] * unit, l = used[nUsed - 1] * unit, u = nUsed - 1;
+    __m128i e = _mm_and_si128(Equal<kSimple, kWide>(Load(p + f), 0), Equal<kSimple, kWide>(Load(p + l), u));
+    for (uint32_t k = 16; k < 64; k += 16)
+      e = _mm_or_si128(e, _mm_and_si128(Equal<kSimple, kWide>(Load(p + f + k), 0),
+                                        Equal<kSimple, kWide>(Load(p + l + k), u)));
+    return _mm_movemask_epi8(e) != 0;
+  }
+
+  // Bits of the starts in [p, p + 16) that pass the filter.
+  template <bool kSimple, bool kWide>
+  PELL_HOT unsigned BlockMask(uint32_t p) const {
+    unsigned m = 0xFFFFu;
+    for (uint32_t u = 0; u < nUsed && m; ++u)
+      m &= unsigned(_mm_movemask_epi8(Equal<kSimple, kWide>(Load(p + used[u] * unit), u)));
+    return kWide ? m & 0x5555u : m;
   }
 #endif
 
@@ -364,19 +387,25 @@ struct Matcher {
     return true;
   }
 
+  template <bool kSimple, bool kWide>
   bool Forward(uint32_t from, Match& out) const {
-    uint32_t unit = wide ? 2 : 1;
     uint32_t p = from > doc.bom ? from : doc.bom;
     if (wide && ((p - doc.bom) & 1)) ++p;
     while (p < size) {
 #if defined(__SSE2__)
-      if (size - p >= 16 + extra) {
-        unsigned m = BlockMask(p);
-        while (m) {
-          uint32_t q = p + uint32_t(__builtin_ctz(m));
-          if (Take(q, out)) return true;
-          m &= m - 1;
+      if (nUsed && size - p >= 64 + reach) {
+        if (AnyIn64<kSimple, kWide>(p)) {
+          for (uint32_t b = p; b < p + 64; b += 16) {
+            for (unsigned m = BlockMask<kSimple, kWide>(b); m; m &= m - 1)
+              if (Take(b + uint32_t(__builtin_ctz(m)), out)) return true;
+          }
         }
+        p += 64;
+        continue;
+      }
+      if (nUsed && size - p >= 16 + reach) {
+        for (unsigned m = BlockMask<kSimple, kWide>(p); m; m &= m - 1)
+          if (Take(p + uint32_t(__builtin_ctz(m)), out)) return true;
         p += 16;
         continue;
       }
@@ -387,23 +416,42 @@ struct Matcher {
     return false;
   }
 
+  template <bool kSimple, bool kWide>
+  PELL_HOT bool TakeLast(uint32_t b, Match& out) const {
+#if defined(__SSE2__)
+    for (unsigned m = BlockMask<kSimple, kWide>(b); m;) {
+      uint32_t bit = 31u - uint32_t(__builtin_clz(m));
+      if (Take(b + bit, out)) return true;
+      m &= ~(1u << bit);
+    }
+#else
+    (void)b;
+    (void)out;
+#endif
+    return false;
+  }
+
+  template <bool kSimple, bool kWide>
   bool Backward(uint32_t from, Match& out) const {
-    uint32_t unit = wide ? 2 : 1;
     uint32_t lo = doc.bom;
     if (from <= lo) return false;
     uint32_t p = from < size ? from : size;  // candidates lie below p
     if (wide && ((p - lo) & 1)) ++p;
     while (p > lo) {
 #if defined(__SSE2__)
-      if (p - lo >= 16 && p <= size && size - p >= extra) {
-        uint32_t b = p - 16;
-        unsigned m = BlockMask(b);
-        while (m) {
-          uint32_t bit = 31u - uint32_t(__builtin_clz(m));
-          if (Take(b + bit, out)) return true;
-          m &= ~(1u << bit);
+      bool fits = nUsed && p <= size && size - p >= reach;
+      if (fits && p - lo >= 64) {
+        uint32_t b = p - 64;
+        if (AnyIn64<kSimple, kWide>(b)) {
+          for (uint32_t k = 4; k-- > 0;)
+            if (TakeLast<kSimple, kWide>(b + 16 * k, out)) return true;
         }
         p = b;
+        continue;
+      }
+      if (fits && p - lo >= 16) {
+        if (TakeLast<kSimple, kWide>(p - 16, out)) return true;
+        p -= 16;
         continue;
       }
 #endif
@@ -412,16 +460,26 @@ struct Matcher {
     }
     return false;
   }
+
+  template <bool kSimple, bool kWide>
+  bool Run(uint32_t from, bool backwards, Match& out) const {
+    return backwards ? Backward<kSimple, kWide>(from, out) : Forward<kSimple, kWide>(from, out);
+  }
+
+  bool Find(uint32_t from, bool backwards, Match& out) const {
+    if (simple) return wide ? Run<true, true>(from, backwards, out) : Run<true, false>(from, backwards, out);
+    return wide ? Run<false, true>(from, backwards, out) : Run<false, false>(from, backwards, out);
+  }
 };
 
 }  // namespace
 
-bool FindText(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
               Match& out) {
   if (!pattern.size || doc.size <= doc.bom) return false;
   Matcher m(doc, pattern);
   if (!m.Init()) return false;
-  return backwards ? m.Backward(fromByte, out) : m.Forward(fromByte, out);
+  return m.Find(fromByte, backwards, out);
 }
 
 uint32_t EncodeText(const char16_t* text, uint32_t units, Encoding encoding, uint8_t* out) {

@@ -34,7 +34,7 @@ struct Match {
 // (UTF-16: whole units after the BOM). Case-insensitive text matches when
 // its characters' upper cases match; a whole word has no word character
 // right before and after it where the match itself begins or ends with one.
-bool FindText(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
               Match& out);
 
 // UTF-16 text in UTF-8 or UTF-16 (LE/BE) bytes, without BOM; `out` needs

@@ -355,7 +355,7 @@ TEST_P(SearchTest, FindsTheMatchInTheFilesOwnEncoding) {
   Bytes pat = PatternFor(c.pattern, c.encoding);
   SearchPattern p{U(pat), uint32_t(pat.size()), c.matchCase, c.wholeWords, &TheTables()};
   Match m;
-  bool found = FindText(d.doc, p, c.from, c.backwards, m);
+  bool found = FindMatch(d.doc, p, c.from, c.backwards, m);
   EXPECT_EQ(found, c.start != kNone);
   if (found && c.start != kNone) {
     EXPECT_EQ(m.start, c.start);
