@@ -39,6 +39,15 @@ struct WrapResume {
   Cursor at;
 };
 
+// Starts of every kMarkStep-th row of one long line, as walks found them,
+// so that going back up a wrapped long line does not walk it from its start.
+inline constexpr uint32_t kMarkStep = 1024;
+struct RowMarks {
+  uint32_t line = kNone;
+  Cursor* at = nullptr;  // at[j]: the start of row j * kMarkStep; `count` known
+  uint32_t count = 0, cap = 0;
+};
+
 // Rows of the lines while wrapping: firstRow[i] is line i's first row.
 struct Wrapping {
   bool on = false;
@@ -46,6 +55,7 @@ struct Wrapping {
   uint32_t* firstRow = nullptr;  // lines + 1 entries
   uint32_t total = 0;
   WrapResume resume[kResumePoints];
+  RowMarks marks;
 };
 
 // What one row of the window shows.

@@ -10,6 +10,11 @@ namespace pell::viewer {
 
 namespace {
 
+void FreeMarks(RowMarks& m) {
+  std::free(m.at);
+  m = RowMarks{};
+}
+
 // The first byte the top row shows, to find it again after rewrapping.
 uint32_t TopByte(View& v) {
   RowSpan s = RowAt(v, v.top);
@@ -32,22 +37,67 @@ bool BuildRows(View& v, uint32_t cellsPerRow) {
   v.wrap.total = total;
   v.wrap.cellsPerRow = cellsPerRow;
   for (WrapResume& r : v.wrap.resume) r = WrapResume{};
+  FreeMarks(v.wrap.marks);
   return true;
+}
+
+// A walk over a long line passes row `row` at `c`: kept when it extends the
+// marks.
+void Mark(RowMarks& m, uint32_t index, const Line& line, uint32_t row, Cursor c) {
+  if (line.size <= kLongLine || row % kMarkStep) return;
+  if (m.line != index) {
+    m.line = index;
+    m.count = 0;
+  }
+  if (row / kMarkStep != m.count + (m.count ? 0 : 1)) return;
+  if (m.count + 2 > m.cap) {
+    uint32_t cap = m.cap ? m.cap * 2 : 64;
+    Cursor* grown = static_cast<Cursor*>(std::realloc(m.at, cap * sizeof(Cursor)));
+    if (!grown) return;
+    m.at = grown;
+    m.cap = cap;
+  }
+  if (!m.count) m.at[m.count++] = Cursor{};
+  m.at[m.count++] = c;
+}
+
+// The latest known row start of line `index` at or before row `k` (or, with
+// byOffset, at or before byte `k`): the resume point or a mark.
+WrapResume Nearest(View& v, uint32_t index, uint32_t k, bool byOffset) {
+  WrapResume best{index, 0, Cursor{}};
+  const WrapResume& r = v.wrap.resume[index % kResumePoints];
+  if (r.line == index && (byOffset ? r.at.offset <= k : r.row <= k)) best = r;
+  const RowMarks& m = v.wrap.marks;
+  if (m.line == index && m.count) {
+    uint32_t j = 0;
+    if (byOffset) {
+      uint32_t lo = 0, hi = m.count;
+      while (hi - lo > 1) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        (m.at[mid].offset <= k ? lo : hi) = mid;
+      }
+      j = lo;
+    } else {
+      j = k / kMarkStep < m.count ? k / kMarkStep : m.count - 1;
+    }
+    if (j * kMarkStep > best.row) best = {index, j * kMarkStep, m.at[j]};
+  }
+  best.line = index;
+  return best;
 }
 
 // The start of row `k` of line `index`, from the nearest earlier row a
 // walk has reached.
 Cursor RowStart(View& v, uint32_t index, const Line& line, uint32_t k) {
   if (k == 0) return Cursor{};
-  WrapResume& r = v.wrap.resume[index % kResumePoints];
-  uint32_t row = 0;
-  Cursor c;
-  if (r.line == index && r.row <= k) {
-    row = r.row;
-    c = r.at;
+  WrapResume from = Nearest(v, index, k, false);
+  uint32_t row = from.row;
+  Cursor c = from.at;
+  for (; row < k && c.offset < line.size;) {
+    c = NextRowStart(line, c, v.wrap.cellsPerRow);
+    Mark(v.wrap.marks, index, line, ++row, c);
   }
-  for (; row < k && c.offset < line.size; ++row) c = NextRowStart(line, c, v.wrap.cellsPerRow);
-  r = {index, row, c};
+  v.wrap.resume[index % kResumePoints] = {index, row, c};
   return c;
 }
 
@@ -70,6 +120,7 @@ void FreeWrap(View& v) {
   v.wrap.firstRow = nullptr;
   v.wrap.total = 0;
   v.wrap.cellsPerRow = 0;
+  FreeMarks(v.wrap.marks);
 }
 
 void Rewrap(View& v) {
@@ -122,20 +173,16 @@ uint32_t RowOfOffset(View& v, uint32_t offset) {
   if (!v.wrap.on) return index;
   Line line = LineAt(doc, index, AnsiTable());
   uint32_t rel = offset - doc.lines.starts[index];
-  WrapResume& r = v.wrap.resume[index % kResumePoints];
-  uint32_t row = 0;
-  Cursor c;
-  if (r.line == index && r.at.offset <= rel) {
-    row = r.row;
-    c = r.at;
-  }
+  WrapResume from = Nearest(v, index, rel, true);
+  uint32_t row = from.row;
+  Cursor c = from.at;
   for (;;) {
     Cursor next = NextRowStart(line, c, v.wrap.cellsPerRow);
     if (next.offset > rel || next.offset >= line.size) break;
     c = next;
-    ++row;
+    Mark(v.wrap.marks, index, line, ++row, c);
   }
-  r = {index, row, c};
+  v.wrap.resume[index % kResumePoints] = {index, row, c};
   return v.wrap.firstRow[index] + row;
 }
 
