@@ -22,6 +22,8 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   }
   *v = View{};
   v->file = f;
+  // Wrapped from the first size on, so that no other scroll range shows.
+  v->wrap.on = (showFlags & lcp_wraptext) != 0;
   BuildAnsiTable();
   bool adopted = false;
   HWND wnd = CreateViewWindow(parentWin, v, adopted);
@@ -33,7 +35,7 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
     }
     return nullptr;
   }
-  if (showFlags & lcp_wraptext) SetWrap(*ViewOf(wnd), true);
+  if (v->wrap.on && !v->wrap.firstRow) OnSize(*v);
   SetFocus(wnd);
   return wnd;
 }
