@@ -656,7 +656,7 @@ TEST_F(ViewerPlugin, ShiftKeysMoveTheSelectionsEnd) {
 }
 
 TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
-  HWND w = Load(Write("mouse.txt", "hello world\nsecond line\n"));
+  HWND w = Load(Write("mouse.txt", "hello world\nsecond line\n" + Lines(200)));
   ASSERT_NE(w, nullptr);
   SIZE cell = CellOf(w);
   auto at = [&](int col, int row) { return MAKELPARAM(col * cell.cx + 1, row * cell.cy + cell.cy / 2); };
@@ -664,10 +664,16 @@ TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
   SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(4, 0));
   SendMessageA(w, WM_LBUTTONUP, 0, at(4, 0));
   EXPECT_EQ(Copied(w), L"ell");
-  EXPECT_GT(Highlighted(w), 0);
-  // The selection stays on its text while the view scrolls.
+  const int shown = Highlighted(w);
+  EXPECT_GT(shown, 0);
   SendMessageA(w, WM_MOUSEMOVE, 0, at(9, 1));
   EXPECT_EQ(Copied(w), L"ell") << "a move without the button";
+  // The selection stays on its text while the view scrolls.
+  SendMessageA(w, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(Highlighted(w), 0);
+  SendMessageA(w, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Highlighted(w), shown);
+  EXPECT_EQ(Copied(w), L"ell");
   SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at(6, 1));
   SendMessageA(w, WM_LBUTTONUP, 0, at(6, 1));
   EXPECT_EQ(Copied(w), L"ello world\r\nsecond");
