@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kMaxCells = 1024;
 
-char16_t gAnsi[256];
+CodePage gAnsi;
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
@@ -82,16 +82,36 @@ Cursor LeftEdgeOf(View& v, const Line& line, uint32_t index) {
   return r.at;
 }
 
+char16_t PairOf(uint32_t id, uint8_t lead, uint8_t trail) {
+  const char bytes[2] = {char(lead), char(trail)};
+  wchar_t w = 0;
+  return MultiByteToWideChar(id, MB_ERR_INVALID_CHARS, bytes, 2, &w, 1) == 1 ? char16_t(w) : kInvalid;
+}
+
+void BuildCodePage(uint32_t id, CodePage& page) {
+  page.id = id;
+  CPINFO info{};
+  if (GetCPInfo(id, &info) && info.MaxCharSize == 2) {
+    for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+      for (int b = info.LeadByte[r]; b <= info.LeadByte[r + 1]; ++b) page.lead[b] = true;
+    page.pair = PairOf;
+  }
+  page.narrow = !page.pair;
+  for (int b = 0; b < 256; ++b) {
+    char c = char(b);
+    wchar_t w = 0;
+    bool one = !page.lead[b] && MultiByteToWideChar(id, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1;
+    page.single[b] = one ? char16_t(w) : kInvalid;
+    // Some single-byte code pages hold combining marks.
+    if (one && w >= 0xA0 && CellsOf(w) != 1) page.narrow = false;
+  }
+}
+
 }  // namespace
 
 void BuildAnsiTable() {
   if (gAnsiReady) return;
-  for (int b = 0; b < 256; ++b) {
-    char c = char(b);
-    wchar_t w = 0;
-    gAnsi[b] = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? char16_t(w)
-                                                                                    : kInvalid;
-  }
+  BuildCodePage(CP_ACP, gAnsi);
   gAnsiReady = true;
 }
 
@@ -131,8 +151,9 @@ void Paint(View& v) {
     RECT rc;
     GetClientRect(v.wnd, &rc);
     uint32_t cells = v.cols + 1 < kMaxCells ? v.cols + 1 : kMaxCells;
-    static char16_t text[2 * kMaxCells];
-    static INT dx[2 * kMaxCells];
+    static char16_t text[2 * kMaxCells + 2];
+    static uint8_t widths[2 * kMaxCells + 2];
+    static INT dx[2 * kMaxCells + 2];
     uint32_t rowCount = RowCount(v);
     const RECT& area = dc.Area();
     int first = area.top / v.cellHeight, last = (area.bottom + v.cellHeight - 1) / v.cellHeight;
@@ -146,11 +167,13 @@ void Paint(View& v) {
         const Line& line = span.text;
         uint32_t shown = cells;
         if (v.wrap.on && span.end.column - span.start.column < shown) shown = span.end.column - span.start.column;
-        n = RenderCells(line, span.start, span.firstCol, shown, text);
-        for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
-        // Tabs can make a line wider than its count of code units.
-        if (!v.wrap.on && line.size <= kLongLine) {
-          uint32_t w = LineColumns(line);
+        Cursor end;
+        n = RenderCells(line, span.start, span.firstCol, shown, text, widths, &end);
+        for (UINT i = 0; i < n; ++i) dx[i] = widths[i] * v.cellWidth;
+        // Tabs and wide characters can make a line wider than its count of
+        // code units.
+        if (!v.wrap.on) {
+          uint32_t w = line.size <= kLongLine ? LineColumns(line) : end.offset >= line.size ? end.column : 0;
           if (w > widest) widest = w;
         }
       }
@@ -248,7 +271,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
   return true;
 }
 
-const char16_t* AnsiTable() { return gAnsi; }
+const CodePage* AnsiTable() { return &gAnsi; }
 
 void ScrollView(View& v, int64_t top, int64_t left) { ScrollTo(v, top, left); }
 
@@ -259,7 +282,7 @@ RowSpan RowAt(View& v, uint32_t row) {
   RowSpan s;
   if (row >= v.file.doc.lines.count) return s;
   s.line = row;
-  s.text = LineAt(v.file.doc, row, gAnsi);
+  s.text = LineAt(v.file.doc, row, &gAnsi);
   s.start = LeftEdgeOf(v, s.text, row);
   s.firstCol = v.left;
   s.end = {s.text.size, kNone};

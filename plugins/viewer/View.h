@@ -103,7 +103,7 @@ void Paint(View& v);
 void OnScroll(View& v, int bar, WPARAM wp);
 void OnWheel(View& v, int delta, bool horizontal);
 bool OnKey(View& v, WPARAM key, LPARAM lp);
-const char16_t* AnsiTable();
+const CodePage* AnsiTable();
 void ScrollView(View& v, int64_t top, int64_t left);
 uint32_t RowCount(const View& v);
 RowSpan RowAt(View& v, uint32_t row);

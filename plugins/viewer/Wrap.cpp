@@ -8,7 +8,13 @@ namespace pell::viewer {
 Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow) {
   if (row.offset >= line.size) return row;
   Cursor next = SeekColumn(line, row.column + (cellsPerRow ? cellsPerRow : 1), row);
-  if (next.offset == row.offset) next = NextCell(line, row);
+  if (next.offset == row.offset) {
+    // A cell wider than the row: it alone, with the marks that follow it.
+    next = NextCell(line, row);
+    for (Cursor after = NextCell(line, next); after.offset != next.offset && after.column == next.column;
+         after = NextCell(line, next))
+      next = after;
+  }
   return next;
 }
 
@@ -24,7 +30,8 @@ uint32_t WrapBreaks(const Line& line, uint32_t cellsPerRow, Cursor from, Cursor*
 }
 
 uint32_t RowsOfLine(const Line& line, uint32_t cellsPerRow) {
-  // No cell but a tab takes more columns than it has bytes.
+  // No cell but a tab takes more columns than it has bytes (a wide character
+  // has two bytes or more).
   if (line.size <= cellsPerRow && !std::memchr(line.bytes, '\t', line.size)) return 1;
   uint32_t rows = 1;
   for (Cursor c = NextRowStart(line, Cursor{}, cellsPerRow); c.offset < line.size;
