@@ -316,10 +316,28 @@ std::vector<RefChar> refChars(const Document& doc) {
 uint32_t foldCp(uint32_t cp) { return cp < 0x10000 ? gFold->fold16[cp] : cp; }
 
 // Where the pattern matches at q, by the plain definition; kNone if not.
+// Bytes of the double-byte character at p: a lead byte with a trail that
+// pairs with it, else one.
+uint32_t pairBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
+  return left >= 2 && page.lead[p[0]] && page.pair(page.id, p[0], p[1]) != kInvalid ? 2 : 1;
+}
+
 uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text,
-                    uint32_t q) {
+                    uint32_t q, const CodePage* pairs) {
   const uint8_t* d = doc.data;
   uint32_t n = uint32_t(pat.size());
+  if (pairs && !matchCase) {
+    // Characters of two bytes are compared as they are, single ones folded.
+    if (q + n > doc.size) return kNone;
+    for (uint32_t k = 0; k < n;) {
+      uint32_t len = pairBytes(*pairs, pat.data() + k, n - k);
+      bool same = len == 2 ? memcmp(d + q + k, pat.data() + k, 2) == 0
+                           : gFold->fold8[d[q + k]] == gFold->fold8[pat[k]];
+      if (!same) return kNone;
+      k += len;
+    }
+    return q + n;
+  }
   if (matchCase || (doc.encoding == Encoding::Utf8 && !utf8Text)) {
     if (q + n > doc.size) return kNone;
     return memcmp(d + q, pat.data(), n) == 0 ? q + n : kNone;
@@ -351,6 +369,15 @@ uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool m
 
 void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t opt) {
   if (doc.size <= doc.bom || insize < 3) return;
+  const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
+  // Double-byte text: matches start and end where its characters do.
+  std::vector<uint8_t> charStart(doc.size + 1, 1);
+  if (pairs)
+    for (uint32_t p = doc.bom; p < doc.size;) {
+      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
+      if (len == 2) charStart[p + 1] = 0;
+      p += len;
+    }
   // The pattern: a piece of the text itself (so that it is found), or the
   // input's last bytes.
   uint32_t body = doc.size - doc.bom;
@@ -385,11 +412,11 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
     bool matchCase = mode & 1;
     // Whole words are defined at character boundaries, which a valid pattern's
     // matches keep to.
-    bool wholeWords = (mode & 2) && (doc.encoding != Encoding::Utf8 || utf8Text);
+    bool wholeWords = (mode & 2) && (doc.encoding != Encoding::Utf8 || utf8Text) && !pairs;
     std::vector<uint32_t> starts, ends;
     for (uint32_t q = doc.bom; q < doc.size; q += wideDoc ? 2 : 1) {
-      uint32_t e = refMatchAt(doc, pat, matchCase, utf8Text, q);
-      if (e == kNone) continue;
+      uint32_t e = refMatchAt(doc, pat, matchCase, utf8Text, q, pairs);
+      if (e == kNone || !charStart[q] || !charStart[e]) continue;
       if (wholeWords) {
         if (q > doc.bom && wordAfter[q] && wordBefore[q]) continue;
         if (e < doc.size && wordBefore[e] && wordAfter[e]) continue;
@@ -397,7 +424,7 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
       starts.push_back(q);
       ends.push_back(e);
     }
-    SearchPattern p{pat.data(), uint32_t(pat.size()), matchCase, wholeWords, &gFold->t};
+    SearchPattern p{pat.data(), uint32_t(pat.size()), matchCase, wholeWords, &gFold->t, pairs};
     uint32_t froms[] = {doc.bom, doc.size, doc.bom + (uint32_t(opt) * 977u) % (body + 1),
                         starts.empty() ? 0 : starts[0] + 1};
     for (uint32_t from : froms) {

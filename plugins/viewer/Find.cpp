@@ -98,7 +98,8 @@ int SearchView(View& v, const wchar_t* text, int flags) {
     bool selected = v.sel.anchor != v.sel.caret;
     from = backwards ? start : selected ? start + 1 : start;
   }
-  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, &TheSearchTables()};
+  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, &TheSearchTables(),
+                  AnsiTable()};
   Match m;
   bool found = size && FindMatch(doc, p, from, backwards, m);
   HeapFree(heap, 0, bytes);

@@ -149,6 +149,22 @@ Char CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
   }
 }
 
+// Bytes of the 8-bit character at p, as the text model decodes it.
+uint32_t CharBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
+  return page.lead[p[0]] && left >= 2 && page.pair(page.id, p[0], p[1]) != kInvalid ? 2 : 1;
+}
+
+// Whether a character of double-byte text starts at q. A byte that is no
+// lead byte ends a character, so the decoding can start after the last one.
+bool AtCharStart(const Document& doc, const CodePage& page, uint32_t q) {
+  uint32_t j = q;
+  while (j > doc.bom && page.lead[doc.data[j - 1]]) --j;
+  while (j < q) j += CharBytes(page, doc.data + j, doc.size - j);
+  return j == q;
+}
+
+constexpr uint32_t kRaw = 0x100;  // a folded pattern byte compared as it is
+
 enum class Compare { Bytes, FoldedBytes, FoldedUnits, FoldedChars };
 
 #if defined(__GNUC__)
@@ -170,6 +186,7 @@ struct Matcher {
   Compare compare = Compare::Bytes;
   uint32_t* folded = nullptr;  // the pattern's bytes, units or characters, upper case
   uint32_t count = 0;
+  const CodePage* pairs = nullptr;  // double-byte 8-bit text
   ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
   uint32_t used[kUsed] = {};
   uint32_t nUsed = 0;
@@ -193,6 +210,7 @@ struct Matcher {
     const uint8_t* p = pat.bytes;
     uint32_t n = pat.size;
     if (wide && (n & 1)) return false;
+    if (doc.encoding == Encoding::Ansi && pat.codePage && pat.codePage->pair) pairs = pat.codePage;
     if (!pat.matchCase) {
       compare = doc.encoding == Encoding::Ansi ? Compare::FoldedBytes
                 : wide                          ? Compare::FoldedUnits
@@ -224,10 +242,22 @@ struct Matcher {
         break;
       case Compare::FoldedBytes:
         count = n;
-        for (uint32_t i = 0; i < n; ++i) folded[i] = pat.tables->fold8[p[i]];
-        for (uint32_t b = 0; b < 256; ++b)
-          for (uint32_t k = 0; k < kReach && k < n; ++k)
+        for (uint32_t i = 0; i < n; ++i) {
+          folded[i] = pat.tables->fold8[p[i]];
+          if (pairs && CharBytes(*pairs, p + i, n - i) == 2) {
+            folded[i] = p[i] | kRaw;
+            folded[i + 1] = p[i + 1] | kRaw;
+            ++i;
+          }
+        }
+        for (uint32_t k = 0; k < kReach && k < n; ++k) {
+          if (folded[k] & kRaw) {
+            AddByte(at[k], uint8_t(folded[k]));
+            continue;
+          }
+          for (uint32_t b = 0; b < 256; ++b)
             if (pat.tables->fold8[b] == folded[k]) AddByte(at[k], uint8_t(b));
+        }
         break;
       case Compare::FoldedUnits: {
         count = n / 2;
@@ -349,7 +379,7 @@ struct Matcher {
         if (pat.size > size - q) return kNone;
         const uint8_t* f = pat.tables->fold8;
         for (uint32_t k = 0; k < count; ++k)
-          if (f[d[q + k]] != folded[k]) return kNone;
+          if ((folded[k] & kRaw ? d[q + k] | kRaw : f[d[q + k]]) != folded[k]) return kNone;
         end = q + count;
         break;
       }
@@ -373,7 +403,9 @@ struct Matcher {
         break;
       }
     }
-    if (end == kNone || !pat.wholeWords) return end;
+    if (end == kNone) return end;
+    if (pairs && (!AtCharStart(doc, *pairs, q) || (end < size && !AtCharStart(doc, *pairs, end)))) return kNone;
+    if (!pat.wholeWords) return end;
     const SearchTables& t = *pat.tables;
     if (q > doc.bom && CharBefore(doc, t, q).word && CharAt(doc, t, q).word) return kNone;
     if (end < size && CharAt(doc, t, end).word && CharBefore(doc, t, end).word) return kNone;

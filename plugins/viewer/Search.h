@@ -21,6 +21,9 @@ struct SearchPattern {
   bool matchCase;
   bool wholeWords;
   const SearchTables* tables;
+  // 8-bit text: a double-byte code page keeps matches to whole characters
+  // and compares trail bytes as they are.
+  const CodePage* codePage = nullptr;
 };
 
 // Byte offsets in the document's data.

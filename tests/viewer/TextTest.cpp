@@ -442,6 +442,7 @@ struct SearchCase {
   bool matchCase, wholeWords, backwards;
   uint32_t from;
   uint32_t start, end;  // kNone: not found
+  const CodePage* page = nullptr;
 };
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
@@ -452,7 +453,7 @@ TEST_P(SearchTest, FindsTheMatchInTheFilesOwnEncoding) {
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.doc.encoding, c.encoding);
   Bytes pat = PatternFor(c.pattern, c.encoding);
-  SearchPattern p{U(pat), uint32_t(pat.size()), c.matchCase, c.wholeWords, &TheTables()};
+  SearchPattern p{U(pat), uint32_t(pat.size()), c.matchCase, c.wholeWords, &TheTables(), c.page};
   Match m;
   bool found = FindMatch(d.doc, p, c.from, c.backwards, m);
   EXPECT_EQ(found, c.start != kNone);
@@ -509,7 +510,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Utf16LeWholeWords", Utf16(u"xabc abc", false), Encoding::Utf16LE, u"abc", false, true, false, 0, 12, 18},
         SearchCase{"Utf16LeOnlyWholeUnits", Utf16(u"\u4100\u2000", false), Encoding::Utf16LE, u"A", true, false, false, 0, kNone, 0},
         SearchCase{"Utf16BeCyrillic", k16Ru, Encoding::Utf16BE, u"\u0434\u043e\u043c", false, false, false, 3, 10, 16},
-        SearchCase{"Utf16BeCyrillicBackwards", k16Ru, Encoding::Utf16BE, u"\u0414\u041e\u041c", false, false, true, 10, 2, 8}),
+        SearchCase{"Utf16BeCyrillicBackwards", k16Ru, Encoding::Utf16BE, u"\u0414\u041e\u041c", false, false, true, 10, 2, 8},
+        // Shift-JIS bytes: the trail byte of the first character is a backslash.
+        SearchCase{"DoubleByteTrailIsNoStart", "\x95\x5C\\", Encoding::Ansi, u"\\", true, false, false, 0, 2, 3, Japanese()},
+        SearchCase{"DoubleByteTrailIsNoStartBackwards", "\x95\x5C\\", Encoding::Ansi, u"\\", false, false, true, 2, kNone, 0, Japanese()},
+        SearchCase{"DoubleBytePair", "x\x82\xA0\x95\x5C", Encoding::Ansi, u"\x95\x5C", false, false, false, 0, 3, 5, Japanese()},
+        SearchCase{"DoubleByteNoHalfPair", "\x82\xA0\x95\x5C", Encoding::Ansi, u"\xA0\x95", true, false, false, 0, kNone, 0, Japanese()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {
