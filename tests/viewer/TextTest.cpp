@@ -321,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"WideCutByLeftEdge", Encoding::Utf8, Latin1(), "\xE8\xA1\xA8" "b", 1, 80, u" b", {1, 1}, 3},
         WidthCase{"MarkOfCutWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\u0301b"), 1, 80, u" b", {1, 1}, 3},
         WidthCase{"WideCutByRightEdge", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 2, u"a\u8868", {1, 2}, 4},
-        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(u"a" + std::u16string(50, u'\u0301')), 0,
-                  3, u"a" + std::u16string(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
+        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(std::u16string(u"a").append(50, u'\u0301')), 0,
+                  3, std::u16string(u"a").append(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
         WidthCase{"TabAfterWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\tx"), 0, 80, u"\u8868      x",
                   {2, 1, 1, 1, 1, 1, 1, 1}, 9},
         // Double-byte ANSI: lead and trail are one character.
