@@ -2,7 +2,10 @@
 // encoding, the line index matches a plain reference split and its
 // vectorised scan agrees with the scalar one, and every line renders into
 // cells that hold no NUL, control or broken surrogate, with a render from
-// any column equal to the same slice of the whole line's render.
+// any column equal to the same slice of the whole line's render. Search
+// agrees with a plain reference in every encoding and mode, wrapped rows
+// cover every cell exactly once, each as full as it can be, and the text of
+// a selection splits at any line start.
 //
 // Hex rows keep their width and offsets, and the copy of a byte range is
 // exactly those rows joined; a forced encoding opens any bytes too.
@@ -16,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "Search.h"
 #include "Text.h"
+#include "Wrap.h"
 
 using namespace pell::viewer;
 
@@ -253,6 +258,268 @@ void checkHex(const uint8_t* d, uint32_t size, uint8_t opt) {
   free(text);
 }
 
+// Upper cases with the shapes the system's have: pairs, several characters
+// to one (more than the vector filter lists), and ones whose UTF-8 forms
+// differ in length.
+struct Folding {
+  char16_t fold16[65536];
+  uint8_t word16[65536 / 8] = {};
+  uint8_t fold8[256], word8[256];
+  SearchTables t{fold8, word8, fold16, word16};
+  void word(uint32_t a, uint32_t b) {
+    for (uint32_t c = a; c <= b; ++c) word16[c >> 3] |= uint8_t(1 << (c & 7));
+  }
+  Folding() {
+    for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c);
+    for (uint32_t c = 'a'; c <= 'z'; ++c) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0xE0; c <= 0xFE; ++c) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0x430; c <= 0x44F; ++c) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0x3B1; c <= 0x3C9; ++c) fold16[c] = char16_t(c - 32);
+    fold16[0x3C2] = 0x3A3;
+    fold16[0x17F] = 'S';
+    fold16[0x212A] = 'K';
+    for (uint32_t c = 0x100; c <= 0x105; ++c) fold16[c] = 'A';
+    word('0', '9'), word('A', 'Z'), word('a', 'z'), word(0xC0, 0xFF), word(0x100, 0x17F);
+    word(0x391, 0x3C9), word(0x400, 0x44F), word(0x212A, 0x212A);
+    for (int b = 0; b < 256; ++b) {
+      fold8[b] = uint8_t(b >= 0x60 && b < 0x80 ? fold16[b] : b >= 0xE0 ? b - 32 : b);
+      word8[b] = uint8_t(b >= 'a' && b <= 'z') | uint8_t(b >= 0xC0);
+    }
+  }
+};
+
+Folding* gFold;
+
+struct PlainChar {
+  uint32_t cp, len;
+  bool ok;
+};
+
+// The plain UTF-8 decoder: a lead, its continuation bytes, then the range
+// checks; anything else is one byte of no character.
+PlainChar plainUtf8(const uint8_t* p, uint32_t n) {
+  uint8_t b = p[0];
+  uint32_t need = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 9;
+  if (need == 9 || need >= n) return {0, 1, false};
+  uint32_t cp = need == 0 ? b : need == 1 ? b & 0x1F : need == 2 ? b & 0x0F : b & 0x07;
+  for (uint32_t k = 1; k <= need; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return {0, 1, false};
+    cp = cp << 6 | (p[k] & 0x3F);
+  }
+  static const uint32_t minOf[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < minOf[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 1, false};
+  return {cp, need + 1, true};
+}
+
+struct RefChar {
+  uint32_t start, end;
+  bool word;
+};
+
+// The document cut into characters by decoding it from the front.
+std::vector<RefChar> refChars(const Document& doc) {
+  std::vector<RefChar> out;
+  const SearchTables& t = gFold->t;
+  auto isWord = [&](uint32_t cp) { return cp < 0x10000 && ((t.word16[cp >> 3] >> (cp & 7)) & 1); };
+  for (uint32_t p = doc.bom; p < doc.size;) {
+    uint32_t len = 1;
+    bool w = false;
+    if (doc.encoding == Encoding::Ansi) {
+      w = t.word8[doc.data[p]];
+    } else if (doc.encoding == Encoding::Utf8) {
+      PlainChar c = plainUtf8(doc.data + p, doc.size - p);
+      len = c.len;
+      w = c.ok && isWord(c.cp);
+    } else {
+      len = doc.size - p >= 2 ? 2 : 1;
+      if (len == 2) {
+        uint32_t u = unitAt(doc.data + p, doc.encoding);
+        w = !(u >= 0xD800 && u <= 0xDFFF) && isWord(u);
+      }
+    }
+    out.push_back({p, p + len, w});
+    p += len;
+  }
+  return out;
+}
+
+uint32_t foldCp(uint32_t cp) { return cp < 0x10000 ? gFold->fold16[cp] : cp; }
+
+// Where the pattern matches at q, by the plain definition; kNone if not.
+// Bytes of the double-byte character at p: a lead byte with a trail that
+// pairs with it, else one.
+uint32_t pairBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
+  return left >= 2 && page.lead[p[0]] && page.pair(page.id, p[0], p[1]) != kInvalid ? 2 : 1;
+}
+
+uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text,
+                    uint32_t q, const CodePage* pairs) {
+  const uint8_t* d = doc.data;
+  uint32_t n = uint32_t(pat.size());
+  if (pairs && !matchCase) {
+    // Characters of two bytes are compared as they are, single ones folded.
+    if (q + n > doc.size) return kNone;
+    for (uint32_t k = 0; k < n;) {
+      uint32_t len = pairBytes(*pairs, pat.data() + k, n - k);
+      bool same = len == 2 ? memcmp(d + q + k, pat.data() + k, 2) == 0
+                           : gFold->fold8[d[q + k]] == gFold->fold8[pat[k]];
+      if (!same) return kNone;
+      k += len;
+    }
+    return q + n;
+  }
+  if (matchCase || (doc.encoding == Encoding::Utf8 && !utf8Text)) {
+    if (q + n > doc.size) return kNone;
+    return memcmp(d + q, pat.data(), n) == 0 ? q + n : kNone;
+  }
+  if (doc.encoding == Encoding::Ansi) {
+    if (q + n > doc.size) return kNone;
+    for (uint32_t k = 0; k < n; ++k)
+      if (gFold->fold8[d[q + k]] != gFold->fold8[pat[k]]) return kNone;
+    return q + n;
+  }
+  if (wide(doc.encoding)) {
+    if (q + n > doc.size) return kNone;
+    for (uint32_t k = 0; k < n; k += 2)
+      if (gFold->fold16[unitAt(d + q + k, doc.encoding)] != gFold->fold16[unitAt(pat.data() + k, doc.encoding)])
+        return kNone;
+    return q + n;
+  }
+  uint32_t j = q;
+  for (uint32_t k = 0; k < n;) {
+    PlainChar a = plainUtf8(pat.data() + k, n - k);
+    if (j >= doc.size) return kNone;
+    PlainChar b = plainUtf8(d + j, doc.size - j);
+    if (!b.ok || foldCp(a.cp) != foldCp(b.cp)) return kNone;
+    k += a.len;
+    j += b.len;
+  }
+  return j;
+}
+
+void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t opt) {
+  if (doc.size <= doc.bom || insize < 3) return;
+  const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
+  // Double-byte text: matches start and end where its characters do.
+  std::vector<uint8_t> charStart(doc.size + 1, 1);
+  if (pairs)
+    for (uint32_t p = doc.bom; p < doc.size;) {
+      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
+      if (len == 2) charStart[p + 1] = 0;
+      p += len;
+    }
+  // The pattern: a piece of the text itself (so that it is found), or the
+  // input's last bytes.
+  uint32_t body = doc.size - doc.bom;
+  uint32_t len = 1 + in[insize - 1] % 8;
+  bool wideDoc = wide(doc.encoding);
+  if (wideDoc) len *= 2;
+  std::vector<uint8_t> pat;
+  if (in[insize - 2] & 1) {
+    uint32_t at = doc.bom + (uint32_t(in[insize - 2]) * 131u) % body;
+    if (wideDoc) at -= (at - doc.bom) & 1;
+    for (uint32_t k = 0; k < len && at + k < doc.size; ++k) pat.push_back(doc.data[at + k]);
+  } else {
+    for (uint32_t k = 0; k < len && k + 3 <= insize; ++k) pat.push_back(in[insize - 3 - k]);
+  }
+  if (wideDoc && (pat.size() & 1)) pat.pop_back();
+  if (pat.empty()) return;
+  bool utf8Text = true;
+  for (uint32_t k = 0; k < pat.size();) {
+    PlainChar s = plainUtf8(pat.data() + k, uint32_t(pat.size() - k));
+    if (!s.ok) utf8Text = false;
+    k += s.len;
+  }
+  std::vector<RefChar> chars = refChars(doc);
+  // At each character boundary: whether the character after it, and the one
+  // before it, is a word character.
+  std::vector<uint8_t> wordAfter(doc.size + 1, 0), wordBefore(doc.size + 1, 0);
+  for (const RefChar& c : chars) {
+    wordAfter[c.start] = c.word;
+    if (c.end <= doc.size) wordBefore[c.end] = c.word;
+  }
+  for (int mode = 0; mode < 4; ++mode) {
+    bool matchCase = mode & 1;
+    // Whole words are defined at character boundaries, which a valid pattern's
+    // matches keep to.
+    bool wholeWords = (mode & 2) && (doc.encoding != Encoding::Utf8 || utf8Text) && !pairs;
+    std::vector<uint32_t> starts, ends;
+    for (uint32_t q = doc.bom; q < doc.size; q += wideDoc ? 2 : 1) {
+      uint32_t e = refMatchAt(doc, pat, matchCase, utf8Text, q, pairs);
+      if (e == kNone || !charStart[q] || !charStart[e]) continue;
+      if (wholeWords) {
+        if (q > doc.bom && wordAfter[q] && wordBefore[q]) continue;
+        if (e < doc.size && wordBefore[e] && wordAfter[e]) continue;
+      }
+      starts.push_back(q);
+      ends.push_back(e);
+    }
+    SearchPattern p{pat.data(), uint32_t(pat.size()), matchCase, wholeWords, &gFold->t, pairs};
+    uint32_t froms[] = {doc.bom, doc.size, doc.bom + (uint32_t(opt) * 977u) % (body + 1),
+                        starts.empty() ? 0 : starts[0] + 1};
+    for (uint32_t from : froms) {
+      for (bool back : {false, true}) {
+        int want = -1;
+        for (size_t i = 0; i < starts.size(); ++i) {
+          if (!back && starts[i] >= from) {
+            want = int(i);
+            break;
+          }
+          if (back && starts[i] < from) want = int(i);
+        }
+        Match m;
+        bool found = FindMatch(doc, p, from, back, m);
+        CHECK(found == (want >= 0));
+        if (found) CHECK(m.start == starts[size_t(want)] && m.end == ends[size_t(want)]);
+      }
+    }
+  }
+}
+
+void checkWrap(const Line& line, uint32_t cellsPerRow) {
+  std::vector<Cursor> cells;  // every cell start, then the line's end
+  for (Cursor c;; c = NextCell(line, c)) {
+    cells.push_back(c);
+    if (c.offset >= line.size) break;
+  }
+  std::vector<Cursor> rows(cells.size() + 1);
+  uint32_t n = WrapBreaks(line, cellsPerRow, Cursor{}, rows.data(), uint32_t(rows.size()));
+  CHECK(n >= 1 && n <= cells.size());
+  CHECK(RowsOfLine(line, cellsPerRow) == n);
+  CHECK(rows[0].offset == 0 && rows[0].column == 0);
+  size_t k = 0;  // index into cells of the current row's start
+  for (uint32_t r = 0; r < n; ++r) {
+    while (k < cells.size() && cells[k].offset < rows[r].offset) ++k;
+    CHECK(k < cells.size() && cells[k].offset == rows[r].offset && cells[k].column == rows[r].column);
+    Cursor end = r + 1 < n ? rows[r + 1] : cells.back();
+    CHECK(end.offset > rows[r].offset || line.size == 0);
+    // Full: the row holds what fits, and one more cell would not.
+    size_t next = k, wide = 0;
+    for (; cells[next].offset < end.offset; ++next) wide += cells[next + 1].column > cells[next].column;
+    // Wider than a row only when one character (with its marks) is.
+    CHECK(end.column - rows[r].column <= cellsPerRow || wide == 1);
+    if (r + 1 < n) CHECK(cells[next + 1].column - rows[r].column > cellsPerRow);
+  }
+}
+
+void checkSelection(const Document& doc, uint8_t opt, const CodePage* page) {
+  if (doc.lines.count < 2) return;
+  uint32_t from = doc.bom, to = doc.size;
+  uint32_t mid = doc.lines.starts[1 + opt % (doc.lines.count - 1)];
+  auto text = [&](uint32_t a, uint32_t b) {
+    uint32_t n = SelectionText(doc, a, b, page, nullptr);
+    std::vector<char16_t> out(2 * size_t(b - a) + 1);
+    CHECK(n <= 2 * (b - a));
+    CHECK(SelectionText(doc, a, b, page, out.data()) == n);
+    out.resize(n);
+    for (char16_t u : out) CHECK(u != 0 && (u == '\t' || u == '\r' || u == '\n' || !badUnit(u)));
+    return out;
+  };
+  std::vector<char16_t> all = text(from, to), head = text(from, mid), tail = text(mid, to);
+  head.insert(head.end(), tail.begin(), tail.end());
+  CHECK(all == head);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
@@ -283,6 +550,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   const CodePage* page = opt & 0x08 ? &gDoubleByte.page : &gAnsi.page;
   for (uint32_t i = 0; i < doc.lines.count && i < 64; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i), page);
   if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt, page);
+  if (!gFold) gFold = new Folding;
+  checkSearch(doc, in, insize, opt);
+  for (uint32_t i = 0; i < doc.lines.count && i < 16; ++i) checkWrap(LineAt(doc, i, page), 1 + (opt + i) % 20);
+  checkSelection(doc, opt, page);
   CloseDocument(doc);
 
   static const Encoding kForced[] = {Encoding::Ansi, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE};

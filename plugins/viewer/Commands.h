@@ -13,6 +13,9 @@ enum Command : unsigned {
   kCmdUtf8,
   kCmdUtf16LE,
   kCmdUtf16BE,
+  kCmdCopy,
+  kCmdSelectAll,
+  kCmdWrap,
 };
 
 }  // namespace pell::viewer

@@ -13,7 +13,7 @@ namespace {
 
 // A view window of the loaded file, which it then owns; null on failure,
 // the file freed.
-HWND OpenView(HWND parentWin, MappedFile& f) {
+HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
   if (!v || !RegisterViewClass()) {
     if (v) HeapFree(GetProcessHeap(), 0, v);
@@ -23,6 +23,8 @@ HWND OpenView(HWND parentWin, MappedFile& f) {
   *v = View{};
   v->file = f;
   v->hex = StartsInHex(v->file);
+  // Wrapped from the first size on, so that no other scroll range shows.
+  v->wrap.on = (showFlags & lcp_wraptext) != 0 || LoadSettings().wrap;
   BuildAnsiTable();
   bool adopted = false;
   HWND wnd = CreateViewWindow(parentWin, v, adopted);
@@ -34,6 +36,7 @@ HWND OpenView(HWND parentWin, MappedFile& f) {
     }
     return nullptr;
   }
+  if (v->wrap.on && !v->wrap.firstRow) OnSize(*v);
   SetFocus(wnd);
   return wnd;
 }
@@ -47,20 +50,21 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && !reserved) {
     UnregisterViewClass();
     FreeSharedFont();
+    FreeSearchTables();
   }
   return TRUE;
 }
 
-__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int /*showFlags*/) {
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int showFlags) {
   MappedFile f;
   if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
-  return OpenView(parentWin, f);
+  return OpenView(parentWin, f, showFlags);
 }
 
-__declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int /*showFlags*/) {
+__declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int showFlags) {
   MappedFile f;
   if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
-  return OpenView(parentWin, f);
+  return OpenView(parentWin, f, showFlags);
 }
 
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND listWin) {
@@ -85,6 +89,44 @@ __declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* p
     return;
   }
   SetSettingsFile(params->DefaultIniName, sizeof params->DefaultIniName);
+}
+
+__declspec(dllexport) int WINAPI ListSearchTextW(HWND listWin, WCHAR* searchString, int searchParameter) {
+  View* v = ViewOf(listWin);
+  return v ? SearchView(*v, searchString, searchParameter) : LISTPLUGIN_ERROR;
+}
+
+// The 8-bit text is in the ANSI code page.
+__declspec(dllexport) int WINAPI ListSearchText(HWND listWin, char* searchString, int searchParameter) {
+  View* v = ViewOf(listWin);
+  if (!v || !searchString) return LISTPLUGIN_ERROR;
+  int length = MultiByteToWideChar(CP_ACP, 0, searchString, -1, nullptr, 0);
+  if (length <= 1) return LISTPLUGIN_ERROR;
+  HANDLE heap = GetProcessHeap();
+  wchar_t* wide = static_cast<wchar_t*>(HeapAlloc(heap, 0, sizeof(wchar_t) * size_t(length)));
+  if (!wide) return LISTPLUGIN_ERROR;
+  int result = MultiByteToWideChar(CP_ACP, 0, searchString, -1, wide, length) == length
+                   ? SearchView(*v, wide, searchParameter)
+                   : LISTPLUGIN_ERROR;
+  HeapFree(heap, 0, wide);
+  return result;
+}
+
+__declspec(dllexport) int WINAPI ListSendCommand(HWND listWin, int command, int parameter) {
+  View* v = ViewOf(listWin);
+  if (!v) return LISTPLUGIN_ERROR;
+  switch (command) {
+    case lc_copy:
+      return CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
+    case lc_selectall:
+      SelectAll(*v);
+      return LISTPLUGIN_OK;
+    case lc_newparams:
+      SetWrap(*v, (parameter & lcp_wraptext) != 0);
+      return LISTPLUGIN_OK;
+    default:
+      return LISTPLUGIN_ERROR;
+  }
 }
 
 }  // extern "C"

@@ -5,8 +5,6 @@
 
 namespace pell::viewer {
 
-uint32_t RowCount(const View& v) { return v.hex ? HexRowCount(v.file.size) : v.file.doc.lines.count; }
-
 void PaintHex(View& v) {
   scoped::PaintDc dc(v.wnd);
   scoped::Selection font(dc, v.font);

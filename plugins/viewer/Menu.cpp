@@ -5,8 +5,9 @@
 //   H  text / hex
 //   D  the encoding as detected   A  the ANSI code page   S  the OEM (DOS) code page
 //   U  UTF-8                      L  UTF-16 LE            B  UTF-16 BE
-// Never here: W (wrap), Ctrl+A, Ctrl+C, and the host's Escape, F3, F7 and
-// Ctrl+F. The menu key is taken, down and up; Shift+F10 must reach
+//   W  wrap lines at the window's width
+// Ctrl+A and Ctrl+C are the selection's own keys, shown here only. Never
+// taken: the host's Escape, F3, F7 and Ctrl+F. The menu key is taken, down and up; Shift+F10 must reach
 // DefWindowProc, which turns it into WM_CONTEXTMENU.
 #include <windowsx.h>
 
@@ -43,7 +44,16 @@ bool Reads(const View& v) {
 
 const wchar_t kEncoding[] = L"&Encoding";
 
+void ToggleWrap(View& v) {
+  SetWrap(v, !v.wrap.on);
+  SaveSetting(kWrapSetting, v.wrap.on ? 1 : 0);
+}
+
 const MenuRow kRows[] = {
+    {kCmdCopy, L"&Copy", L"Ctrl+C", 0, nullptr, Mark::None, [](View& v) { CopySelection(v); }, nullptr},
+    {kCmdSelectAll, L"Select &all", L"Ctrl+A", 0, nullptr, Mark::None, SelectAll, nullptr},
+    {0, nullptr, nullptr, 0, nullptr, Mark::None, nullptr, nullptr},
+    {kCmdWrap, L"&Wrap lines", L"W", 'W', nullptr, Mark::Check, ToggleWrap, [](const View& v) { return v.wrap.on; }},
     {kCmdText, L"&Text", L"H", 'H', nullptr, Mark::Radio, [](View& v) { UserSetsHex(v, false); },
      [](const View& v) { return !v.hex; }},
     {kCmdHex, L"&Hex", L"H", 'H', nullptr, Mark::Radio, [](View& v) { UserSetsHex(v, true); },

@@ -140,5 +140,16 @@ uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out)
 // HexTextLength gives the units that HexText writes.
 uint32_t HexTextLength(uint32_t size, uint32_t from, uint32_t to);
 uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out);
+// The cell that holds byte `offset` of the line, searched forward from
+// `from` (a cell start); the line's end when the offset is past it.
+Cursor SeekOffset(const Line& line, uint32_t offset, Cursor from);
+
+// The cell after the one at `at` (the line's end stays where it is).
+Cursor NextCell(const Line& line, Cursor at);
+
+// The UTF-16 text of the cells in bytes [from, to) of the line (cell
+// starts), each as shown except that a tab stays a tab. With `out` null
+// only counts; `out` needs room for (to - from) units. Returns the units.
+uint32_t LineText(const Line& line, uint32_t from, uint32_t to, char16_t* out);
 
 }  // namespace pell::viewer

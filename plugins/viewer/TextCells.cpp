@@ -255,4 +255,46 @@ uint32_t LineColumns(const Line& line) {
   return SeekColumn(line, kNone, Cursor{}).column;
 }
 
+Cursor SeekOffset(const Line& line, uint32_t offset, Cursor from) {
+  Cursor c = from.offset <= offset ? from : Cursor{};
+  uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
+  while (c.offset < line.size && c.offset < offset) {
+    uint32_t run = PlainRun(line, c.offset, (offset - c.offset) / unitBytes);
+    c.offset += run * unitBytes;
+    c.column += run;
+    if (c.offset >= line.size || c.offset >= offset) break;
+    Step s = NextStep(line, c.offset);
+    if (c.offset + s.len > offset) break;
+    c.column += CellWidth(s.cp, c.column);
+    c.offset += s.len;
+  }
+  return c;
+}
+
+Cursor NextCell(const Line& line, Cursor at) {
+  if (at.offset >= line.size) return at;
+  Step s = NextStep(line, at.offset);
+  return {at.offset + s.len, at.column + CellWidth(s.cp, at.column)};
+}
+
+uint32_t LineText(const Line& line, uint32_t from, uint32_t to, char16_t* out) {
+  uint32_t units = 0;
+  if (to > line.size) to = line.size;
+  for (uint32_t off = from; off < to;) {
+    Step s = NextStep(line, off);
+    if (s.cp >= 0x10000) {
+      if (out) {
+        out[units] = char16_t(0xD800 + ((s.cp - 0x10000) >> 10));
+        out[units + 1] = char16_t(0xDC00 + ((s.cp - 0x10000) & 0x3FF));
+      }
+      units += 2;
+    } else {
+      if (out) out[units] = char16_t(s.cp);
+      ++units;
+    }
+    off += s.len;
+  }
+  return units;
+}
+
 }  // namespace pell::viewer

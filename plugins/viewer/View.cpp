@@ -19,7 +19,10 @@ uint32_t MaxTop(const View& v) {
   return n > v.rows ? n - v.rows : 0;
 }
 
-uint32_t MaxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0; }
+// Wrapped rows fit the window: nothing to scroll sideways.
+uint32_t WidthOf(const View& v) { return v.wrap.on ? 0 : v.width; }
+
+uint32_t MaxLeft(const View& v) { return WidthOf(v) > v.cols ? WidthOf(v) - v.cols : 0; }
 
 enum Bars { kVert = 1, kHorz = 2, kBoth = 3 };
 
@@ -37,7 +40,7 @@ void UpdateBars(View& v, int which = kBoth) {
     SetScrollInfo(v.wnd, SB_VERT, &si, redraw);
   }
   if (which & kHorz) {
-    si.nMax = v.width ? int(v.width - 1) : 0;
+    si.nMax = WidthOf(v) ? int(WidthOf(v) - 1) : 0;
     si.nPage = v.cols;
     si.nPos = int(v.left);
     SetScrollInfo(v.wnd, SB_HORZ, &si, redraw);
@@ -125,12 +128,16 @@ void ShowFile(View& v, MappedFile& f) {
   if (v.hex) v.width = kHexRowWidth;
   for (ResumePoint& r : v.resume) r = ResumePoint{};
   FollowScript(v);
+  ClearSelection(v);
+  FreeWrap(v);
+  Rewrap(v);
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
 }
 
 void OnSize(View& v) {
   Measure(v);
+  Rewrap(v);
   uint32_t t = uint32_t(Clamp(v.top, MaxTop(v))), l = uint32_t(Clamp(v.left, MaxLeft(v)));
   if (t != v.top || l != v.left) {
     v.top = t;
@@ -154,25 +161,33 @@ void Paint(View& v) {
     static char16_t text[2 * kMaxCells + 2];
     static uint8_t widths[2 * kMaxCells + 2];
     static INT dx[2 * kMaxCells + 2];
-    const LineIndex& lines = v.file.doc.lines;
+    uint32_t rowCount = RowCount(v);
     const RECT& area = dc.Area();
     int first = area.top / v.cellHeight, last = (area.bottom + v.cellHeight - 1) / v.cellHeight;
     for (int r = first < 0 ? 0 : first; r < last; ++r) {
       RECT row{rc.left, r * v.cellHeight, rc.right, (r + 1) * v.cellHeight};
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
-      if (index < lines.count) {
-        Line line = LineAt(v.file.doc, uint32_t(index), CodePageTable(v));
+      RowSpan span;
+      if (index < rowCount) {
+        span = RowAt(v, uint32_t(index));
+        const Line& line = span.text;
+        uint32_t shown = cells;
+        if (v.wrap.on && span.end.column - span.start.column < shown) shown = span.end.column - span.start.column;
         Cursor end;
-        n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text, widths, &end);
+        n = RenderCells(line, span.start, span.firstCol, shown, text, widths, &end);
         for (UINT i = 0; i < n; ++i) dx[i] = widths[i] * v.cellWidth;
         // Tabs and wide characters can make a line wider than its count of
         // code units.
-        uint32_t w = line.size <= kLongLine ? LineColumns(line) : end.offset >= line.size ? end.column : 0;
-        if (w > widest) widest = w;
+        if (!v.wrap.on) {
+          uint32_t w = line.size <= kLongLine ? LineColumns(line) : end.offset >= line.size ? end.column : 0;
+          if (w > widest) widest = w;
+        }
       }
       ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text), n,
                   n ? dx : nullptr);
+      if (span.line != kNone)
+        PaintSelection(v, dc, span, row, reinterpret_cast<const wchar_t*>(text), n, dx);
     }
   }
   if (widest != v.width) {
@@ -226,6 +241,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
   if (OnCommandKey(v, key)) return true;
+  if (OnSelectionKey(v, key)) return true;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {
@@ -250,10 +266,37 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
         left = MaxLeft(v);
       }
       break;
-    default: return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+      return false;
+    default:
+      // F3, F7, Ctrl+F and the like are the host's.
+      PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);
+      return true;
   }
   ScrollTo(v, top, left);
   return true;
+}
+
+
+void ScrollView(View& v, int64_t top, int64_t left) { ScrollTo(v, top, left); }
+
+uint32_t RowCount(const View& v) {
+  if (v.hex) return HexRowCount(v.file.size);
+  return v.wrap.on ? v.wrap.total : v.file.doc.lines.count;
+}
+
+RowSpan RowAt(View& v, uint32_t row) {
+  if (v.wrap.on) return WrapRowAt(v, row);
+  RowSpan s;
+  if (row >= v.file.doc.lines.count) return s;
+  s.line = row;
+  s.text = LineAt(v.file.doc, row, CodePageTable(v));
+  s.start = LeftEdgeOf(v, s.text, row);
+  s.firstCol = v.left;
+  s.end = {s.text.size, kNone};
+  return s;
 }
 
 }  // namespace pell::viewer

@@ -30,6 +30,46 @@ struct ResumePoint {
 // How the user reads the file, over what it says of itself; Auto is what
 // it says. Ansi and Oem differ only in the code page's table.
 enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE };
+// The selection: bytes of the document between the anchor and the caret.
+struct Selection {
+  uint32_t anchor = 0, caret = 0;
+  bool dragging = false;
+};
+
+// A row of a wrapped line that a paint or a walk reached, to resume from.
+struct WrapResume {
+  uint32_t line = kNone, row = 0;
+  Cursor at;
+};
+
+// Starts of every kMarkStep-th row of one long line, as walks found them,
+// so that going back up a wrapped long line does not walk it from its start.
+inline constexpr uint32_t kMarkStep = 1024;
+struct RowMarks {
+  uint32_t line = kNone;
+  Cursor* at = nullptr;  // at[j]: the start of row j * kMarkStep; `count` known
+  uint32_t count = 0, cap = 0;
+};
+
+// Rows of the lines while wrapping: firstRow[i] is line i's first row.
+struct Wrapping {
+  bool on = false;
+  uint32_t cellsPerRow = 0;
+  uint32_t* firstRow = nullptr;  // lines + 1 entries
+  uint32_t total = 0;
+  WrapResume resume[kResumePoints];
+  RowMarks marks;
+};
+
+// What one row of the window shows.
+struct RowSpan {
+  uint32_t line = kNone;  // kNone: below the last row
+  Line text{};
+  Cursor start;           // the row's first cell (no wrap: the cell at the left edge)
+  uint32_t firstCol = 0;  // the column at the window's left edge
+  Cursor end;             // wrap: the next row's start; no wrap: the line's end
+  bool lastOfLine = true;
+};
 
 struct View {
   HWND wnd = nullptr;
@@ -45,6 +85,8 @@ struct View {
   Charset charset = Charset::Auto;  // until another file is opened
   UINT dpi = 0;                     // the font's
   Script script = Script::Other;    // the text's, which the font follows
+  Selection sel;
+  Wrapping wrap;
 };
 
 // MappedFile.cpp
@@ -82,10 +124,40 @@ void Paint(View& v);
 void OnScroll(View& v, int bar, WPARAM wp);
 void OnWheel(View& v, int delta, bool horizontal);
 bool OnKey(View& v, WPARAM key, LPARAM lp);
+void ScrollView(View& v, int64_t top, int64_t left);
+// Rows the view scrolls through: lines, their wrapped rows, or rows of bytes.
+uint32_t RowCount(const View& v);
+RowSpan RowAt(View& v, uint32_t row);
+
+// WrapView.cpp: rows of wrapped lines.
+void SetWrap(View& v, bool on);
+void Rewrap(View& v);  // after the width or the file changed
+void FreeWrap(View& v);
+RowSpan WrapRowAt(View& v, uint32_t row);
+// The row that holds byte `offset` of the document.
+uint32_t RowOfOffset(View& v, uint32_t offset);
+
+// Selection.cpp: the selection, the caret keys, the mouse and the clipboard.
+bool CopySelection(View& v);
+void SelectAll(View& v);
+void ClearSelection(View& v);
+void Select(View& v, uint32_t anchor, uint32_t caret);
+// Scrolls bytes [from, to) of the document into view, their start first.
+void RevealRange(View& v, uint32_t from, uint32_t to);
+// Ctrl+A, Ctrl+C, W and the Shift keys; false for keys it does not take.
+bool OnSelectionKey(View& v, WPARAM key);
+void OnMouseDown(View& v, int x, int y, bool shift);
+void OnMouseMove(View& v, int x, int y);
+void OnMouseUp(View& v);
+void OnDoubleClick(View& v, int x, int y);
+void PaintSelection(View& v, HDC dc, const RowSpan& span, const RECT& row, const wchar_t* text,
+                    UINT n, const INT* dx);
+
+// Find.cpp: ListSearchText's work on a view.
+int SearchView(View& v, const wchar_t* text, int flags);
+void FreeSearchTables();
 
 // HexView.cpp
-// Rows the view scrolls through: lines, or rows of bytes in hex.
-uint32_t RowCount(const View& v);
 void PaintHex(View& v);
 
 // Modes.cpp: text or hex, and the encoding; each keeps the top of the view

@@ -1,4 +1,6 @@
 // The viewer's window class and its window procedure.
+#include <windowsx.h>
+
 #include "View.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -70,7 +72,19 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
-      SetFocus(wnd);
+      OnMouseDown(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_LBUTTONUP:
+      OnMouseUp(*v);
+      return 0;
+    case WM_CAPTURECHANGED:
+      v->sel.dragging = false;
       return 0;
     // The menu key opens the menu on its release, here on every system, so
     // that DefWindowProc never opens it a second time.
@@ -101,6 +115,7 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY:
       SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
       FreeFile(v->file);
+      FreeWrap(*v);
       HeapFree(GetProcessHeap(), 0, v);
       return 0;
   }
@@ -115,6 +130,7 @@ bool RegisterViewClass() {
   if (gClassReady) return true;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = WndProc;
   wc.hInstance = Self();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));

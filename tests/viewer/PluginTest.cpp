@@ -1,5 +1,6 @@
 // Loads the built Pell2.wlx in process and drives it through its exports and
-// window messages, as a host would.
+// window messages, as a host would: showing, scrolling, finding, selecting,
+// copying and wrapping.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "ModulePath.h"
 #include "ScopedGdi.h"
 #include "case_name.h"
+#include "clipboard.h"
 #include "screen_pixels.h"
 #include "window_query.h"
 
@@ -26,6 +28,9 @@ struct Plugin {
   ListCloseWindowProc* close = nullptr;
   ListOpnFileProc* open = nullptr;
   ListSetDefaultParamsProc* setParams = nullptr;
+  ListSearchTextProc* search = nullptr;
+  ListSearchTextWProc* searchW = nullptr;
+  ListSendCommandProc* command = nullptr;
 };
 
 template <typename Proc>
@@ -42,6 +47,9 @@ const Plugin& ThePlugin() {
       q.close = Export<ListCloseWindowProc>(q.module, "ListCloseWindow");
       q.open = Export<ListOpnFileProc>(q.module, "ListOpnFile");
       q.setParams = Export<ListSetDefaultParamsProc>(q.module, "ListSetDefaultParams");
+      q.search = Export<ListSearchTextProc>(q.module, "ListSearchText");
+      q.searchW = Export<ListSearchTextWProc>(q.module, "ListSearchTextW");
+      q.command = Export<ListSendCommandProc>(q.module, "ListSendCommand");
     }
     return q;
   }();
@@ -116,8 +124,8 @@ class ViewerPlugin : public ::testing::Test {
     return path;
   }
 
-  HWND Load(const std::string& path) {
-    return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), lcp_forceshow);
+  HWND Load(const std::string& path, int flags = lcp_forceshow) {
+    return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), flags);
   }
   int Open(HWND w, const std::string& path) { return ThePlugin().open(w, const_cast<char*>(path.c_str())); }
 
@@ -149,6 +157,15 @@ class ViewerPlugin : public ::testing::Test {
     SetKeyboardState(keys);
   }
   static void Key(HWND w, WPARAM vk, bool ctrl = false) { Send(w, WM_KEYDOWN, vk, ctrl); }
+  static void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl) {
+    BYTE keys[256] = {};
+    if (ctrl) keys[VK_CONTROL] = 0x80;
+    if (shift) keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageA(w, WM_KEYDOWN, vk, 1);
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  }
 
   // Pixels of the window's client area that differ from the window colour,
   // once it has painted.
@@ -811,6 +828,10 @@ MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
 }
 
 const std::vector<std::wstring> kTextMenu = {
+    L"&Copy\tCtrl+C",
+    L"Select &all\tCtrl+A",
+    L"-",
+    L"&Wrap lines\tW",
     L"&Text\tH|checked|radio",
     L"&Hex\tH|radio",
     L"-",
@@ -846,10 +867,10 @@ TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
   MenuSeen chosen = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
   ASSERT_TRUE(chosen.open);
   std::vector<std::wstring> expect = kTextMenu;
-  expect[0] = L"&Text\tH|radio";
-  expect[1] = L"&Hex\tH|checked|radio";
-  expect[4] = L"&Encoding>Auto-&detect\tD|radio";
-  expect[7] = L"&Encoding>&UTF-8\tU|checked|radio";
+  expect[4] = L"&Text\tH|radio";
+  expect[5] = L"&Hex\tH|checked|radio";
+  expect[8] = L"&Encoding>Auto-&detect\tD|radio";
+  expect[11] = L"&Encoding>&UTF-8\tU|checked|radio";
   EXPECT_EQ(chosen.rows, expect);
   EXPECT_TRUE(InHex(w, Lines(20).size()));
   ThePlugin().close(w);
@@ -969,6 +990,32 @@ TEST_F(ViewerSettingsTest, TheModeChosenIsWrittenAndReadAtTheNextLoad) {
   EXPECT_EQ(Mode(), 0);
 }
 
+TEST_F(ViewerSettingsTest, WrapChosenByTheUserIsWrittenAndReadAtTheNextLoad) {
+  std::string path = Write("wide.txt", std::string(5000, 'x'));
+  auto wrapped = [](HWND w) { return Bar(w, SB_VERT).nMax > 0; };
+  SetIni(ini_);
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(wrapped(w));
+  // The host's flag is the host's: nothing is written for it.
+  ThePlugin().command(w, lc_newparams, lcp_wraptext);
+  EXPECT_TRUE(wrapped(w));
+  EXPECT_FALSE(IniExists());
+  ThePlugin().command(w, lc_newparams, 0);
+  Key(w, 'W');
+  EXPECT_TRUE(wrapped(w));
+  EXPECT_EQ(GetPrivateProfileIntA("Pell2", "Wrap", -1, ini_.c_str()), 1);
+  ThePlugin().close(w);
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(wrapped(w)) << "the wrap read back";
+  SendMessageA(w, WM_COMMAND, kCmdWrap, 0);
+  EXPECT_FALSE(wrapped(w));
+  EXPECT_EQ(GetPrivateProfileIntA("Pell2", "Wrap", -1, ini_.c_str()), 0);
+  ThePlugin().close(w);
+}
+
 TEST_F(ViewerSettingsTest, ANameThatFillsTheStructureIsNoName) {
   ListDefaultParamStruct params{};
   params.size = sizeof params;
@@ -1026,5 +1073,349 @@ TEST_P(ViewerHostileSettings, ReadsOnlyASmallNumberInRange) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewerHostileSettings, ::testing::ValuesIn(kHostileSettings),
                          pelltest::CaseName());
+
+// What lc_copy puts on the clipboard: the selection, or the marker.
+std::wstring Copied(HWND w) {
+  pelltest::MarkClipboard();
+  ThePlugin().command(w, lc_copy, 0);
+  return pelltest::ClipboardText();
+}
+
+// Pixels of the client area in the selection's colour, once painted.
+int Highlighted(HWND w) {
+  UpdateWindow(w);
+  RECT rc = pelltest::ClientRect(w);
+  int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  scoped::WindowDc dc(w);
+  HDC mem = CreateCompatibleDC(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, width, height, dc, rc.left, rc.top, SRCCOPY);
+  COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+  DWORD want = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+  int n = 0;
+  const DWORD* px = static_cast<const DWORD*>(bits);
+  for (int i = 0; bits && i < width * height; ++i) n += (px[i] & 0xFFFFFF) == want;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return n;
+}
+
+// The viewer's cell, from the font it answers with.
+SIZE CellOf(HWND w) {
+  scoped::WindowDc dc(w);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  return {tm.tmAveCharWidth, tm.tmHeight};
+}
+
+std::string FindFile() {
+  std::string s = "alpha betamax Beta gamma\nbeta BETA\n";
+  for (int i = 2; i < 500; ++i) s += "filler " + std::to_string(i) + "\n";
+  s += "bEtA\n" + std::string(400, '.') + "BeTa" + std::string(100, '.') + "\n";
+  return s;
+}
+
+// One call of ListSearchTextW (or ListSearchText) on the same window, in
+// order: what it returns, what is selected then, and the line it shows.
+struct FindStep {
+  const char* what;
+  const wchar_t* text;
+  int flags;
+  bool found;
+  const wchar_t* selected;
+  int line;  // -1: not looked at
+  int column;
+  bool narrow;
+};
+
+const FindStep kFindSteps[] = {
+    {"first", L"beta", lcs_findfirst, true, L"beta", 0, 6, false},
+    {"first whole word", L"beta", lcs_findfirst | lcs_wholewords, true, L"Beta", 0, 14, false},
+    {"next whole word", L"beta", lcs_wholewords, true, L"beta", 1, 0, false},
+    {"next", L"beta", 0, true, L"BETA", 1, 5, false},
+    {"next far down", L"beta", 0, true, L"bEtA", 500, 0, false},
+    {"next far right", L"beta", 0, true, L"BeTa", 501, 400, false},
+    {"no next after the last", L"beta", 0, false, L"BeTa", 501, 400, false},
+    {"previous", L"beta", lcs_backwards, true, L"bEtA", 500, 0, false},
+    {"first with case", L"BETA", lcs_findfirst | lcs_matchcase, true, L"BETA", 1, 5, false},
+    {"first from the bottom", L"beta", lcs_findfirst | lcs_backwards, true, L"BeTa", 501, 400, false},
+    {"not found", L"zeta", lcs_findfirst, false, L"BeTa", -1, 0, false},
+    {"8-bit entry point", L"gamma", lcs_findfirst, true, L"gamma", 0, 19, true},
+};
+
+TEST_F(ViewerPlugin, FindSelectsEachMatchAndScrollsItIntoView) {
+  const Plugin& p = ThePlugin();
+  ASSERT_TRUE(p.search && p.searchW && p.command);
+  HWND w = Load(Write("find.txt", FindFile()));
+  ASSERT_NE(w, nullptr);
+  for (const FindStep& step : kFindSteps) {
+    SCOPED_TRACE(step.what);
+    int result;
+    if (step.narrow) {
+      char narrow[64];
+      WideCharToMultiByte(CP_ACP, 0, step.text, -1, narrow, sizeof narrow, nullptr, nullptr);
+      result = p.search(w, narrow, step.flags);
+    } else {
+      result = p.searchW(w, const_cast<WCHAR*>(step.text), step.flags);
+    }
+    EXPECT_EQ(result, step.found ? LISTPLUGIN_OK : LISTPLUGIN_ERROR);
+    EXPECT_EQ(Copied(w), step.selected);
+    if (step.line < 0) continue;
+    SCROLLINFO v = Bar(w, SB_VERT), h = Bar(w, SB_HORZ);
+    EXPECT_LE(v.nPos, step.line);
+    EXPECT_LT(step.line, v.nPos + int(v.nPage));
+    EXPECT_LE(h.nPos, step.column);
+    EXPECT_LE(step.column + 4, h.nPos + int(h.nPage));
+  }
+  EXPECT_GT(Highlighted(w), 0);
+  ThePlugin().close(w);
+}
+
+// Case beyond ASCII by the system's rules, in each encoding of a file.
+struct FindCase {
+  friend void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string bytes;
+  const wchar_t* text;
+  const wchar_t* found;
+  UINT codePage;  // the ANSI code page the row needs; 0: any
+};
+
+std::string Le(const std::wstring& s) {
+  std::string out = "\xFF\xFE";
+  for (wchar_t c : s) out += std::string{char(c & 0xFF), char(c >> 8)};
+  return out;
+}
+
+std::string Be(const std::wstring& s) {
+  std::string out = "\xFE\xFF";
+  for (wchar_t c : s) out += std::string{char(c >> 8), char(c & 0xFF)};
+  return out;
+}
+
+const FindCase kFindCases[] = {
+    {"Utf8Cyrillic", "x \xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", L"\u043f\u0440\u0438\u0432\u0435\u0442",
+     L"\u041f\u0420\u0418\u0412\u0415\u0422", 0},
+    {"Utf16LeGreek", Le(L"abc \u03a3\u039f\u03a6\u0399\u0391"), L"\u03c3\u03bf\u03c6\u03b9\u03b1",
+     L"\u03a3\u039f\u03a6\u0399\u0391", 0},
+    {"Utf16BeCyrillic", Be(L"x \u0434\u043e\u043c"), L"\u0414\u041e\u041c", L"\u0434\u043e\u043c", 0},
+    {"AnsiLatin", "the CAF\xC9", L"caf\u00e9", L"CAF\u00c9", 1252},
+};
+
+class ViewerPluginFind : public ViewerPlugin, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(ViewerPluginFind, IgnoresCaseByTheSystemsRules) {
+  const FindCase& c = GetParam();
+  if (c.codePage && GetACP() != c.codePage) GTEST_SKIP() << "needs code page " << c.codePage;
+  HWND w = Load(Write(std::string(c.name) + ".txt", c.bytes));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(c.text), lcs_findfirst), LISTPLUGIN_OK);
+  EXPECT_EQ(Copied(w), c.found);
+  EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(c.text), lcs_findfirst | lcs_matchcase), LISTPLUGIN_ERROR);
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginFind, ::testing::ValuesIn(kFindCases), pelltest::CaseName());
+
+TEST_F(ViewerPlugin, SelectAllAndCopyPutUnicodeTextWithCrLfOnTheClipboard) {
+  HWND w = Load(Write("copy.txt", "one\ttwo\nthree\r\n\xC3\xA9t\xC3\xA9\rfour"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Copied(w), L"<marker>") << "nothing is selected yet";
+  EXPECT_EQ(ThePlugin().command(w, lc_copy, 0), LISTPLUGIN_ERROR);
+  EXPECT_EQ(Highlighted(w), 0);
+  EXPECT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  EXPECT_GT(Highlighted(w), 0);
+  const wchar_t* all = L"one\ttwo\r\nthree\r\n\u00e9t\u00e9\r\nfour";
+  EXPECT_EQ(Copied(w), all);
+  // The same through the keys the viewer keeps for itself.
+  Key(w, VK_HOME, true);
+  Key(w, 'A', true);
+  pelltest::MarkClipboard();
+  Key(w, 'C', true);
+  EXPECT_EQ(pelltest::ClipboardText(), all);
+  EXPECT_EQ(ThePlugin().command(w, lc_setpercent, 50), LISTPLUGIN_ERROR);
+  EXPECT_EQ(ThePlugin().command(w, 99, 0), LISTPLUGIN_ERROR);
+  ThePlugin().close(w);
+}
+
+// Shift with the caret keys, from no selection, on the same window in order.
+struct SelectStep {
+  const char* what;
+  WPARAM key;
+  bool ctrl;
+  const wchar_t* selected;
+};
+
+const SelectStep kSelectSteps[] = {
+    {"Shift+Right", VK_RIGHT, false, L"h"},
+    {"Shift+Right again", VK_RIGHT, false, L"he"},
+    {"Shift+Down", VK_DOWN, false, L"hello world\r\nse"},
+    {"Shift+End", VK_END, false, L"hello world\r\nsecond line"},
+    {"Shift+Right over the line end", VK_RIGHT, false, L"hello world\r\nsecond line\r\n"},
+    {"Shift+Left", VK_LEFT, false, L"hello world\r\nsecond line"},
+    {"Shift+Home", VK_HOME, false, L"hello world\r\n"},
+    {"Shift+Up", VK_UP, false, nullptr},
+    {"Ctrl+Shift+End", VK_END, true, L"hello world\r\nsecond line\r\nthird"},
+    {"Shift+Page Up", VK_PRIOR, false, L"hello"},
+};
+
+TEST_F(ViewerPlugin, ShiftKeysMoveTheSelectionsEnd) {
+  HWND w = Load(Write("keys.txt", "hello world\nsecond line\nthird"));
+  ASSERT_NE(w, nullptr);
+  for (const SelectStep& step : kSelectSteps) {
+    SCOPED_TRACE(step.what);
+    KeyWith(w, step.key, true, step.ctrl);
+    EXPECT_EQ(Copied(w), step.selected ? step.selected : L"<marker>");
+  }
+  // Without Shift the keys scroll and keep the selection.
+  KeyWith(w, VK_END, true, true);
+  KeyWith(w, VK_DOWN, false, false);
+  EXPECT_EQ(Copied(w), L"hello world\r\nsecond line\r\nthird");
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
+  HWND w = Load(Write("mouse.txt", "hello world\nsecond line\n" + Lines(200)));
+  ASSERT_NE(w, nullptr);
+  SIZE cell = CellOf(w);
+  auto at = [&](int col, int row) { return MAKELPARAM(col * cell.cx + 1, row * cell.cy + cell.cy / 2); };
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 0));
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(4, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(4, 0));
+  EXPECT_EQ(Copied(w), L"ell");
+  const int shown = Highlighted(w);
+  EXPECT_GT(shown, 0);
+  SendMessageA(w, WM_MOUSEMOVE, 0, at(9, 1));
+  EXPECT_EQ(Copied(w), L"ell") << "a move without the button";
+  // The selection stays on its text while the view scrolls.
+  SendMessageA(w, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(Highlighted(w), 0);
+  SendMessageA(w, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Highlighted(w), shown);
+  EXPECT_EQ(Copied(w), L"ell");
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at(6, 1));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(6, 1));
+  EXPECT_EQ(Copied(w), L"ello world\r\nsecond");
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(8, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(8, 0));
+  EXPECT_EQ(Copied(w), L"world");
+  ThePlugin().close(w);
+}
+
+// Rows when wrapped at the window's width: a line of 1000 cells, and a short one.
+int WrappedRows(int cols) { return (1000 + cols - 1) / cols + 1; }
+
+TEST_F(ViewerPlugin, WrapFollowsNewParamsTheWKeyAndTheLoadFlag) {
+  std::string path = Write("wide.txt", std::string(1000, 'x') + "\nshort\n");
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  const int cols = int(Bar(w, SB_HORZ).nPage);
+  ASSERT_GT(cols, 1);
+  struct {
+    const char* what;
+    bool newParams;
+    bool wrapped;
+  } steps[] = {{"lc_newparams with wrap", true, true}, {"lc_newparams without", true, false},
+               {"W", false, true}, {"W again", false, false}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.newParams)
+      EXPECT_EQ(ThePlugin().command(w, lc_newparams, step.wrapped ? lcp_wraptext : 0), LISTPLUGIN_OK);
+    else
+      Key(w, 'W');
+    EXPECT_EQ(Bar(w, SB_VERT).nMax + 1, step.wrapped ? WrappedRows(cols) : 2);
+    EXPECT_EQ(Bar(w, SB_HORZ).nMax, step.wrapped ? 0 : 999);
+  }
+  ThePlugin().close(w);
+
+  w = Load(path, lcp_forceshow | lcp_wraptext);
+  ASSERT_NE(w, nullptr);
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_EQ(v.nMax + 1, WrappedRows(cols));
+  // Line-exact in rows: the end shows the last rows, and the short line.
+  Key(w, VK_END, true);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, LastPageStart(Bar(w, SB_VERT)));
+  EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(L"short"), lcs_findfirst), LISTPLUGIN_OK);
+  EXPECT_EQ(Copied(w), L"short");
+  KeyWith(w, VK_HOME, true, true);
+  KeyWith(w, VK_RIGHT, true, false);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 0) << "the caret went to the first row";
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, WrappedHugeLineScrollsToItsLastRow) {
+  std::string path = Write("oneline.txt", std::string(4 << 20, 'x'));
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  const int cols = int(Bar(w, SB_HORZ).nPage);
+  ThePlugin().close(w);
+  w = Load(path, lcp_forceshow | lcp_wraptext);
+  ASSERT_NE(w, nullptr);
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_EQ(v.nMax + 1, ((4 << 20) + cols - 1) / cols);
+  Key(w, VK_END, true);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, LastPageStart(Bar(w, SB_VERT)));
+  EXPECT_GT(Ink(w), 0);
+  Key(w, VK_PRIOR);
+  EXPECT_GT(Ink(w), 0);
+  Key(w, VK_HOME, true);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 0);
+  ThePlugin().close(w);
+}
+
+// Keys the viewer does not use reach the host, which finds and closes.
+struct UpKey {
+  const char* name;
+  WPARAM key;
+  bool ctrl;
+};
+
+class ViewerPluginUpKey : public ViewerPlugin, public ::testing::WithParamInterface<UpKey> {};
+
+TEST_P(ViewerPluginUpKey, GoesToTheParent) {
+  const UpKey& k = GetParam();
+  HWND w = Load(Write("a.txt", "a"));
+  ASSERT_NE(w, nullptr);
+  Key(w, k.key, k.ctrl);
+  DWORD until = GetTickCount() + 5000;
+  MSG m;
+  while (gParentKeys.count == 0 && GetTickCount() < until) {
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+    else
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  EXPECT_EQ(gParentKeys.count, 1);
+  EXPECT_EQ(gParentKeys.wp, k.key);
+  ThePlugin().close(w);
+}
+
+const UpKey kUpKeys[] = {{"F3", VK_F3, false}, {"F7", VK_F7, false}, {"CtrlF", 'F', true}, {"Tab", VK_TAB, false}};
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginUpKey, ::testing::ValuesIn(kUpKeys), pelltest::CaseName());
+
+// In the hex view a copy is the rows as shown, offsets and all.
+TEST_F(ViewerPlugin, CopyInTheHexViewTakesTheRowsAsShown) {
+  const std::string bytes("\0\x01" "ABCDEFGHIJKLMNOPQ", 19);
+  HWND w = Load(Write("copy.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InHex(w, bytes.size()));
+  ASSERT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  std::wstring copied = Copied(w);
+  EXPECT_EQ(copied.substr(0, 78), L"00000000  00 01 41 42 43 44 45 46  47 48 49 4A 4B 4C 4D 4E  ..ABCDEFGHIJKLMN\r\n");
+  EXPECT_EQ(copied.substr(78, 15), L"00000010  4F 50") << pelltest::Utf8(copied);
+  EXPECT_EQ(copied.back(), L'Q');
+  ThePlugin().close(w);
+}
 
 }  // namespace

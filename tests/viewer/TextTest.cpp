@@ -1,4 +1,5 @@
-// The viewer's text model by table: encodings, line index, decoding, tabs.
+// The viewer's text model by table: encodings, line index, decoding, tabs,
+// search, words, selection text and wrapping.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "Latin1.h"
+#include "Search.h"
 #include "Text.h"
+#include "Wrap.h"
 
 using namespace pell::viewer;
 
@@ -308,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"WideCutByLeftEdge", Encoding::Utf8, Latin1(), "\xE8\xA1\xA8" "b", 1, 80, u" b", {1, 1}, 3},
         WidthCase{"MarkOfCutWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\u0301b"), 1, 80, u" b", {1, 1}, 3},
         WidthCase{"WideCutByRightEdge", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 2, u"a\u8868", {1, 2}, 4},
-        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(u"a" + std::u16string(50, u'\u0301')), 0,
-                  3, u"a" + std::u16string(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
+        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(std::u16string(u"a").append(50, u'\u0301')), 0,
+                  3, std::u16string(u"a").append(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
         WidthCase{"TabAfterWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\tx"), 0, 80, u"\u8868      x",
                   {2, 1, 1, 1, 1, 1, 1, 1}, 9},
         // Double-byte ANSI: lead and trail are one character.
@@ -397,5 +400,258 @@ INSTANTIATE_TEST_SUITE_P(Table, LineColumnsTest,
                                            ColumnsCase{"\xC3\xA9\xF0\x9F\x98\x80", Encoding::Utf8, 3},
                                            ColumnsCase{"\xE2\x82", Encoding::Utf8, 1},
                                            ColumnsCase{LE(u"\U0001F600\t"), Encoding::Utf16LE, 8}));
+
+// Upper cases as the system gives them, for the letters the cases use:
+// ASCII, Latin-1, Greek (both sigmas), Cyrillic, and the long s, whose
+// upper case is an ASCII letter.
+struct Tables {
+  char16_t fold16[65536];
+  uint8_t fold8[256], word8[256], word16[65536 / 8] = {};
+  SearchTables t{fold8, word8, fold16, word16};
+  void Word(uint32_t from, uint32_t to) {
+    for (uint32_t c = from; c <= to; ++c) word16[c >> 3] |= uint8_t(1 << (c & 7));
+  }
+  Tables() {
+    for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c);
+    for (uint32_t c = 'a'; c <= 'z'; ++c) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0xE0; c <= 0xFE; ++c) if (c != 0xF7) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0x3B1; c <= 0x3C9; ++c) if (c != 0x3C2) fold16[c] = char16_t(c - 32);
+    fold16[0x3C2] = 0x3A3;
+    for (uint32_t c = 0x430; c <= 0x44F; ++c) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0x450; c <= 0x45F; ++c) fold16[c] = char16_t(c - 80);
+    fold16[0x17F] = 'S';
+    Word('0', '9'), Word('A', 'Z'), Word('a', 'z'), Word('_', '_'), Word(0xC0, 0xFF), Word(0x17F, 0x17F);
+    Word(0x391, 0x3C9), Word(0x400, 0x45F);
+    for (int b = 0; b < 256; ++b) {
+      fold8[b] = uint8_t(fold16[b] < 256 ? fold16[b] : b);
+      word8[b] = (word16[b >> 3] >> (b & 7)) & 1;
+    }
+  }
+};
+
+const SearchTables& TheTables() {
+  static Tables* t = new Tables;
+  return t->t;
+}
+
+Bytes Utf8(const std::u16string& s) {
+  Bytes out(3 * s.size(), '\0');
+  out.resize(EncodeText(s.data(), uint32_t(s.size()), Encoding::Utf8, reinterpret_cast<uint8_t*>(out.data())));
+  return out;
+}
+
+// The pattern in the document's encoding, as the window side brings it.
+Bytes PatternFor(const std::u16string& s, Encoding e) {
+  if (e == Encoding::Ansi) {
+    Bytes out;
+    for (char16_t c : s) out += char(c);
+    return out;
+  }
+  Bytes out(3 * s.size(), '\0');
+  out.resize(EncodeText(s.data(), uint32_t(s.size()), e, reinterpret_cast<uint8_t*>(out.data())));
+  return out;
+}
+
+struct SearchCase {
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes doc;
+  Encoding encoding;
+  std::u16string pattern;
+  bool matchCase, wholeWords, backwards;
+  uint32_t from;
+  uint32_t start, end;  // kNone: not found
+  const CodePage* page = nullptr;
+};
+
+class SearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchTest, FindsTheMatchInTheFilesOwnEncoding) {
+  const SearchCase& c = GetParam();
+  Doc d(c.doc);
+  ASSERT_TRUE(d.ok);
+  ASSERT_EQ(d.doc.encoding, c.encoding);
+  Bytes pat = PatternFor(c.pattern, c.encoding);
+  SearchPattern p{U(pat), uint32_t(pat.size()), c.matchCase, c.wholeWords, &TheTables(), c.page};
+  Match m;
+  bool found = FindMatch(d.doc, p, c.from, c.backwards, m);
+  EXPECT_EQ(found, c.start != kNone);
+  if (found && c.start != kNone) {
+    EXPECT_EQ(m.start, c.start);
+    EXPECT_EQ(m.end, c.end);
+  }
+}
+
+const Bytes kHello = "Hello hello HELLO";
+const Bytes kCats = "catalog cat concat cat.";
+const Bytes kLong = Bytes(100, 'x') + "Needle" + Bytes(50, 'x') + "needle" + Bytes(40, 'x');
+const Bytes kRu = Utf8(u"\u041f\u0440\u0438\u0432\u0435\u0442, \u041f\u0420\u0418\u0412\u0415\u0422");  // two greetings
+const Bytes kGreek = Utf8(u"\u039f\u0394\u039f\u03a3 \u03bf\u03b4\u03bf\u03c2");  // upper, then final sigma
+const Bytes kKot = Utf8(u"\u043a\u043e\u0442\u0438\u043a \u043a\u043e\u0442");
+const Bytes k16 = Utf16(u"abc ABC\nxyz", false);
+const Bytes k16Ru = Utf16(u"\u0434\u043e\u043c \u0414\u041e\u041c", true);
+const uint32_t kEnd = 1u << 30;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SearchTest,
+    ::testing::Values(
+        SearchCase{"AnsiMatchCase", kHello, Encoding::Ansi, u"hello", true, false, false, 0, 6, 11},
+        SearchCase{"AnsiIgnoreCase", kHello, Encoding::Ansi, u"hello", false, false, false, 0, 0, 5},
+        SearchCase{"AnsiNextAfterStart", kHello, Encoding::Ansi, u"hello", false, false, false, 1, 6, 11},
+        SearchCase{"AnsiFromBottom", kHello, Encoding::Ansi, u"hello", false, false, true, kEnd, 12, 17},
+        SearchCase{"AnsiPreviousBeforeStart", kHello, Encoding::Ansi, u"hello", false, false, true, 12, 6, 11},
+        SearchCase{"AnsiNoPreviousAtTop", kHello, Encoding::Ansi, u"hello", false, false, true, 0, kNone, 0},
+        SearchCase{"AnsiNotFound", kHello, Encoding::Ansi, u"help", false, false, false, 0, kNone, 0},
+        SearchCase{"AnsiNoNextAfterLast", kHello, Encoding::Ansi, u"HELLO", true, false, false, 13, kNone, 0},
+        SearchCase{"AnsiPatternLongerThanText", "ab", Encoding::Ansi, u"abc", true, false, false, 0, kNone, 0},
+        SearchCase{"WholeWords", kCats, Encoding::Ansi, u"cat", true, true, false, 0, 8, 11},
+        SearchCase{"WholeWordsBackwards", kCats, Encoding::Ansi, u"cat", true, true, true, kEnd, 19, 22},
+        SearchCase{"WholeWordsPunctuationPattern", "a.b", Encoding::Ansi, u".", true, true, false, 0, 1, 2},
+        SearchCase{"WholeWordsNone", "cats concat", Encoding::Ansi, u"cat", false, true, false, 0, kNone, 0},
+        SearchCase{"AnsiLatin1Fold", "CAF\xC9 caf\xE9", Encoding::Ansi, u"caf\u00e9", false, false, false, 0, 0, 4},
+        SearchCase{"AnsiLatin1Case", "CAF\xC9 caf\xE9", Encoding::Ansi, u"caf\u00e9", true, false, false, 0, 5, 9},
+        SearchCase{"AcrossVectorBlocks", kLong, Encoding::Ansi, u"needle", false, false, false, 0, 100, 106},
+        SearchCase{"AcrossVectorBlocksBackwards", kLong, Encoding::Ansi, u"NEEDLE", false, false, true, kEnd, 156, 162},
+        SearchCase{"AcrossVectorBlocksCase", kLong, Encoding::Ansi, u"needle", true, false, false, 0, 156, 162},
+        SearchCase{"AcrossVectorBlocksNoPrevious", kLong, Encoding::Ansi, u"needle", true, false, true, 156, kNone, 0},
+        SearchCase{"Utf8Cyrillic", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false, false, 0, 0, 12},
+        SearchCase{"Utf8CyrillicNext", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false, false, 1, 14, 26},
+        SearchCase{"Utf8CyrillicCase", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", true, false, false, 0, kNone, 0},
+        SearchCase{"Utf8CyrillicBackwards", kRu, Encoding::Utf8, u"\u041f\u0440\u0438", false, false, true, kEnd, 14, 20},
+        SearchCase{"Utf8GreekSigmas", kGreek, Encoding::Utf8, u"\u039f\u0394\u039f\u03a3", false, false, false, 1, 9, 17},
+        SearchCase{"Utf8LongS", Utf8(u"\u017ftop"), Encoding::Utf8, u"STOP", false, false, false, 0, 0, 5},
+        SearchCase{"Utf8ShortForLong", Utf8(u"\u00e9 Stop"), Encoding::Utf8, u"\u017ftop", false, false, false, 0, 3, 7},
+        SearchCase{"Utf8WholeWordCyrillic", kKot, Encoding::Utf8, u"\u043a\u043e\u0442", true, true, false, 0, 11, 17},
+        SearchCase{"Utf8WholeWordCyrillicNoPrevious", kKot, Encoding::Utf8, u"\u043a\u043e\u0442", true, true, true, 11, kNone, 0},
+        SearchCase{"Utf16LeIgnoreCase", k16, Encoding::Utf16LE, u"abc", false, false, false, 3, 10, 16},
+        SearchCase{"Utf16LeMatchCase", k16, Encoding::Utf16LE, u"ABC", true, false, false, 0, 10, 16},
+        SearchCase{"Utf16LeBackwards", k16, Encoding::Utf16LE, u"ABC", false, false, true, 10, 2, 8},
+        SearchCase{"Utf16LeWholeWords", Utf16(u"xabc abc", false), Encoding::Utf16LE, u"abc", false, true, false, 0, 12, 18},
+        SearchCase{"Utf16LeOnlyWholeUnits", Utf16(u"\u4100\u2000", false), Encoding::Utf16LE, u"A", true, false, false, 0, kNone, 0},
+        SearchCase{"Utf16BeCyrillic", k16Ru, Encoding::Utf16BE, u"\u0434\u043e\u043c", false, false, false, 3, 10, 16},
+        SearchCase{"Utf16BeCyrillicBackwards", k16Ru, Encoding::Utf16BE, u"\u0414\u041e\u041c", false, false, true, 10, 2, 8},
+        // Shift-JIS bytes: the trail byte of the first character is a backslash.
+        SearchCase{"DoubleByteTrailIsNoStart", "\x95\x5C\\", Encoding::Ansi, u"\\", true, false, false, 0, 2, 3, Japanese()},
+        SearchCase{"DoubleByteTrailIsNoStartBackwards", "\x95\x5C\\", Encoding::Ansi, u"\\", false, false, true, 2, kNone, 0, Japanese()},
+        SearchCase{"DoubleBytePair", "x\x82\xA0\x95\x5C", Encoding::Ansi, u"\x95\x5C", false, false, false, 0, 3, 5, Japanese()},
+        SearchCase{"DoubleByteNoHalfPair", "\x82\xA0\x95\x5C", Encoding::Ansi, u"\xA0\x95", true, false, false, 0, kNone, 0, Japanese()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WordCase {
+  friend void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes doc;
+  uint32_t at, start, end;
+};
+
+class WordAtTest : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WordAtTest, SpansTheWordCharacters) {
+  const WordCase& c = GetParam();
+  Doc d(c.doc);
+  Match m = WordAt(d.doc, c.at, TheTables());
+  EXPECT_EQ(m.start, c.start);
+  EXPECT_EQ(m.end, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordAtTest,
+    ::testing::Values(WordCase{"Middle", "one two_2 three", 6, 4, 9}, WordCase{"First", "one two", 0, 0, 3},
+                      WordCase{"Last", "one two", 6, 4, 7}, WordCase{"Space", "one  two", 4, 4, 5},
+                      WordCase{"StopsAtLineEnd", "ab\ncd", 1, 0, 2}, WordCase{"AtEnd", "ab", 2, 2, 2},
+                      WordCase{"Utf8Cyrillic", "x " + kKot, 4, 2, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SelectionCase {
+  friend void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes doc;
+  uint32_t from, to;
+  std::u16string text;
+  const CodePage* page = nullptr;  // Latin-1 unless given
+};
+
+class SelectionTextTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionTextTest, DecodesTheRangeWithCrLfLineEnds) {
+  const SelectionCase& c = GetParam();
+  Doc d(c.doc);
+  const CodePage* page = c.page ? c.page : Latin1();
+  uint32_t n = SelectionText(d.doc, c.from, c.to, page, nullptr);
+  std::u16string out(2 * (c.to - c.from) + 1, u'#');
+  EXPECT_EQ(SelectionText(d.doc, c.from, c.to, page, out.data()), n);
+  out.resize(n);
+  EXPECT_EQ(out, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionTextTest,
+    ::testing::Values(
+        SelectionCase{"EveryLineEnd", "a\nb\rc\r\nd", 0, 8, u"a\r\nb\r\nc\r\nd"},
+        SelectionCase{"TrailingLineEnd", "a\n", 0, 2, u"a\r\n"},
+        SelectionCase{"BlankLines", "\r\r\n\n", 0, 4, u"\r\n\r\n\r\n"},
+        SelectionCase{"TabsStayTabs", "a\tb", 0, 3, u"a\tb"},
+        SelectionCase{"PartOfOneLine", "hello world", 2, 7, u"llo w"},
+        SelectionCase{"AcrossLines", "one\r\ntwo\r\nthree", 2, 12, u"e\r\ntwo\r\nth"},
+        SelectionCase{"EndsInsideALineEnd", "ab\r\ncd", 1, 3, u"b\r\n"},
+        SelectionCase{"StartsInsideALineEnd", "ab\r\ncd", 3, 5, u"\r\nc"},
+        SelectionCase{"ControlsAsShown", Bytes("a\0b", 3), 0, 3, u"a\u00B7b"},
+        SelectionCase{"AnsiHigh", "caf\xE9", 0, 4, u"caf\u00E9"},
+        SelectionCase{"Utf8", "\xEF\xBB\xBF\xC3\xA9\xF0\x9F\x98\x80\n", 0, 10, u"\u00E9\U0001F600\r\n"},
+        SelectionCase{"Utf16Le", Utf16(u"ab\ncd", false), 4, 12, u"b\r\ncd"},
+        SelectionCase{"Utf16Be", Utf16(u"\u0434\r\n\u0435", true), 2, 10, u"\u0434\r\n\u0435"},
+        SelectionCase{"DoubleByte", "a\x95\x5C" "b\n\x82\xA0", 0, 6, u"a\u8868b\r\n\u3042", Japanese()},
+        SelectionCase{"Empty", "abc", 2, 2, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WrapCase {
+  friend void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes line;
+  Encoding encoding;
+  uint32_t cellsPerRow;
+  std::vector<uint32_t> starts;  // byte offsets of the rows
+  const CodePage* page = nullptr;  // Latin-1 unless given
+};
+
+class WrapTest : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapTest, BreaksIntoRowsOfCells) {
+  const WrapCase& c = GetParam();
+  Line l{U(c.line), uint32_t(c.line.size()), c.encoding, c.page ? c.page : Latin1()};
+  std::vector<Cursor> rows(c.line.size() + 2);
+  uint32_t n = WrapBreaks(l, c.cellsPerRow, Cursor{}, rows.data(), uint32_t(rows.size()));
+  std::vector<uint32_t> starts;
+  for (uint32_t i = 0; i < n; ++i) starts.push_back(rows[i].offset);
+  EXPECT_EQ(starts, c.starts);
+  EXPECT_EQ(RowsOfLine(l, c.cellsPerRow), n);
+  // Resuming from any row gives the rest of the same rows.
+  for (uint32_t i = 1; i < n; ++i) {
+    std::vector<Cursor> rest(rows.size());
+    ASSERT_EQ(WrapBreaks(l, c.cellsPerRow, rows[i], rest.data(), uint32_t(rest.size())), n - i);
+    EXPECT_EQ(rest[0].column, rows[i].column);
+    EXPECT_EQ(rest[n - i - 1].offset, rows[n - 1].offset);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrapTest,
+    ::testing::Values(
+        WrapCase{"Empty", "", Encoding::Ansi, 4, {0}},
+        WrapCase{"Fits", "abcd", Encoding::Ansi, 4, {0}},
+        WrapCase{"Even", "abcdefgh", Encoding::Ansi, 4, {0, 4}},
+        WrapCase{"Ragged", "abcdefghi", Encoding::Ansi, 4, {0, 4, 8}},
+        WrapCase{"OneCellRows", "abc", Encoding::Ansi, 1, {0, 1, 2}},
+        WrapCase{"TabMovesToTheNextRow", "ab\tc", Encoding::Ansi, 4, {0, 2, 3}},
+        WrapCase{"TabThatFits", "ab\tc", Encoding::Ansi, 8, {0, 3}},
+        WrapCase{"ShortLineWithTabs", "\t\t", Encoding::Ansi, 10, {0, 1}},
+        WrapCase{"Utf8", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", Encoding::Utf8, 2, {0, 4, 8}},
+        WrapCase{"Utf16", LE(u"abcde"), Encoding::Utf16LE, 2, {0, 4, 8}},
+        WrapCase{"WideMovesToTheNextRow", "a\xE8\xA1\xA8" "b", Encoding::Utf8, 2, {0, 1, 4}},
+        WrapCase{"WideWiderThanTheRow", "\xE8\xA1\xA8x", Encoding::Utf8, 1, {0, 3}},
+        WrapCase{"MarkStaysWithItsLetter", "e\xCC\x81x", Encoding::Utf8, 1, {0, 3}},
+        WrapCase{"MarkAfterAWideOne", "\xE8\xA1\xA8\xCC\x81x", Encoding::Utf8, 1, {0, 5}},
+        WrapCase{"DoubleBytePair", "a\x95\x5C" "b", Encoding::Ansi, 2, {0, 1, 3}, Japanese()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
