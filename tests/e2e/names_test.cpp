@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Lister.h"
 #include "ModulePath.h"
 #include "pell_driver.h"
 
@@ -660,6 +661,55 @@ TEST_F(Names, ViewerShowsTheFileANameOutsideTheCodePageNames) {
   ViewerRows rows(plugin_, height);
   EXPECT_TRUE(rows.PaintAndWait([&] { return rows.Inked(6) == 3; })) << rows.Inked(6) << " rows shown, not 3";
   CloseWithExitZero();
+}
+
+// --- The built-in viewer reads text in the code page's double-byte form ----------
+
+// Loaded into this process, which runs under the case's code page, and read
+// back through its copy of everything: the text as the viewer decoded it.
+struct DoubleByteText {
+  const char* name;
+  UINT codePage;
+  std::string bytes;
+  std::wstring text;
+};
+
+const DoubleByteText kDoubleByteTexts[] = {
+    // A trail byte that is a backslash, a kana, and a half-width kana.
+    {"Japanese", 932, "\x95\x5C\x8E\xA6 \x82\xA0\xB1", L"\u8868\u793A \u3042\uFF71"},
+    {"Chinese", 936, "\xB1\xED\xCA\xBE x", L"\u8868\u793A x"},
+};
+
+TEST(ViewerText, DecodesTheCodePagesDoubleByteText) {
+  HMODULE viewer = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
+  ASSERT_TRUE(viewer);
+  auto load = reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")));
+  auto send = reinterpret_cast<ListSendCommandProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListSendCommand")));
+  auto close = reinterpret_cast<ListCloseWindowProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")));
+  ASSERT_TRUE(load && send && close);
+  int ran = 0;
+  for (const DoubleByteText& c : kDoubleByteTexts) {
+    if (!ForThisCodePage(c.codePage)) continue;
+    ++ran;
+    char temp[MAX_PATH];
+    ASSERT_TRUE(GetTempPathA(MAX_PATH, temp));
+    std::string path = std::string(temp) + "pell-dbcs-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND view = load(parent, const_cast<char*>(path.c_str()), 0);
+    EXPECT_TRUE(view) << c.name;
+    if (view) {
+      MarkClipboard();
+      EXPECT_EQ(send(view, lc_selectall, 0), LISTPLUGIN_OK);
+      EXPECT_EQ(send(view, lc_copy, 0), LISTPLUGIN_OK);
+      EXPECT_TRUE(ClipboardText() == c.text) << c.name << ": " << Utf8(ClipboardText());
+      close(view);
+    }
+    DestroyWindow(parent);
+    DeleteFileA(path.c_str());
+  }
+  if (!ran) GTEST_SKIP() << "no double-byte text for code page " << GetACP();
 }
 
 // --- Drops ----------------------------------------------------------------------

@@ -119,6 +119,47 @@ TEST_F(ViewerInHost, SingleLineOf20MiBPagesToItsEndWithoutHanging) {
 }
 
 // ---------------------------------------------------------------------------
+// Find and copy as the user does them: keys and the host's Find dialog.
+
+TEST_F(ViewerInHost, FindScrollsToAMatchFarDownAndCopiesIt) {
+  std::string text;
+  for (int i = 0; i < 120000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  text += "the Needle is here\r\n";
+  for (int i = 0; i < 1000; ++i) text += "after " + std::to_string(i) + "\r\n";
+  WriteFile("big.txt", text);
+  auto rows = StartViewer("big.txt");
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  EXPECT_EQ(rows->HighlightInView(), 0);
+  // F7 in the view goes up to the host, which opens its dialog.
+  PostMessageA(plugin_, WM_KEYDOWN, VK_F7, 0x00410001);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog) << "F7 in the viewer opened no Find dialog";
+  FindNext(dialog, L"needle");
+  // The dialog's own selection must not count for the view's.
+  DWORD_PTR ignored;
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  // The match is selected, so in view: before the search nothing was.
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->HighlightInView() > 0; })) << "no match in view";
+  MarkClipboard();
+  PressKeys("ctrl+c");
+  EXPECT_TRUE(WaitUntil([] { return ClipboardText() == L"Needle"; })) << Utf8(ClipboardText());
+  ExpectClosedNormally();
+}
+
+TEST_F(ViewerInHost, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
+  WriteFile("greek.txt", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1\r\n\tsecond line\r\nlast");
+  auto rows = StartViewer("greek.txt");
+  ASSERT_TRUE(rows);
+  MarkClipboard();
+  PressKeys("ctrl+a ctrl+c");
+  EXPECT_TRUE(WaitUntil([] { return ClipboardText() == L"\u03A9\u03BC\u03AD\u03B3\u03B1\r\n\tsecond line\r\nlast"; }))
+      << Utf8(ClipboardText());
+  ExpectClosedNormally();
+}
+
+// ---------------------------------------------------------------------------
 // Text that is not what it claims to be.
 
 struct BadText {

@@ -95,7 +95,13 @@ IconKind ReadIconKind(HWND box) {
   return result;
 }
 
-int InkIn(HDC dc, const RECT& area) {
+namespace {
+
+// DIB pixels are 0x00RRGGBB, a COLORREF is 0x00BBGGRR.
+DWORD PixelOf(COLORREF c) { return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c); }
+
+// Pixels of `area` that are (or, with `other`, are not) `colour`.
+int CountIn(HDC dc, const RECT& area, COLORREF colour, bool other) {
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return -1;
   BITMAPINFO bi{};
@@ -112,14 +118,18 @@ int InkIn(HDC dc, const RECT& area) {
   scoped::Selection selected(mem, bmp);
   if (!BitBlt(mem, 0, 0, w, h, dc, area.left, area.top, SRCCOPY)) return -1;
   GdiFlush();
-  COLORREF back = GetSysColor(COLOR_WINDOW);
-  // DIB pixels are 0x00RRGGBB, a COLORREF is 0x00BBGGRR.
-  DWORD backPixel = (DWORD(GetRValue(back)) << 16) | (DWORD(GetGValue(back)) << 8) | GetBValue(back);
+  const DWORD pixel = PixelOf(colour);
   const DWORD* px = static_cast<const DWORD*>(bits);
-  int ink = 0;
-  for (size_t i = 0, n = size_t(w) * h; i < n; ++i) ink += (px[i] & 0xFFFFFF) != backPixel;
-  return ink;
+  int n = 0;
+  for (size_t i = 0, all = size_t(w) * h; i < all; ++i) n += ((px[i] & 0xFFFFFF) != pixel) == other;
+  return n;
 }
+
+}  // namespace
+
+int InkIn(HDC dc, const RECT& area) { return CountIn(dc, area, GetSysColor(COLOR_WINDOW), true); }
+
+int ColourIn(HDC dc, const RECT& area, COLORREF colour) { return CountIn(dc, area, colour, false); }
 
 int ViewerRows::InkInBand(int top, int height) const {
   RECT c = ClientRect(view_);
@@ -139,6 +149,15 @@ int ViewerRows::Inked(int most) const {
 }
 
 int ViewerRows::InkInView() const { return InkInBand(0, ClientRect(view_).bottom); }
+
+int ViewerRows::HighlightInView() const {
+  RECT c = ClientRect(view_);
+  POINT origin{0, 0};
+  ClientToScreen(view_, &origin);
+  scoped::WindowDc screen(nullptr);
+  return ColourIn(screen, RECT{origin.x, origin.y, origin.x + c.right, origin.y + c.bottom},
+                  GetSysColor(COLOR_HIGHLIGHT));
+}
 
 bool ViewerRows::PaintAndWait(const std::function<bool()>& cond, DWORD ms) const {
   return PaintNow(view_) && WaitUntil(cond, ms);

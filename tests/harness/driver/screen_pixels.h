@@ -21,6 +21,8 @@ IconKind ReadIconKind(HWND box);
 // Pixels of `area` of `dc` that are not the window colour (COLOR_WINDOW);
 // -1 when they cannot be read.
 int InkIn(HDC dc, const RECT& area);
+// Pixels of `area` of `dc` in exactly `colour`; -1 when they cannot be read.
+int ColourIn(HDC dc, const RECT& area, COLORREF colour);
 
 // The height of the built-in viewer's rows; 0 when it cannot be measured.
 int ViewerRowHeight();
@@ -39,6 +41,8 @@ class ViewerRows {
   int Inked(int most) const;
   // Ink in the whole client area.
   int InkInView() const;
+  // Pixels of the whole client area in the selection's colour.
+  int HighlightInView() const;
   // Paints the view now, then waits until what the screen shows meets
   // cond: a wait for an empty row cannot pass on a view not painted yet.
   bool PaintAndWait(const std::function<bool()>& cond, DWORD ms = 5000) const;
