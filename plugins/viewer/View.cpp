@@ -53,7 +53,59 @@ void Measure(View& v) {
 
 int64_t Clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
 
+// The index grows while the file is shown (Text.h): the scroll ranges follow
+// it, and rows that were drawn blank because the index had not reached them
+// are drawn again. The open line's row showed its known part, which is
+// what the whole line shows there.
+constexpr uint32_t kIndexStep = 4u << 20;
+constexpr uint32_t kIndexPiece = 64 * 1024;
+
+void TakeGrowth(View& v, uint32_t before) {
+  const Document& doc = v.file.doc;
+  int which = doc.lines.count != before ? kVert : 0;
+  uint32_t widest = KnownLongest(doc);
+  if (widest > v.width) {
+    v.width = widest;
+    which |= kHorz;
+  }
+  uint64_t firstBlank = uint64_t(before) + 1;
+  if (doc.lines.count != before && firstBlank <= uint64_t(v.top) + v.rows) {
+    RECT rc;
+    GetClientRect(v.wnd, &rc);
+    if (firstBlank > v.top) rc.top = int(firstBlank - v.top) * v.cellHeight;
+    InvalidateRect(v.wnd, &rc, FALSE);
+    v.stale = true;
+  }
+  if (which) UpdateBars(v, which);
+}
+
+// Indexes as far as a view from (top, left) needs, so that the clamps see
+// the true ends; the thumb cannot pass what is known.
+void Reach(View& v, int64_t top, int64_t left) {
+  Document& doc = v.file.doc;
+  if (IndexComplete(doc)) return;
+  uint32_t before = doc.lines.count;
+  if (top > MaxTop(v)) {
+    int64_t last = top + v.rows - 1;
+    EnsureLine(doc, last < int64_t(kNone) ? uint32_t(last) : kNone - 1);
+  }
+  for (uint32_t piece = kIndexPiece; left > MaxLeft(v) && !IndexComplete(doc); piece *= 2) {
+    ExtendIndex(doc, piece);
+    uint32_t widest = KnownLongest(doc);
+    if (widest > v.width) v.width = widest;
+  }
+  TakeGrowth(v, before);
+}
+
+// Ctrl+End, End and the bars' far ends go to what is truly last.
+void CompleteIndex(View& v) {
+  uint32_t before = v.file.doc.lines.count;
+  LineCount(v.file.doc);
+  TakeGrowth(v, before);
+}
+
 void ScrollTo(View& v, int64_t top, int64_t left) {
+  Reach(v, top, left);
   uint32_t t = uint32_t(Clamp(top, MaxTop(v)));
   uint32_t l = uint32_t(Clamp(left, MaxLeft(v)));
   if (t == v.top && l == v.left) return;
@@ -61,7 +113,7 @@ void ScrollTo(View& v, int64_t top, int64_t left) {
   int64_t dy = (int64_t(v.top) - t) * v.cellHeight, dx = (int64_t(v.left) - l) * v.cellWidth;
   v.top = t;
   v.left = l;
-  if (dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
+  if (!v.stale && dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
     ScrollWindowEx(v.wnd, int(dx), int(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
   else
     InvalidateRect(v.wnd, nullptr, FALSE);
@@ -77,6 +129,24 @@ Cursor LeftEdgeOf(View& v, const Line& line, uint32_t index) {
   r.line = index;
   r.at = SeekColumn(line, v.left, from);
   return r.at;
+}
+
+// The open line's known part must hold every column its row shows (and
+// the one after, so nothing of the last cell is cut); else the index goes
+// on first.
+void CoverOpenLine(View& v) {
+  Document& doc = v.file.doc;
+  uint32_t before = doc.lines.count;
+  uint32_t cells = v.cols + 1 < kMaxCells ? v.cols + 1 : kMaxCells;
+  uint32_t past = v.left < kNone - cells - 1 ? v.left + cells + 1 : kNone;
+  for (uint32_t piece = kIndexPiece; !IndexComplete(doc); piece = piece < kIndexStep ? piece * 2 : piece) {
+    uint32_t open = doc.lines.count;
+    if (open < v.top || open - v.top > v.rows) break;
+    Line part = OpenLine(doc, gAnsi);
+    if (SeekColumn(part, past, LeftEdgeOf(v, part, open)).offset < part.size) break;
+    ExtendIndex(doc, piece);
+  }
+  TakeGrowth(v, before);
 }
 
 }  // namespace
@@ -97,14 +167,17 @@ void ShowFile(View& v, MappedFile& f) {
   v.file = f;
   f = MappedFile{};
   v.top = v.left = 0;
-  v.width = v.file.doc.lines.longest;
+  v.width = KnownLongest(v.file.doc);
   for (ResumePoint& r : v.resume) r = ResumePoint{};
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
+  v.stale = true;
+  StartIndexing(v);
 }
 
 void OnSize(View& v) {
   Measure(v);
+  Reach(v, v.top, v.left);
   uint32_t t = uint32_t(Clamp(v.top, MaxTop(v))), l = uint32_t(Clamp(v.left, MaxLeft(v)));
   if (t != v.top || l != v.left) {
     v.top = t;
@@ -115,9 +188,11 @@ void OnSize(View& v) {
 }
 
 void Paint(View& v) {
+  CoverOpenLine(v);
   uint32_t widest = v.width;
   {
     scoped::PaintDc dc(v.wnd);
+    v.stale = false;
     scoped::Selection font(dc, v.font);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
@@ -133,12 +208,13 @@ void Paint(View& v) {
       RECT row{rc.left, r * v.cellHeight, rc.right, (r + 1) * v.cellHeight};
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
-      if (index < lines.count) {
-        Line line = LineAt(v.file.doc, uint32_t(index), gAnsi);
+      bool known = index < lines.count;
+      if (known || (index == lines.count && !IndexComplete(v.file.doc))) {
+        Line line = known ? LineAt(v.file.doc, uint32_t(index), gAnsi) : OpenLine(v.file.doc, gAnsi);
         n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
         for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
         // Tabs can make a line wider than its count of code units.
-        if (line.size <= kLongLine) {
+        if (known && line.size <= kLongLine) {
           uint32_t w = LineColumns(line);
           if (w > widest) widest = w;
         }
@@ -156,14 +232,16 @@ void Paint(View& v) {
 void OnScroll(View& v, int bar, WPARAM wp) {
   bool vert = bar == SB_VERT;
   int64_t pos = vert ? v.top : v.left, page = vert ? v.rows : v.cols;
-  int64_t end = vert ? MaxTop(v) : MaxLeft(v);
   switch (LOWORD(wp)) {
     case SB_LINEUP: pos -= 1; break;
     case SB_LINEDOWN: pos += 1; break;
     case SB_PAGEUP: pos -= page; break;
     case SB_PAGEDOWN: pos += page; break;
     case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = end; break;
+    case SB_BOTTOM:
+      CompleteIndex(v);
+      pos = vert ? MaxTop(v) : MaxLeft(v);
+      break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       // The 16-bit position in the message cannot reach past 65535 lines.
@@ -214,6 +292,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       left = 0;
       break;
     case VK_END:
+      CompleteIndex(v);
       if (ctrl) {
         top = MaxTop(v);
         left = 0;
@@ -225,6 +304,22 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
   }
   ScrollTo(v, top, left);
   return true;
+}
+
+void StartIndexing(View& v) {
+  if (!IndexComplete(v.file.doc)) SetTimer(v.wnd, kIndexTimer, 0, nullptr);
+}
+
+// One bounded step; nothing here waits or lets other messages in, and the
+// window's timers end with it.
+void IndexStep(View& v) {
+  Document& doc = v.file.doc;
+  if (!IndexComplete(doc)) {
+    uint32_t before = doc.lines.count;
+    ExtendIndex(doc, kIndexStep);
+    TakeGrowth(v, before);
+  }
+  if (IndexComplete(doc)) KillTimer(v.wnd, kIndexTimer);
 }
 
 }  // namespace pell::viewer

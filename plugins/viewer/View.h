@@ -37,6 +37,7 @@ struct View {
   uint32_t width = 0;           // columns of the widest line known
   int wheelV = 0, wheelH = 0;
   ResumePoint resume[kResumePoints];
+  bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
 };
 
 // MappedFile.cpp
@@ -60,6 +61,11 @@ void Paint(View& v);
 void OnScroll(View& v, int bar, WPARAM wp);
 void OnWheel(View& v, int delta, bool horizontal);
 bool OnKey(View& v, WPARAM key, LPARAM lp);
+// The rest of the index in bounded steps on the window's timer, which
+// comes only when no input and no paint waits.
+inline constexpr UINT_PTR kIndexTimer = 1;
+void StartIndexing(View& v);
+void IndexStep(View& v);
 
 // Window.cpp
 HINSTANCE Self();

@@ -370,13 +370,17 @@ TEST_P(ViewerPluginHostile, PaintsScrollsToBothEndsAndStillAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHostile, ::testing::ValuesIn(kHostileFiles), pelltest::CaseName());
 
+// The horizontal range may grow with the index; End goes to the true end
+// right away.
 TEST_F(ViewerPlugin, EndReachesTheLastColumnsOfOneHugeLine) {
-  HWND w = Load(Write("oneline.txt", std::string(4 << 20, 'x')));
+  const int width = 4 << 20;
+  HWND w = Load(Write("oneline.txt", std::string(width, 'x')));
   ASSERT_NE(w, nullptr);
-  SCROLLINFO h = Bar(w, SB_HORZ);
-  EXPECT_EQ(h.nMax, (4 << 20) - 1);
+  EXPECT_LE(Bar(w, SB_HORZ).nMax, width - 1);
   Key(w, VK_END);
-  EXPECT_EQ(Bar(w, SB_HORZ).nPos, (4 << 20) - int(h.nPage));
+  SCROLLINFO h = Bar(w, SB_HORZ);
+  EXPECT_EQ(h.nMax, width - 1);
+  EXPECT_EQ(h.nPos, width - int(h.nPage));
   EXPECT_GT(Ink(w), 0);
   ThePlugin().close(w);
 }
