@@ -131,6 +131,23 @@ Cursor LeftEdgeOf(View& v, const Line& line, uint32_t index) {
   return r.at;
 }
 
+// Whether every printable ASCII character of the selected font advances by
+// exactly one cell: rows of those need no widths, which some systems draw
+// much faster, with the same picture.
+bool AsciiFillsCells(HDC dc, HFONT font, int cellWidth) {
+  static HFONT checked;
+  static int checkedWidth;
+  static bool fills;
+  if (font != checked || cellWidth != checkedWidth) {
+    INT widths[0x7F - 0x20];
+    fills = GetCharWidth32W(dc, 0x20, 0x7E, widths) != 0;
+    for (INT w : widths) fills = fills && w == cellWidth;
+    checked = font;
+    checkedWidth = cellWidth;
+  }
+  return fills;
+}
+
 // The open line's known part must hold every column its row shows (and
 // the one after, so nothing of the last cell is cut); else the index goes
 // on first.
@@ -203,16 +220,22 @@ void Paint(View& v) {
     static INT dx[2 * kMaxCells];
     const LineIndex& lines = v.file.doc.lines;
     const RECT& area = dc.Area();
+    const bool asciiFills = AsciiFillsCells(dc, v.font, v.cellWidth);
     int first = area.top / v.cellHeight, last = (area.bottom + v.cellHeight - 1) / v.cellHeight;
     for (int r = first < 0 ? 0 : first; r < last; ++r) {
       RECT row{rc.left, r * v.cellHeight, rc.right, (r + 1) * v.cellHeight};
       uint64_t index = uint64_t(v.top) + uint32_t(r);
       UINT n = 0;
+      bool plain = false;
       bool known = index < lines.count;
       if (known || (index == lines.count && !IndexComplete(v.file.doc))) {
         Line line = known ? LineAt(v.file.doc, uint32_t(index), gAnsi) : OpenLine(v.file.doc, gAnsi);
         n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
-        for (UINT i = 0; i < n; ++i) dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
+        plain = asciiFills;
+        for (UINT i = 0; i < n; ++i) {
+          dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
+          plain = plain && text[i] >= 0x20 && text[i] <= 0x7E;
+        }
         // Tabs can make a line wider than its count of code units.
         if (known && line.size <= kLongLine) {
           uint32_t w = LineColumns(line);
@@ -220,7 +243,7 @@ void Paint(View& v) {
         }
       }
       ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text), n,
-                  n ? dx : nullptr);
+                  n && !plain ? dx : nullptr);
     }
   }
   if (widest != v.width) {
