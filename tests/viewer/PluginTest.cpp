@@ -385,6 +385,126 @@ TEST_F(ViewerPlugin, EndReachesTheLastColumnsOfOneHugeLine) {
   ThePlugin().close(w);
 }
 
+// Files larger than what ListLoad indexes: the rest comes on demand and in
+// idle steps while messages flow. The ranges only grow, up to the true ones;
+// every far end is the true one right away.
+class ViewerPluginLazy : public ViewerPlugin {
+ protected:
+  // Lets the view's idle steps run until `done`, within the timeout.
+  template <typename Done>
+  static bool PumpUntil(Done done, DWORD ms = 15000) {
+    DWORD until = GetTickCount() + ms;
+    MSG m;
+    while (!done()) {
+      if (int(GetTickCount() - until) > 0) return false;
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+      else
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+  }
+
+  // Ink in one row of the view, in the font it names.
+  static int RowInk(HWND w, int row) {
+    UpdateWindow(w);
+    scoped::WindowDc dc(w);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+    scoped::Selection chosen(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    RECT rc = pelltest::ClientRect(w);
+    RECT band{rc.left, rc.top + row * tm.tmHeight, rc.right, rc.top + (row + 1) * tm.tmHeight};
+    return pelltest::InkIn(dc, band);
+  }
+};
+
+const int kLazyLines = 600000;  // about 6.6 MB
+
+struct FarEnd {
+  const char* what;
+  UINT msg;
+  WPARAM wp;
+  bool ctrl;
+};
+
+const FarEnd kFarEnds[] = {
+    {"Ctrl+End", WM_KEYDOWN, VK_END, true},
+    {"bar to the bottom", WM_VSCROLL, SB_BOTTOM, false},
+};
+
+TEST_F(ViewerPluginLazy, FarEndRightAfterListLoadIsTheTrueLastLine) {
+  std::string big = Write("big.txt", Lines(kLazyLines, "\r\n"));
+  for (const FarEnd& end : kFarEnds) {
+    SCOPED_TRACE(end.what);
+    HWND w = Load(big);
+    ASSERT_NE(w, nullptr);
+    ASSERT_LT(Bar(w, SB_VERT).nMax, kLazyLines - 1) << "the whole file indexed by ListLoad: nothing lazy to test";
+    Send(w, end.msg, end.wp, end.ctrl);
+    SCROLLINFO v = Bar(w, SB_VERT);
+    EXPECT_EQ(v.nMax, kLazyLines - 1);
+    EXPECT_EQ(v.nPos, kLazyLines - int(v.nPage));
+    EXPECT_GT(Ink(w), 0);
+    ThePlugin().close(w);
+  }
+}
+
+TEST_F(ViewerPluginLazy, ScrollRangeGrowsToTheLineCountAndNeverPastIt) {
+  // The longest line comes last, so the horizontal range grows too.
+  const int widest = 700;
+  HWND w = Load(Write("big.txt", Lines(kLazyLines) + std::string(widest, 'w')));
+  ASSERT_NE(w, nullptr);
+  const int n = kLazyLines + 1;
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_GT(v.nMax + 1, int(v.nPage)) << "not even a screen known";
+  EXPECT_LT(v.nMax, n - 1);
+  EXPECT_LT(Bar(w, SB_HORZ).nMax, widest - 1);
+  int seen = v.nMax, shrank = 0, beyond = 0;
+  // Paging down meanwhile shows the lines there, at their true places.
+  Key(w, VK_NEXT);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, int(v.nPage));
+  EXPECT_TRUE(PumpUntil([&] {
+    int now = Bar(w, SB_VERT).nMax;
+    if (now < seen) ++shrank;
+    if (now > n - 1) ++beyond;
+    seen = now;
+    return now == n - 1;
+  })) << "the range stopped at " << seen;
+  EXPECT_EQ(shrank, 0);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_HORZ).nMax == widest - 1; }));
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, int(v.nPage));
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPluginLazy, RowsPastAHugeFirstLineAppearOnceTheIndexReachesThem) {
+  HWND w = Load(Write("huge-then-short.txt", std::string(9 << 20, 'x') + "\n" + Lines(40)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_GT(RowInk(w, 0), 0);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nMax == 40; }));
+  for (int row = 1; row < 4; ++row) EXPECT_GT(RowInk(w, row), 0) << "row " << row;
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPluginLazy, ANewFileTakesOverFromAnIndexStillGrowing) {
+  std::string big = Write("big.txt", Lines(kLazyLines));
+  HWND replaced = Load(big), witness = Load(big);
+  ASSERT_NE(replaced, nullptr);
+  ASSERT_NE(witness, nullptr);
+  EXPECT_EQ(Open(replaced, Write("three.txt", "a\nbb\nccc")), 0);
+  // By the time the other view's index is whole, the replaced one's old
+  // steps would have run too.
+  EXPECT_TRUE(PumpUntil([&] { return Bar(witness, SB_VERT).nMax == kLazyLines - 1; }));
+  EXPECT_EQ(Bar(replaced, SB_VERT).nMax, 2);
+  EXPECT_EQ(Bar(replaced, SB_HORZ).nMax, 2);
+  // Closing a view whose index grows leaves nothing behind that runs.
+  EXPECT_EQ(Open(replaced, big), 0);
+  ThePlugin().close(witness);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(replaced, SB_VERT).nMax == kLazyLines - 1; }));
+  ThePlugin().close(replaced);
+  EXPECT_EQ(Children(), 0);
+}
+
 // Without freeing, 120 loads of 20 MiB would exhaust a 32-bit process.
 TEST_F(ViewerPlugin, ClosingReleasesTheFileWhicheverWayTheWindowEnds) {
   std::string big = Write("big.txt", Lines(1700000));
