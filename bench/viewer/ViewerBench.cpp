@@ -13,7 +13,7 @@
 //     once the viewer exports ListSearchTextW.
 // Prints medians in milliseconds, each ratio with its target, "missed" when
 // one is missed; exits with 2 when any target is missed, 1 when it cannot
-// measure. Usage: viewer_bench [repetitions]
+// measure. Usage: viewer_bench [repetitions, 11 at least]
 #include <windows.h>
 
 #include <emmintrin.h>
@@ -237,7 +237,8 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  // Fewer would make the medians a matter of luck under Wine.
+  int reps = std::max(11, argc > 1 ? std::atoi(argv[1]) : 11);
   std::string dir = ExeFolderOf();
   HMODULE m = LoadLibraryA((dir + "Pell2.wlx").c_str());
   auto load = m ? Export<ListLoadProc*>(m, "ListLoad") : nullptr;
