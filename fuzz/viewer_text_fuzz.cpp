@@ -8,8 +8,10 @@
 // Input: one byte of options (which index to check, a column and a width),
 // then the text.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Text.h"
@@ -18,10 +20,13 @@ using namespace pell::viewer;
 
 namespace {
 
-[[noreturn]] void fail() { abort(); }
+[[noreturn]] void fail(int line) {
+  fprintf(stderr, "check failed at line %d\n", line);
+  abort();
+}
 #define CHECK(x) \
   do {           \
-    if (!(x)) fail(); \
+    if (!(x)) fail(__LINE__); \
   } while (0)
 
 bool wide(Encoding e) { return e == Encoding::Utf16LE || e == Encoding::Utf16BE; }
@@ -31,15 +36,39 @@ uint32_t unitAt(const uint8_t* p, Encoding e) {
 }
 
 // A single-byte code page as the system gives it: Latin-1 with holes that
-// map to the replacement, and C1 bytes that stay control characters.
+// map to the replacement, C1 bytes that stay control characters, and two
+// bytes that are combining marks, as some code pages have.
 struct AnsiTable {
-  char16_t t[256];
+  CodePage page;
   AnsiTable() {
-    for (int b = 0; b < 256; ++b) t[b] = char16_t(b);
-    for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) t[b] = kInvalid;
-    t[0x80] = 0x20AC;
+    page.id = 1;
+    for (int b = 0; b < 256; ++b) page.single[b] = char16_t(b);
+    for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) page.single[b] = kInvalid;
+    page.single[0x80] = 0x20AC;
+    page.single[0xCC] = 0x0300;
+    page.single[0xDE] = 0x0303;
   }
 } gAnsi;
+
+// A double-byte code page shaped like the Japanese one: lead bytes in two
+// ranges, trails from 0x40 on, some pairs that form nothing, and single
+// bytes that are half-width.
+char16_t FakePair(uint32_t, uint8_t lead, uint8_t trail) {
+  if (trail < 0x40 || trail == 0x7F || trail == 0xFF || (lead + trail) % 17 == 0) return kInvalid;
+  return char16_t(0x4E00 + lead * 191 + trail);
+}
+
+struct DoubleByteTable {
+  CodePage page;
+  DoubleByteTable() {
+    page.id = 2;
+    page.pair = FakePair;
+    for (int b = 0; b < 256; ++b) {
+      page.lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      page.single[b] = page.lead[b] ? kInvalid : b >= 0xA1 && b <= 0xDF ? char16_t(0xFF61 + b - 0xA1) : char16_t(b);
+    }
+  }
+} gDoubleByte;
 
 struct RefLine {
   uint32_t start, end;  // end includes the line end
@@ -128,60 +157,95 @@ bool badUnit(char16_t u) {
   return u == 0 || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
 }
 
-// The render split into cells: one unit, or a surrogate pair.
-std::vector<uint32_t> cellsOf(const char16_t* t, uint32_t n) {
-  std::vector<uint32_t> cells;
+// A render split into columns: what starts in each column (a unit or a
+// surrogate pair, with the marks that follow it), kSecondHalf for the second
+// column of a wide character; marks before any column in `lead`.
+const std::u16string kSecondHalf(1, char16_t(0xDC00));  // no unit a render writes alone
+
+struct Rendered {
+  std::u16string lead;
+  std::vector<std::u16string> columns;
+  bool bufferFull = false;
+  Cursor end;
+};
+
+// Renders into buffers of exactly the documented size, so that the
+// sanitizer sees any unit written past them.
+Rendered render(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells) {
+  size_t room = 2 * size_t(maxCells) + 2;
+  char16_t* out = static_cast<char16_t*>(malloc(room * sizeof(char16_t)));
+  uint8_t* cells = static_cast<uint8_t*>(malloc(room));
+  Rendered r;
+  uint32_t n = RenderCells(line, at, firstCol, maxCells, out, cells, &r.end);
+  CHECK(n <= room);
+  r.bufferFull = n + 2 > 2 * size_t(maxCells);
+  size_t last = 0;  // the column of the latest character
   for (uint32_t i = 0; i < n; ++i) {
-    char16_t u = t[i];
-    CHECK(!badUnit(u));
+    char16_t u = out[i];
+    CHECK(!badUnit(u) && u != '\t');
     CHECK(!(u >= 0xDC00 && u <= 0xDFFF));
+    CHECK(cells[i] <= 2);
+    std::u16string unit(1, u);
     if (u >= 0xD800 && u <= 0xDBFF) {
-      CHECK(i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF);
-      cells.push_back(uint32_t(u) << 16 | t[++i]);
+      CHECK(i + 1 < n && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF && cells[i + 1] == 0);
+      unit += out[++i];
+    }
+    uint8_t w = cells[i - (unit.size() - 1)];
+    if (w == 0) {
+      (r.columns.empty() ? r.lead : r.columns[last]) += unit;
     } else {
-      cells.push_back(u);
+      last = r.columns.size();
+      r.columns.push_back(unit);
+      if (w == 2) r.columns.push_back(kSecondHalf);
     }
   }
-  return cells;
-}
-
-// Renders into a buffer of exactly the documented size, so that the
-// sanitizer sees any unit written past it.
-std::vector<uint32_t> render(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells) {
-  char16_t* out = static_cast<char16_t*>(malloc((2 * size_t(maxCells) + 1) * sizeof(char16_t)));
-  uint32_t n = RenderCells(line, at, firstCol, maxCells, out);
-  CHECK(n <= 2 * maxCells);
-  std::vector<uint32_t> cells = cellsOf(out, n);
   free(out);
-  CHECK(cells.size() <= maxCells);
-  return cells;
+  free(cells);
+  return r;
 }
 
-void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt) {
-  Line line = LineAt(doc, i, gAnsi.t);
+void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt, const CodePage* page) {
+  Line line = LineAt(doc, i, page);
   // What LineAt drops is exactly the line end.
   CHECK(line.bytes == doc.data + ref.start && line.size == ref.content);
   CHECK(line.encoding == doc.encoding);
 
   uint32_t cols = LineColumns(line);
-  CHECK(cols >= (line.size ? 1u : 0u));
-  std::vector<uint32_t> all = render(line, Cursor{}, 0, cols);
-  CHECK(all.size() == cols);
-  for (uint32_t c : all) CHECK(c != '\t');
+  // Room for every unit, tabs expanded: the whole line in one go.
+  Rendered all = render(line, Cursor{}, 0, cols + 8 * line.size + 1);
+  CHECK(all.columns.size() == cols && all.end.offset == line.size && all.end.column == cols);
+  CHECK(all.columns.empty() || all.columns[0] != kSecondHalf);
 
-  // From any column, alone or after an earlier seek, the same slice.
+  // From any column, alone or after an earlier seek, the same columns; a
+  // wide character cut by the left edge shows as a space.
   uint32_t first = cols ? (uint32_t(opt) * 7919u) % (cols + 2) : opt % 3;
   uint32_t width = 1 + (opt >> 4) * 5;
   Cursor direct = SeekColumn(line, first, Cursor{});
   CHECK(direct.offset <= line.size && direct.column <= first);
-  if (first >= cols) CHECK(direct.offset == line.size && direct.column == cols);
+  if (first >= cols && first > 0) CHECK(direct.offset == line.size && direct.column == cols);
   Cursor half = SeekColumn(line, first / 2, Cursor{});
   Cursor stepped = SeekColumn(line, first, half);
   CHECK(stepped.offset == direct.offset && stepped.column == direct.column);
-  std::vector<uint32_t> slice = render(line, direct, first, width);
-  uint32_t expect = first < cols ? (cols - first < width ? cols - first : width) : 0;
-  CHECK(slice.size() == expect);
-  for (uint32_t k = 0; k < expect; ++k) CHECK(slice[k] == all[first + k]);
+  Rendered slice = render(line, direct, first, width);
+  if (first == 0)
+    CHECK(slice.bufferFull ? all.lead.compare(0, slice.lead.size(), slice.lead) == 0 : slice.lead == all.lead);
+  else
+    CHECK(slice.lead.empty());
+  size_t expect = first < cols ? (cols - first < width ? cols - first : width) : 0;
+  size_t got = slice.columns.size();
+  CHECK(got <= expect + 1 && (got >= expect || slice.bufferFull));
+  // The last character may stop before the marks that follow it.
+  size_t lastChar = got && slice.columns[got - 1] == kSecondHalf ? got - 2 : got - 1;
+  for (size_t k = 0; k < got; ++k) {
+    const std::u16string& whole = all.columns[first + k];
+    const std::u16string& shown = slice.columns[k];
+    if (k == 0 && whole == kSecondHalf)
+      CHECK(shown == u" ");
+    else if (k != lastChar)
+      CHECK(shown == whole);
+    else
+      CHECK(whole.compare(0, shown.size(), shown) == 0);
+  }
 }
 
 }  // namespace
@@ -215,8 +279,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CHECK(IndexComplete(doc) && doc.settled);
   std::vector<RefLine> ref = referenceSplit(d, size, doc.bom, doc.encoding);
   CHECK(ref.size() == doc.lines.count);
-  for (uint32_t i = 0; i < doc.lines.count && i < 64; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i));
-  if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt);
+  const CodePage* page = opt & 0x08 ? &gDoubleByte.page : &gAnsi.page;
+  for (uint32_t i = 0; i < doc.lines.count && i < 64; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i), page);
+  if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt, page);
   CloseDocument(doc);
   free(d);
   return 0;

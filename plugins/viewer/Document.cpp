@@ -99,12 +99,12 @@ uint32_t LineCount(Document& doc) {
   return doc.lines.count;
 }
 
-Line OpenLine(const Document& doc, const char16_t* ansiTable) {
-  if (doc.scan.done) return {doc.data + doc.size, 0, doc.encoding, ansiTable};
+Line OpenLine(const Document& doc, const CodePage* codePage) {
+  if (doc.scan.done) return {doc.data + doc.size, 0, doc.encoding, codePage};
   uint32_t start = doc.lines.starts[doc.lines.count], end = doc.scan.scanned;
   // A CR that waits for its LF ends the line: it is no part of it.
   if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
-  return {doc.data + start, end - start, doc.encoding, ansiTable};
+  return {doc.data + start, end - start, doc.encoding, codePage};
 }
 
 uint32_t KnownLongest(const Document& doc) {

@@ -102,19 +102,34 @@ bool EnsureLine(Document& doc, uint32_t i);
 // Completes the index: the true number of lines.
 uint32_t LineCount(Document& doc);
 
+// An 8-bit code page as the text model decodes it. A double-byte one marks
+// its lead bytes; a lead and its trail byte are one character, which `pair`
+// gives (kInvalid when the two bytes form none).
+struct CodePage {
+  uint32_t id = 0;
+  char16_t single[256] = {};  // each byte alone; a lead byte alone forms nothing
+  bool lead[256] = {};
+  bool narrow = false;  // every byte alone takes one cell: no need to decode to count
+  char16_t (*pair)(uint32_t id, uint8_t lead, uint8_t trail) = nullptr;  // null: single-byte
+};
+
 // One line's bytes without its line end.
 struct Line {
   const uint8_t* bytes;
   uint32_t size;
   Encoding encoding;
-  const char16_t* ansi;  // 256 entries: the ANSI code page's characters
+  const CodePage* codePage;  // how 8-bit text is decoded
 };
 
-Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable);
+Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
+
+// Cells a character takes: none for combining and format characters, two
+// for East Asian wide and full-width ones, else one.
+uint32_t CellsOf(uint32_t cp);
 
 // While the index is incomplete: the known part of line `doc.lines.count`,
 // the line the index is inside (a line end may still follow any byte).
-Line OpenLine(const Document& doc, const char16_t* ansiTable);
+Line OpenLine(const Document& doc, const CodePage* codePage);
 // Code units of the longest line known, the open line's known part included.
 uint32_t KnownLongest(const Document& doc);
 
@@ -128,12 +143,16 @@ struct Cursor {
 // start); the line's end when the line is shorter.
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from);
 
-// Writes the UTF-16 text of at most `maxCells` cells from column `firstCol`
-// on, starting the walk at `at` (a cell start at or before `firstCol`).
-// Tabs become spaces; `out` needs room for 2 * maxCells units. Returns the
-// units written.
+// Writes the UTF-16 text of the cells from column `firstCol` on, starting
+// the walk at `at` (a cell start at or before `firstCol`): `maxCells` of them
+// (one more when a wide character ends the row), fewer when the line ends or
+// when marks, which take no cell, fill the buffer. Tabs become spaces, and so
+// does the visible half of a wide character cut by `firstCol`. `out` needs
+// room for 2 * maxCells + 2 units; `cells`, when given, gets the cells each
+// unit takes (the second unit of a surrogate pair none). Returns the units
+// written; `end`, when given, gets where the walk stopped.
 uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
-                     char16_t* out);
+                     char16_t* out, uint8_t* cells = nullptr, Cursor* end = nullptr);
 
 // Columns the whole line takes.
 uint32_t LineColumns(const Line& line);

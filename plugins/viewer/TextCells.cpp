@@ -5,6 +5,38 @@
 
 namespace pell::viewer {
 
+namespace {
+
+struct CodeRange {
+  uint32_t first, last;
+};
+
+#include "CellWidths.inc"
+
+template <size_t N>
+bool InRanges(const CodeRange (&ranges)[N], uint32_t cp) {
+  if (cp < ranges[0].first || cp > ranges[N - 1].last) return false;
+  size_t lo = 0, hi = N;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (cp > ranges[mid].last)
+      lo = mid + 1;
+    else if (cp < ranges[mid].first)
+      hi = mid;
+    else
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t CellsOf(uint32_t cp) {
+  if (cp < 0x300) return 1;
+  if (InRanges(kZeroWidth, cp)) return 0;
+  return InRanges(kDoubleWidth, cp) ? 2 : 1;
+}
+
 // Invalid input yields one replacement per maximal valid prefix.
 Utf8Sequence Utf8Step(const uint8_t* p, uint32_t n) {
   uint8_t b = p[0];
@@ -56,8 +88,14 @@ Step NextStep(const Line& l, uint32_t off) {
   const uint8_t* p = l.bytes + off;
   uint32_t left = l.size - off;
   switch (l.encoding) {
-    case Encoding::Ansi:
-      return {DisplayedAs(l.ansi[p[0]]), 1};
+    case Encoding::Ansi: {
+      const CodePage& page = *l.codePage;
+      if (!page.lead[p[0]]) return {DisplayedAs(page.single[p[0]]), 1};
+      if (left < 2) return {kInvalid, 1};
+      char16_t c = page.pair(page.id, p[0], p[1]);
+      // A trail byte that pairs with nothing is read again on its own.
+      return c == kInvalid ? Step{kInvalid, 1} : Step{DisplayedAs(c), 2};
+    }
     case Encoding::Utf8: {
       Utf8Sequence s = Utf8Step(p, left);
       return {s.ok ? DisplayedAs(s.cp) : kInvalid, s.len};
@@ -87,13 +125,14 @@ uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
     uint32_t units = left / 2 < max ? left / 2 : max, i = 0;
     for (; i < units; ++i) {
       uint32_t u = Unit16(p + 2 * i, l.encoding);
-      if (u == '\t' || (u >= 0xD800 && u <= 0xDFFF)) break;
+      // Below the first combining mark every character takes one cell.
+      if (u == '\t' || u >= 0x300) break;
     }
     return i;
   }
   uint32_t n = left < max ? left : max, i = 0;
   const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  const uint64_t high = l.encoding == Encoding::Utf8 ? highs : 0;  // ANSI: every byte is one cell
+  const uint64_t high = l.encoding == Encoding::Ansi && l.codePage->narrow ? 0 : highs;
   const uint8_t highBit = uint8_t(high);
   for (; n - i >= 8; i += 8) {
     uint64_t x;
@@ -106,12 +145,12 @@ uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
 }
 
 uint32_t CellWidth(uint32_t cp, uint32_t col) {
-  return cp == '\t' ? kTabWidth - col % kTabWidth : 1;
+  return cp == '\t' ? kTabWidth - col % kTabWidth : CellsOf(cp);
 }
 
 }  // namespace
 
-Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
+Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   uint32_t start = doc.lines.starts[i];
   uint32_t end = doc.lines.starts[i + 1];
   if (IsWide(doc.encoding)) {
@@ -123,7 +162,7 @@ Line LineAt(const Document& doc, uint32_t i, const char16_t* ansiTable) {
     if (end > start && doc.data[end - 1] == '\n') --end;
     if (end > start && doc.data[end - 1] == '\r') --end;
   }
-  return {doc.data + start, end - start, doc.encoding, ansiTable};
+  return {doc.data + start, end - start, doc.encoding, codePage};
 }
 
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
@@ -140,35 +179,50 @@ Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
     c.column += w;
     c.offset += s.len;
   }
+  // Marks that take no cell belong to the character before them.
+  while (c.offset < line.size && c.column == col && col != 0) {
+    Step s = NextStep(line, c.offset);
+    if (s.cp == '\t' || CellsOf(s.cp) != 0) break;
+    c.offset += s.len;
+  }
   return c;
 }
 
 uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
-                     char16_t* out) {
+                     char16_t* out, uint8_t* cellsOut, Cursor* end) {
   Cursor c = at;
   uint32_t units = 0, cells = 0;
-  while (c.offset < line.size && cells < maxCells) {
+  // Marks take no cell, so they alone could fill any buffer.
+  const uint32_t room = 2 * maxCells;
+  auto put = [&](char16_t u, uint32_t w) {
+    out[units] = u;
+    if (cellsOut) cellsOut[units] = uint8_t(w);
+    ++units;
+    cells += w;
+  };
+  bool cut = false;  // the last character was cut by the left edge: its marks go with it
+  while (c.offset < line.size && cells < maxCells && units < room) {
     Step s = NextStep(line, c.offset);
     uint32_t w = CellWidth(s.cp, c.column);
-    if (s.cp == '\t') {
-      for (uint32_t k = 0; k < w && cells < maxCells; ++k) {
-        if (c.column + k >= firstCol) {
-          out[units++] = u' ';
-          ++cells;
-        }
-      }
-    } else if (c.column >= firstCol) {
+    bool whole = c.column >= firstCol && s.cp != '\t';
+    if (whole && !(w == 0 && cut)) {
+      cut = false;
       if (s.cp >= 0x10000) {
-        out[units++] = char16_t(0xD800 + ((s.cp - 0x10000) >> 10));
-        out[units++] = char16_t(0xDC00 + ((s.cp - 0x10000) & 0x3FF));
+        put(char16_t(0xD800 + ((s.cp - 0x10000) >> 10)), w);
+        put(char16_t(0xDC00 + ((s.cp - 0x10000) & 0x3FF)), 0);
       } else {
-        out[units++] = char16_t(s.cp);
+        put(char16_t(s.cp), w);
       }
-      ++cells;
+    } else if (!whole) {
+      // A tab, or the visible part of a character that starts left of the window.
+      cut = s.cp != '\t';
+      for (uint32_t k = 0; k < w && cells < maxCells && units < room; ++k)
+        if (c.column + k >= firstCol) put(u' ', 1);
     }
     c.column += w;
     c.offset += s.len;
   }
+  if (end) *end = c;
   return units;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kMaxCells = 1024;
 
-char16_t gAnsi[256];
+CodePage gAnsi;
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
@@ -159,23 +159,43 @@ void CoverOpenLine(View& v) {
   for (uint32_t piece = kIndexPiece; !IndexComplete(doc); piece = piece < kIndexStep ? piece * 2 : piece) {
     uint32_t open = doc.lines.count;
     if (open < v.top || open - v.top > v.rows) break;
-    Line part = OpenLine(doc, gAnsi);
+    Line part = OpenLine(doc, &gAnsi);
     if (SeekColumn(part, past, LeftEdgeOf(v, part, open)).offset < part.size) break;
     ExtendIndex(doc, piece);
   }
   TakeGrowth(v, before);
 }
 
+char16_t PairOf(uint32_t id, uint8_t lead, uint8_t trail) {
+  const char bytes[2] = {char(lead), char(trail)};
+  wchar_t w = 0;
+  return MultiByteToWideChar(id, MB_ERR_INVALID_CHARS, bytes, 2, &w, 1) == 1 ? char16_t(w) : kInvalid;
+}
+
+void BuildCodePage(uint32_t id, CodePage& page) {
+  page.id = id;
+  CPINFO info{};
+  if (GetCPInfo(id, &info) && info.MaxCharSize == 2) {
+    for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+      for (int b = info.LeadByte[r]; b <= info.LeadByte[r + 1]; ++b) page.lead[b] = true;
+    page.pair = PairOf;
+  }
+  page.narrow = !page.pair;
+  for (int b = 0; b < 256; ++b) {
+    char c = char(b);
+    wchar_t w = 0;
+    bool one = !page.lead[b] && MultiByteToWideChar(id, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1;
+    page.single[b] = one ? char16_t(w) : kInvalid;
+    // Some single-byte code pages hold combining marks.
+    if (one && w >= 0xA0 && CellsOf(w) != 1) page.narrow = false;
+  }
+}
+
 }  // namespace
 
 void BuildAnsiTable() {
   if (gAnsiReady) return;
-  for (int b = 0; b < 256; ++b) {
-    char c = char(b);
-    wchar_t w = 0;
-    gAnsi[b] = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &w, 1) == 1 ? char16_t(w)
-                                                                                    : kInvalid;
-  }
+  BuildCodePage(CP_ACP, gAnsi);
   gAnsiReady = true;
 }
 
@@ -216,8 +236,9 @@ void Paint(View& v) {
     RECT rc;
     GetClientRect(v.wnd, &rc);
     uint32_t cells = v.cols + 1 < kMaxCells ? v.cols + 1 : kMaxCells;
-    static char16_t text[2 * kMaxCells];
-    static INT dx[2 * kMaxCells];
+    static char16_t text[2 * kMaxCells + 2];
+    static uint8_t widths[2 * kMaxCells + 2];
+    static INT dx[2 * kMaxCells + 2];
     const LineIndex& lines = v.file.doc.lines;
     const RECT& area = dc.Area();
     const bool asciiFills = AsciiFillsCells(dc, v.font, v.cellWidth);
@@ -229,18 +250,21 @@ void Paint(View& v) {
       bool plain = false;
       bool known = index < lines.count;
       if (known || (index == lines.count && !IndexComplete(v.file.doc))) {
-        Line line = known ? LineAt(v.file.doc, uint32_t(index), gAnsi) : OpenLine(v.file.doc, gAnsi);
-        n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text);
+        Line line = known ? LineAt(v.file.doc, uint32_t(index), &gAnsi) : OpenLine(v.file.doc, &gAnsi);
+        Cursor end;
+        n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text, widths, &end);
         plain = asciiFills;
         for (UINT i = 0; i < n; ++i) {
-          dx[i] = (text[i] >= 0xDC00 && text[i] <= 0xDFFF) ? 0 : v.cellWidth;
+          dx[i] = widths[i] * v.cellWidth;
           plain = plain && text[i] >= 0x20 && text[i] <= 0x7E;
         }
-        // Tabs can make a line wider than its count of code units.
-        if (known && line.size <= kLongLine) {
-          uint32_t w = LineColumns(line);
-          if (w > widest) widest = w;
-        }
+        // Tabs and wide characters can make a line wider than its count of
+        // code units; the open line's end is not known yet.
+        uint32_t w = !known                   ? 0
+                     : line.size <= kLongLine ? LineColumns(line)
+                     : end.offset >= line.size ? end.column
+                                               : 0;
+        if (w > widest) widest = w;
       }
       ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text), n,
                   n && !plain ? dx : nullptr);

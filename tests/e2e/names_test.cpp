@@ -657,9 +657,7 @@ TEST_F(Names, ViewerShowsTheFileANameOutsideTheCodePageNames) {
   LaunchOn(path);
   ASSERT_TRUE(Shown());
   EXPECT_TRUE(HostBoxes().empty());
-  HostAgent* agent = AgentInHost();
-  ASSERT_TRUE(agent);
-  int height = agent->FontHeight(plugin_);
+  int height = ViewerRowHeight();
   ASSERT_GT(height, 0);
   ViewerRows rows(plugin_, height);
   EXPECT_TRUE(rows.PaintAndWait([&] { return rows.Inked(6) == 3; })) << rows.Inked(6) << " rows shown, not 3";

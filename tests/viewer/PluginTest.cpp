@@ -385,6 +385,42 @@ TEST_F(ViewerPlugin, EndReachesTheLastColumnsOfOneHugeLine) {
   ThePlugin().close(w);
 }
 
+// Columns on the screen: an ideograph, a full-width letter and a wide emoji
+// take two cells, a combining mark none, so what follows each lands in its
+// own column; the horizontal range counts the same cells.
+TEST_F(ViewerPlugin, WideCharactersTakeTwoColumnsAndMarksNone) {
+  // Cells: 0-1 ideograph, 2 space, 3-4 full-width A, 5 space, 6 e with its
+  // mark, 7 x, 8 space, 9-10 emoji, 11 x.
+  HWND w = Load(Write("wide.txt", "\xEF\xBB\xBF\xE8\xA1\xA8 \xEF\xBC\xA1 e\xCC\x81x \xF0\x9F\x98\x80x"));
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  TEXTMETRICA tm{};
+  {
+    scoped::WindowDc dc(w);
+    scoped::Selection chosen(dc, font);
+    ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  }
+  const int cell = tm.tmAveCharWidth;
+  auto inkIn = [&](int firstCell, int cells) {
+    scoped::WindowDc dc(w);
+    RECT r{firstCell * cell, 0, (firstCell + cells) * cell, tm.tmHeight};
+    return pelltest::InkIn(dc, r);
+  };
+  struct Span {
+    int first, cells;
+    bool inked;
+  };
+  for (Span s : {Span{0, 2, true}, Span{2, 1, false}, Span{3, 2, true}, Span{5, 1, false}, Span{6, 1, true},
+                 Span{7, 1, true}, Span{8, 1, false}, Span{9, 2, true}, Span{11, 1, true}, Span{12, 4, false}})
+    EXPECT_EQ(inkIn(s.first, s.cells) > 0, s.inked) << "cells " << s.first << " to " << s.first + s.cells - 1;
+  // Three UTF-16 units that take six columns.
+  ASSERT_EQ(Open(w, Write("wide16.txt", std::string("\xFF\xFE\x68\x88\x68\x88\x68\x88", 8))), LISTPLUGIN_OK);
+  UpdateWindow(w);
+  EXPECT_EQ(Bar(w, SB_HORZ).nMax, 5);
+  ThePlugin().close(w);
+}
+
 // Files larger than what ListLoad indexes: the rest comes on demand and in
 // idle steps while messages flow. The ranges only grow, up to the true ones;
 // every far end is the true one right away.

@@ -17,10 +17,49 @@ using Bytes = std::string;
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
 
 // Latin-1 stands in for the ANSI code page.
-const char16_t* Latin1() {
-  static char16_t t[256];
-  for (int i = 0; i < 256; ++i) t[i] = char16_t(i);
-  return t;
+const CodePage* Latin1() {
+  static CodePage page = [] {
+    CodePage p;
+    for (int i = 0; i < 256; ++i) p.single[i] = char16_t(i);
+    p.narrow = true;
+    return p;
+  }();
+  return &page;
+}
+
+// A single-byte code page with combining marks, as the Vietnamese one has.
+const CodePage* WithMarks() {
+  static CodePage page = [] {
+    CodePage p = *Latin1();
+    p.single[0xCC] = 0x0300;
+    p.narrow = false;
+    return p;
+  }();
+  return &page;
+}
+
+// A few pairs of the Japanese double-byte code page, among them one whose
+// trail byte is a backslash.
+char16_t JapanesePair(uint32_t, uint8_t lead, uint8_t trail) {
+  switch (lead << 8 | trail) {
+    case 0x955C: return u'\u8868';  // 表
+    case 0x8EA6: return u'\u793A';  // 示
+    case 0x82A0: return u'\u3042';  // あ
+    default: return kInvalid;
+  }
+}
+
+const CodePage* Japanese() {
+  static CodePage page = [] {
+    CodePage p;
+    p.pair = JapanesePair;
+    for (int b = 0; b < 256; ++b) {
+      p.lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      p.single[b] = p.lead[b] ? kInvalid : b >= 0xA1 && b <= 0xDF ? char16_t(0xFF61 + b - 0xA1) : char16_t(b);
+    }
+    return p;
+  }();
+  return &page;
 }
 
 Bytes Utf16(const std::u16string& s, bool bigEndian, bool bom = true) {
@@ -393,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Utf8BrokenThenAscii", Encoding::Utf8, "\xE2\x82" "A", 0, 80, u"\uFFFDA"},
         RenderCase{"Utf8StrayBytes", Encoding::Utf8, "\x80\xFF\xC0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         RenderCase{"Utf8Surrogate", Encoding::Utf8, "\xED\xA0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD"},
-        RenderCase{"Utf8Astral", Encoding::Utf8, "\xF0\x9F\x98\x80x", 0, 2, u"\U0001F600x"},
+        RenderCase{"Utf8Astral", Encoding::Utf8, "\xF0\x9F\x98\x80x", 0, 3, u"\U0001F600x"},
         RenderCase{"Utf8C1Control", Encoding::Utf8, "\xC2\x85", 0, 80, u"\u00B7"},
         RenderCase{"Utf16Le", Encoding::Utf16LE, LE(u"h\u00E9\tz"), 0, 80, u"h\u00E9      z"},
         RenderCase{"Utf16Be", Encoding::Utf16BE, Utf16(u"ab", true, false), 1, 80, u"b"},
@@ -404,6 +443,66 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"Utf16Nul", Encoding::Utf16LE, LE(std::u16string(1, u'\0')), 0, 80, u"\u00B7"},
         RenderCase{"FarIntoLongLine", Encoding::Ansi, Bytes(9999, 'x') + "yz", 9998, 2, u"xy"},
         RenderCase{"PastTheEnd", Encoding::Ansi, "abc", 3, 80, u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Characters that take two cells or none: the text, the cells each unit
+// takes, and the columns of the whole line.
+struct WidthCase {
+  friend void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Encoding encoding;
+  const CodePage* page;
+  Bytes line;
+  uint32_t firstCol;
+  uint32_t maxCells;
+  std::u16string shown;
+  std::vector<int> cells;
+  uint32_t columns;
+};
+
+class WidthTest : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(WidthTest, GivesEachCharacterItsCells) {
+  const WidthCase& c = GetParam();
+  Line l{U(c.line), uint32_t(c.line.size()), c.encoding, c.page};
+  std::u16string out(2 * c.maxCells + 2, u'#');
+  std::vector<uint8_t> cells(out.size(), 9);
+  uint32_t n = RenderCells(l, SeekColumn(l, c.firstCol, Cursor{}), c.firstCol, c.maxCells, out.data(), cells.data());
+  out.resize(n);
+  EXPECT_EQ(out, c.shown);
+  EXPECT_EQ(std::vector<int>(cells.begin(), cells.begin() + n), c.cells);
+  EXPECT_EQ(LineColumns(l), c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WidthTest,
+    ::testing::Values(
+        WidthCase{"Ideograph", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 80, u"a\u8868b", {1, 2, 1}, 4},
+        WidthCase{"FullWidthLetter", Encoding::Utf16LE, Latin1(), LE(u"\uFF21x"), 0, 80, u"\uFF21x", {2, 1}, 3},
+        WidthCase{"HalfWidthKana", Encoding::Utf16LE, Latin1(), LE(u"\uFF71"), 0, 80, u"\uFF71", {1}, 1},
+        WidthCase{"Hangul", Encoding::Utf16BE, Latin1(), Utf16(u"\uD55C", true, false), 0, 80, u"\uD55C", {2}, 2},
+        WidthCase{"WideEmoji", Encoding::Utf16LE, Latin1(), LE(u"\U0001F600x"), 0, 80, u"\U0001F600x", {2, 0, 1}, 3},
+        WidthCase{"NarrowAstral", Encoding::Utf8, Latin1(), "\xF0\x9D\x84\x9E" "x", 0, 80, u"\U0001D11Ex", {1, 0, 1}, 2},
+        WidthCase{"CombiningMark", Encoding::Utf8, Latin1(), "e\xCC\x81x", 0, 80, u"e\u0301x", {1, 0, 1}, 2},
+        WidthCase{"LeadingMark", Encoding::Utf16LE, Latin1(), LE(u"\u0301a"), 0, 80, u"\u0301a", {0, 1}, 1},
+        WidthCase{"ZeroWidthSpace", Encoding::Utf16LE, Latin1(), LE(u"a\u200Bb"), 0, 80, u"a\u200Bb", {1, 0, 1}, 2},
+        // The window's left edge: a mark goes with its character, a cut wide
+        // one shows its visible half as a space, with its marks dropped.
+        WidthCase{"MarkOfCharacterLeftOfWindow", Encoding::Utf16LE, Latin1(), LE(u"ae\u0301x"), 2, 80, u"x", {1}, 3},
+        WidthCase{"WideCutByLeftEdge", Encoding::Utf8, Latin1(), "\xE8\xA1\xA8" "b", 1, 80, u" b", {1, 1}, 3},
+        WidthCase{"MarkOfCutWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\u0301b"), 1, 80, u" b", {1, 1}, 3},
+        WidthCase{"WideCutByRightEdge", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 2, u"a\u8868", {1, 2}, 4},
+        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(u"a" + std::u16string(50, u'\u0301')), 0,
+                  3, u"a" + std::u16string(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
+        WidthCase{"TabAfterWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\tx"), 0, 80, u"\u8868      x",
+                  {2, 1, 1, 1, 1, 1, 1, 1}, 9},
+        // Double-byte ANSI: lead and trail are one character.
+        WidthCase{"DoubleByte", Encoding::Ansi, Japanese(), "\x95\x5C\x8E\xA6", 0, 80, u"\u8868\u793A", {2, 2}, 4},
+        WidthCase{"TrailByteIsABackslash", Encoding::Ansi, Japanese(), "\x95\x5Cx", 2, 80, u"x", {1}, 3},
+        WidthCase{"HalfWidthSingleByte", Encoding::Ansi, Japanese(), "\xB1" "a", 0, 80, u"\uFF71a", {1, 1}, 2},
+        WidthCase{"LeadByteAtLineEnd", Encoding::Ansi, Japanese(), "a\x95", 0, 80, u"a\uFFFD", {1, 1}, 2},
+        WidthCase{"PairThatFormsNothing", Encoding::Ansi, Japanese(), "\x95 x", 0, 80, u"\uFFFD x", {1, 1, 1}, 3},
+        WidthCase{"SingleByteMark", Encoding::Ansi, WithMarks(), "e\xCCx", 0, 80, u"e\u0300x", {1, 0, 1}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {
@@ -450,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineColumnsTest,
                                            ColumnsCase{"1234567\t", Encoding::Ansi, 8},
                                            ColumnsCase{"12345678\t", Encoding::Ansi, 16},
                                            ColumnsCase{"\t\t\tx", Encoding::Ansi, 25},
-                                           ColumnsCase{"\xC3\xA9\xF0\x9F\x98\x80", Encoding::Utf8, 2},
+                                           ColumnsCase{"\xC3\xA9\xF0\x9F\x98\x80", Encoding::Utf8, 3},
                                            ColumnsCase{"\xE2\x82", Encoding::Utf8, 1},
                                            ColumnsCase{LE(u"\U0001F600\t"), Encoding::Utf16LE, 8}));
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ScopedGdi.h"
 #include "drop_block.h"
 
 extern "C" {
@@ -50,22 +49,6 @@ __declspec(dllexport) DWORD WINAPI AgentPrivateKiB(void*) {
     if (reinterpret_cast<uintptr_t>(m.BaseAddress) + m.RegionSize < reinterpret_cast<uintptr_t>(m.BaseAddress)) break;
   }
   return static_cast<DWORD>(total / 1024);
-}
-
-// The argument: a window's handle. The cell height of the font the window
-// answers WM_GETFONT with, measured on the screen's device as a window
-// measures it; 0 when it names no font. Measured here because a font
-// handle is nothing in another process (Wine even answers the message
-// with 0 when it comes from there).
-__declspec(dllexport) DWORD WINAPI AgentFontHeight(void* arg) {
-  HWND window;
-  memcpy(&window, arg, sizeof window);
-  DWORD_PTR font = 0;
-  if (!SendMessageTimeoutA(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font) || !font) return 0;
-  scoped::WindowDc screen(nullptr);
-  scoped::Selection chosen(screen, reinterpret_cast<HGDIOBJ>(font));
-  TEXTMETRICA tm;
-  return GetTextMetricsA(screen, &tm) && tm.tmHeight > 0 ? static_cast<DWORD>(tm.tmHeight) : 0;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -76,8 +76,4 @@ long HostAgent::PrivateKiB() {
   return m == 0xFFFFFFFFu ? -1 : static_cast<long>(m);
 }
 
-int HostAgent::FontHeight(HWND window) {
-  return static_cast<int>(Call("AgentFontHeight", Bytes(&window, sizeof window)));
-}
-
 }  // namespace pelltest

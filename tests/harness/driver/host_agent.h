@@ -24,9 +24,6 @@ class HostAgent {
   // cannot be read.
   long Handles();
   long PrivateKiB();
-  // The cell height of the font the window answers WM_GETFONT with; 0 when
-  // it names none.
-  int FontHeight(HWND window);
 
  private:
   // Runs the export in the host on a thread of its own, with `arg` in the

@@ -316,10 +316,9 @@ HostAgent* HostFixture::Agent() {
   return agent_.get();
 }
 
+
 std::optional<ViewerRows> HostFixture::RowsOf(HWND view) {
-  HostAgent* agent = Agent();
-  if (!agent) return std::nullopt;
-  int height = agent->FontHeight(view);
+  int height = ViewerRowHeight();
   if (height <= 0) {
     ADD_FAILURE() << "the view names no font it draws with";
     return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Lister.h"
+#include "ModulePath.h"
 #include "ScopedGdi.h"
 #include "window_query.h"
 
@@ -140,6 +142,36 @@ int ViewerRows::InkInView() const { return InkInBand(0, ClientRect(view_).bottom
 
 bool ViewerRows::PaintAndWait(const std::function<bool()>& cond, DWORD ms) const {
   return PaintNow(view_) && WaitUntil(cond, ms);
+}
+
+// The row height of the viewer's font, from a copy of the built viewer in
+// this process. Not asked of the host: a thread started in a process that is
+// busy in the C library's allocator (while painting, say) deadlocks it under
+// Wine, whose thread creation runs from a signal and allocates again.
+int ViewerRowHeight() {
+  static const int height = [] {
+    HMODULE viewer = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
+    auto load = viewer ? reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")))
+                       : nullptr;
+    auto close = viewer ? reinterpret_cast<ListCloseWindowProc*>(
+                              reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")))
+                        : nullptr;
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    char empty[] = "NUL";
+    HWND view = load && close && parent ? load(parent, empty, 0) : nullptr;
+    int h = 0;
+    if (view) {
+      HFONT font = reinterpret_cast<HFONT>(SendMessageA(view, WM_GETFONT, 0, 0));
+      scoped::WindowDc screen(nullptr);
+      scoped::Selection chosen(screen, font);
+      TEXTMETRICA tm;
+      if (font && GetTextMetricsA(screen, &tm)) h = tm.tmHeight;
+      close(view);
+    }
+    if (parent) DestroyWindow(parent);
+    return h;
+  }();
+  return height;
 }
 
 }  // namespace pelltest

@@ -22,6 +22,9 @@ IconKind ReadIconKind(HWND box);
 // -1 when they cannot be read.
 int InkIn(HDC dc, const RECT& area);
 
+// The height of the built-in viewer's rows; 0 when it cannot be measured.
+int ViewerRowHeight();
+
 // The built-in viewer's text rows as the screen shows them.
 class ViewerRows {
  public:
