@@ -16,7 +16,8 @@ inline constexpr uint32_t kLongLine = 4096;
 inline constexpr int kResumePoints = 8;
 
 struct MappedFile {
-  uint8_t* bytes = nullptr;  // a view of the file
+  uint8_t* bytes = nullptr;  // a view of the file, or a copy of a small one
+  bool copied = false;
   uint32_t size = 0;
   Document doc;
 };
