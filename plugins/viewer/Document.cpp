@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t kUtf8Sample = 64 * 1024;
 // What the open indexes: a first screen of all but very long lines, for a
 // fraction of what showing it costs.
-constexpr uint32_t kFirstPart = 1u << 20;
+constexpr uint32_t kFirstPart = 256 * 1024;
 // Pieces of EnsureLine start here and double.
 constexpr uint32_t kPiece = 64 * 1024;
 
