@@ -396,8 +396,12 @@ int main(int argc, char** argv) {
     Compare({"resize, 20 MiB short lines", "viewer", "bare window", 0}, reps, [&] { return resize(viewer, bare); },
             [&] { return resize(bare, viewer); });
 
-    // ---- Search: an absent string through 20 MiB, case-insensitive,
-    // against a plain scan of the same bytes.
+    // ---- Search -------------------------------------------------------
+    // An absent string through 20 MiB, case-insensitive, from the top
+    // (lcs_findfirst), against a memchr-style scan of the same bytes in
+    // memory. Measured as soon as Pell2.wlx exports ListSearchTextW; a
+    // search that finds nothing only answers LISTPLUGIN_ERROR (the host
+    // tells the user), so nothing here waits for a box.
     if (!search) {
       std::printf("search: not exported\n");
     } else {
