@@ -7,7 +7,7 @@
 //     the viewer's font;
 //   full index of 20 MiB (the viewer's text model on the mapped file)
 //     against one plain read of it;
-//   a full repaint against the bare window's (and a resize, shown only);
+//   a full repaint and a resize against the bare window's;
 //   the index's memory per line, and what else grows with the file;
 //   a search for an absent string against a plain scan of the same bytes,
 //     once the viewer exports ListSearchTextW.
@@ -391,9 +391,7 @@ int main(int argc, char** argv) {
     };
     Compare({"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, reps,
             [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
-    // The viewer's bars follow the new page sizes, which the bare window's
-    // have none of: shown, not held to the repaint's target.
-    Compare({"resize, 20 MiB short lines", "viewer", "bare window", 0}, reps, [&] { return resize(viewer, bare); },
+    Compare({"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return resize(viewer, bare); },
             [&] { return resize(bare, viewer); });
 
     // ---- Search -------------------------------------------------------

@@ -22,12 +22,13 @@ uint32_t MaxLeft(const View& v) { return v.width > v.cols ? v.width - v.cols : 0
 
 enum Bars { kVert = 1, kHorz = 2, kBoth = 3 };
 
-// Each redraw of a scroll bar is costly on some systems: set only what changed.
-void UpdateBars(View& v, int which = kBoth) {
+// Each redraw of a scroll bar is costly on some systems: set only what
+// changed, and draw nothing that a repaint of the frame draws anyway.
+void UpdateBars(View& v, int which = kBoth, bool frameRepaints = false) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-  BOOL redraw = IsWindowVisible(v.wnd);
+  BOOL redraw = !frameRepaints && IsWindowVisible(v.wnd);
   if (which & kVert) {
     uint32_t n = v.file.doc.lines.count;
     si.nMax = n ? int(n - 1) : 0;
@@ -221,7 +222,8 @@ void OnSize(View& v) {
     v.left = l;
     InvalidateRect(v.wnd, nullptr, FALSE);
   }
-  UpdateBars(v);
+  // The new size repaints the frame, bars included.
+  UpdateBars(v, kBoth, true);
 }
 
 void Paint(View& v) {

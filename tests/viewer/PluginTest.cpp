@@ -421,6 +421,50 @@ TEST_F(ViewerPlugin, WideCharactersTakeTwoColumnsAndMarksNone) {
   ThePlugin().close(w);
 }
 
+// The window as the screen shows it, frame included.
+std::vector<COLORREF> Shot(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<COLORREF> px;
+  scoped::WindowDc screen(nullptr);
+  scoped::MemoryDc mem(screen);
+  scoped::GdiObject<HBITMAP> bmp(CreateCompatibleBitmap(screen, width, height));
+  if (!bmp) return px;
+  scoped::Selection chosen(mem, bmp);
+  if (!BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) return px;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) px.push_back(GetPixel(mem, x, y));
+  return px;
+}
+
+// The bars' new page after a resize is drawn by the frame's repaint, not by
+// the view: whatever the new size, a full repaint of the frame afterwards
+// changes no pixel.
+TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
+  // Both thumbs depend on the page: 100 lines of 150 to 249 columns.
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::string(150 + i, 'm') + "\n";
+  HWND w = Load(Write("pages.txt", text));
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  RECT full = pelltest::ClientRect(parent_);
+  const SIZE sizes[] = {{full.right - 120, full.bottom - 90}, {full.right - 40, full.bottom - 90},
+                        {full.right - 40, full.bottom - 200}, {full.right, full.bottom}};
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    UINT rows = Bar(w, SB_VERT).nPage, cols = Bar(w, SB_HORZ).nPage;
+    SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(w);
+    std::vector<COLORREF> resized = Shot(w);
+    ASSERT_FALSE(resized.empty());
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(Shot(w) == resized) << "the bars show another page once the frame is redrawn";
+    EXPECT_TRUE(Bar(w, SB_VERT).nPage != rows || Bar(w, SB_HORZ).nPage != cols) << "the page did not change";
+  }
+  ThePlugin().close(w);
+}
+
 // Files larger than what ListLoad indexes: the rest comes on demand and in
 // idle steps while messages flow. The ranges only grow, up to the true ones;
 // every far end is the true one right away.
