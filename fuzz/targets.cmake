@@ -5,4 +5,5 @@ pell_fuzz_target(command_line fuzz/command_line_fuzz.cpp form/CommandLine.cpp)
 pell_fuzz_target(integer_text fuzz/integer_text_fuzz.cpp support/IntegerText.cpp)
 pell_fuzz_target(folder_of fuzz/folder_of_fuzz.cpp form/PathText.cpp)
 pell_fuzz_target(viewer_text fuzz/viewer_text_fuzz.cpp plugins/viewer/Document.cpp
-                 plugins/viewer/LineIndex.cpp plugins/viewer/TextCells.cpp)
+                 plugins/viewer/LineIndex.cpp plugins/viewer/TextCells.cpp
+                 plugins/viewer/Hex.cpp)

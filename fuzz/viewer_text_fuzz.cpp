@@ -5,6 +5,9 @@
 // cells that hold no NUL, control or broken surrogate, with a render from
 // any column equal to the same slice of the whole line's render.
 //
+// Hex rows keep their width and offsets, and the copy of a byte range is
+// exactly those rows joined; a forced encoding opens any bytes too.
+//
 // Input: one byte of options (which index to check, a column and a width),
 // then the text.
 #include <cstdint>
@@ -248,6 +251,33 @@ void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt,
   }
 }
 
+void checkHex(const uint8_t* d, uint32_t size, uint8_t opt) {
+  (void)LooksBinary(d, size);
+  uint32_t rows = HexRowCount(size);
+  CHECK(uint64_t(rows) * kHexRowBytes >= size && uint64_t(rows) * kHexRowBytes < uint64_t(size) + kHexRowBytes);
+  uint32_t from = size ? (uint32_t(opt) * 131u) % (size + 1) : 0;
+  uint32_t to = from + (opt >> 2) * 9u;
+  uint32_t length = HexTextLength(size, from, to);
+  char16_t* text = static_cast<char16_t*>(malloc((length ? length : 1) * sizeof(char16_t)));
+  CHECK(HexText(d, size, from, to, text) == length);
+  // Walk the copy: each row as HexRow gives it, CR LF between them.
+  uint32_t at = 0;
+  char16_t row[kHexRowWidth];
+  for (uint32_t r = from / kHexRowBytes; at < length; ++r) {
+    CHECK(r < rows);
+    if (at) {
+      CHECK(length - at >= 2 && text[at] == u'\r' && text[at + 1] == u'\n');
+      at += 2;
+    }
+    uint32_t n = HexRow(d, size, r, row);
+    CHECK(n <= kHexRowWidth && length - at >= n);
+    CHECK(memcmp(text + at, row, n * sizeof(char16_t)) == 0);
+    for (uint32_t k = 0; k < n; ++k) CHECK(row[k] >= 0x20 && row[k] < 0x7F);
+    at += n;
+  }
+  free(text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
@@ -283,6 +313,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   for (uint32_t i = 0; i < doc.lines.count && i < 64; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i), page);
   if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt, page);
   CloseDocument(doc);
+
+  static const Encoding kForced[] = {Encoding::Ansi, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE};
+  Encoding forced = kForced[(opt >> 2) & 3];
+  CHECK(OpenDocument(d, size, doc, forced));
+  CHECK(doc.encoding == forced && doc.bom <= bom.size);
+  ref = referenceSplit(d, size, doc.bom, doc.encoding);
+  CHECK(ref.size() == doc.lines.count);
+  for (uint32_t i = 0; i < doc.lines.count && i < 16; ++i) checkLine(doc, i, ref[i], uint8_t(opt + i), page);
+  CloseDocument(doc);
+
+  checkHex(d, size, opt);
   free(d);
   return 0;
 }

@@ -56,6 +56,20 @@ bool LooksLikeUtf8(const uint8_t* s, uint32_t n) {
   return multi;
 }
 
+namespace {
+
+// The first part indexed; the rest on demand.
+bool IndexFirstPart(Document& doc) {
+  uint32_t first = doc.size - doc.bom < kFirstPart ? doc.size - doc.bom : kFirstPart;
+  if (!BeginLineIndex(doc.size, doc.bom, first / 32 + 16, doc.lines, doc.scan)) return false;
+  IndexUntil(doc, doc.bom + first);
+  if (doc.scan.ok) return true;
+  FreeLineIndex(doc.lines);
+  return false;
+}
+
+}  // namespace
+
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
   Document doc;
   doc.data = data;
@@ -64,13 +78,20 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
   doc.bom = bom.size;
   doc.encoding = bom.encoding;
   doc.settled = bom.size != 0;
-  uint32_t first = size - bom.size < kFirstPart ? size - bom.size : kFirstPart;
-  if (!BeginLineIndex(size, bom.size, first / 32 + 16, doc.lines, doc.scan)) return false;
-  IndexUntil(doc, bom.size + first);
-  if (!doc.scan.ok) {
-    FreeLineIndex(doc.lines);
-    return false;
-  }
+  if (!IndexFirstPart(doc)) return false;
+  out = doc;
+  return true;
+}
+
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced) {
+  Document doc;
+  doc.data = data;
+  doc.size = size;
+  doc.encoding = forced;
+  doc.settled = true;
+  Bom bom = SniffBom(data, size);
+  doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
+  if (!IndexFirstPart(doc)) return false;
   out = doc;
   return true;
 }

@@ -22,6 +22,7 @@ HWND OpenView(HWND parentWin, MappedFile& f) {
   }
   *v = View{};
   v->file = f;
+  v->hex = StartsInHex(v->file);
   BuildAnsiTable();
   bool adopted = false;
   HWND wnd = CreateViewWindow(parentWin, v, adopted);
@@ -70,8 +71,20 @@ __declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
   View* v = ViewOf(listWin);
   MappedFile f;
   if (!v || !fileToLoad || !LoadFile(fileToLoad, f)) return LISTPLUGIN_ERROR;
+  // The encoding chosen was for the file before; the mode is chosen anew.
+  v->charset = Charset::Auto;
+  v->hex = StartsInHex(f);
   ShowFile(*v, f);
   return LISTPLUGIN_OK;
+}
+
+// Called before ListLoad; a host that never calls it keeps no settings.
+__declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* params) {
+  if (!params || params->size < int(sizeof *params)) {
+    SetSettingsFile(nullptr, 0);
+    return;
+  }
+  SetSettingsFile(params->DefaultIniName, sizeof params->DefaultIniName);
 }
 
 }  // extern "C"

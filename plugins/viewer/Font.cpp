@@ -1,6 +1,7 @@
-// One font for every window of the process: creating and realising a font
-// costs more under some systems than reading a large file. It lives as long
-// as the process, so its handle stays raw.
+// One font per DPI for every window of the process: creating and realising
+// a font costs more under some systems than reading a large file. Each
+// lives as long as the process, since any window, or anyone it handed the
+// font to through WM_GETFONT, may still draw with it; so handles stay raw.
 #include "ScopedGdi.h"
 #include "View.h"
 
@@ -8,7 +9,19 @@ namespace pell::viewer {
 
 namespace {
 
-SharedFont gFont;
+// Monitors of more distinct DPIs than this in one session share the
+// nearest font.
+constexpr int kMaxFonts = 16;
+constexpr UINT kLowestDpi = 48, kHighestDpi = 960;
+
+struct DpiFont {
+  UINT dpi;
+  BYTE charset;
+  SharedFont font;
+};
+
+DpiFont gFonts[kMaxFonts];
+int gFontCount;
 
 TEXTMETRICW MetricsOf(HDC dc, HFONT font) {
   scoped::Selection selected(dc, font);
@@ -17,12 +30,30 @@ TEXTMETRICW MetricsOf(HDC dc, HFONT font) {
   return tm;
 }
 
-}  // namespace
+// A fixed-pitch font of an East Asian character set, or none when the
+// system has no such font.
+HFONT MakeScriptFont(HDC screen, int height, BYTE charset) {
+  scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
+                                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                 FIXED_PITCH | FF_MODERN, nullptr));
+  if (!candidate) return nullptr;
+  scoped::Selection selected(screen, candidate);
+  return GetTextCharset(screen) == charset ? candidate.Release() : nullptr;
+}
 
-const SharedFont& EnsureFont() {
-  if (gFont.handle) return gFont;
+SharedFont MakeFont(UINT dpi, BYTE charset) {
+  SharedFont made;
   scoped::WindowDc screen(nullptr);
-  int height = -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  int height = -MulDiv(10, int(dpi), 72);
+  if (charset != DEFAULT_CHARSET) {
+    made.handle = MakeScriptFont(screen, height, charset);
+    if (!made.handle) return FontFor(dpi, DEFAULT_CHARSET);  // shared, not owned
+    made.own = true;
+    TEXTMETRICW tm = MetricsOf(screen, made.handle);
+    made.cellWidth = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+    made.cellHeight = tm.tmHeight > 0 ? tm.tmHeight : 16;
+    return made;
+  }
   static const wchar_t* const faces[] = {L"Consolas", L"Courier New"};
   for (const wchar_t* face : faces) {
     scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -31,20 +62,94 @@ const SharedFont& EnsureFont() {
     if (!candidate) continue;
     // The flag, despite its name, marks a variable pitch.
     if (!(MetricsOf(screen, candidate).tmPitchAndFamily & TMPF_FIXED_PITCH)) {
-      gFont.handle = candidate.Release();
-      gFont.own = true;
+      made.handle = candidate.Release();
+      made.own = true;
       break;
     }
   }
-  if (!gFont.handle) gFont.handle = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICW tm = MetricsOf(screen, gFont.handle);
-  gFont.cellWidth = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
-  gFont.cellHeight = tm.tmHeight > 0 ? tm.tmHeight : 16;
-  return gFont;
+  if (!made.handle) made.handle = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICW tm = MetricsOf(screen, made.handle);
+  made.cellWidth = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+  made.cellHeight = tm.tmHeight > 0 ? tm.tmHeight : 16;
+  return made;
+}
+
+UINT ScreenDpi() {
+  scoped::WindowDc screen(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  return dpi > 0 ? UINT(dpi) : 96;
+}
+
+}  // namespace
+
+const SharedFont& FontFor(UINT dpi, BYTE charset) {
+  dpi = dpi < kLowestDpi ? kLowestDpi : dpi > kHighestDpi ? kHighestDpi : dpi;
+  int nearest = -1;
+  for (int i = 0; i < gFontCount; ++i) {
+    if (gFonts[i].charset != charset) continue;
+    if (gFonts[i].dpi == dpi) return gFonts[i].font;
+    if (nearest < 0) nearest = i;
+    UINT d = gFonts[i].dpi > dpi ? gFonts[i].dpi - dpi : dpi - gFonts[i].dpi;
+    UINT best = gFonts[nearest].dpi > dpi ? gFonts[nearest].dpi - dpi : dpi - gFonts[nearest].dpi;
+    if (d < best) nearest = i;
+  }
+  if (gFontCount == kMaxFonts) return nearest >= 0 ? gFonts[nearest].font : gFonts[0].font;
+  SharedFont made = MakeFont(dpi, charset);
+  if (gFontCount == kMaxFonts) {  // making the fallback filled the table
+    if (made.own) DeleteObject(made.handle);
+    return FontFor(dpi, DEFAULT_CHARSET);
+  }
+  gFonts[gFontCount] = DpiFont{dpi, charset, made};
+  return gFonts[gFontCount++].font;
+}
+
+// Older systems lack GetDpiForWindow; their windows take the screen's DPI.
+UINT DpiOf(HWND wnd) {
+  using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
+  static const GetDpiForWindowProc get = reinterpret_cast<GetDpiForWindowProc>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  UINT dpi = get && wnd ? get(wnd) : 0;
+  return dpi ? dpi : ScreenDpi();
+}
+
+BYTE CharsetOf(Script script) {
+  switch (script) {
+    case Script::Japanese: return SHIFTJIS_CHARSET;
+    case Script::Korean: return HANGUL_CHARSET;
+    case Script::Chinese:
+      // Ideographs alone: the language of the system's code page, if it has one.
+      switch (GetACP()) {
+        case 932: return SHIFTJIS_CHARSET;
+        case 949: return HANGUL_CHARSET;
+        case 950: return CHINESEBIG5_CHARSET;
+        default: return GB2312_CHARSET;
+      }
+    default: return DEFAULT_CHARSET;
+  }
+}
+
+void FollowDpi(View& v, UINT dpi) {
+  const SharedFont& font = FontFor(dpi, CharsetOf(v.script));
+  v.dpi = dpi;
+  if (font.handle == v.font) return;
+  v.font = font.handle;
+  v.cellWidth = font.cellWidth;
+  v.cellHeight = font.cellHeight;
+  OnSize(v);
+  InvalidateRect(v.wnd, nullptr, FALSE);
+}
+
+void FollowScript(View& v) {
+  Script script = ScriptOf(v.file.doc, CodePageTable(v));
+  if (script == v.script) return;
+  v.script = script;
+  FollowDpi(v, v.dpi);
 }
 
 void FreeSharedFont() {
-  if (gFont.own) DeleteObject(gFont.handle);
+  for (int i = 0; i < gFontCount; ++i)
+    if (gFonts[i].font.own) DeleteObject(gFonts[i].font.handle);
+  gFontCount = 0;
 }
 
 }  // namespace pell::viewer

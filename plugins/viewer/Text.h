@@ -92,6 +92,9 @@ struct Document {
 // first screen of most files; the bytes stay the caller's. False when
 // memory runs out.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out);
+// The same with the encoding the user chose: a byte order mark of that
+// encoding is skipped, any other is shown as text.
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced);
 void CloseDocument(Document& doc);
 
 bool IndexComplete(const Document& doc);
@@ -133,6 +136,11 @@ Line OpenLine(const Document& doc, const CodePage* codePage);
 // Code units of the longest line known, the open line's known part included.
 uint32_t KnownLongest(const Document& doc);
 
+// The East Asian script a text is written in, which wants a font of its own;
+// judged by the characters of its first 64 KiB.
+enum class Script : uint8_t { Other, Japanese, Korean, Chinese };
+Script ScriptOf(const Document& doc, const CodePage* codePage);
+
 // A place in a line: byte offset of a cell and the column it starts at.
 struct Cursor {
   uint32_t offset = 0;
@@ -156,5 +164,30 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
 
 // Columns the whole line takes.
 uint32_t LineColumns(const Line& line);
+
+// Hex.cpp: a file as rows of bytes.
+
+// True when the start of a file without a byte order mark holds NUL or
+// control bytes that text does not have (tab, line ends, form feed, escape
+// sequences, backspace overstrikes and a DOS end-of-file mark are text).
+bool LooksBinary(const uint8_t* data, uint32_t size);
+
+inline constexpr uint32_t kHexRowBytes = 16;
+// A full row: offset, two spaces, 16 bytes of "XX " with one more space
+// after the eighth, one space, 16 characters.
+inline constexpr uint32_t kHexRowWidth = 76;
+
+uint32_t HexRowCount(uint32_t size);
+
+// Row `row` (below HexRowCount): at most kHexRowWidth units into `out`; a
+// short last row keeps the character column in place. Only printable ASCII
+// shows as itself, so that every byte takes one cell whatever the code page.
+// Returns the units written.
+uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out);
+
+// The rows that hold bytes [from, to) as they are shown, joined by CR LF.
+// HexTextLength gives the units that HexText writes.
+uint32_t HexTextLength(uint32_t size, uint32_t from, uint32_t to);
+uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out);
 
 }  // namespace pell::viewer

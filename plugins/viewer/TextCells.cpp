@@ -226,6 +226,31 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
   return units;
 }
 
+Script ScriptOf(const Document& doc, const CodePage* codePage) {
+  constexpr uint32_t kSample = 64 * 1024;
+  uint32_t n = doc.size - doc.bom < kSample ? doc.size - doc.bom : kSample;
+  Line sample{doc.data + doc.bom, n, doc.encoding, codePage};
+  // Plain ASCII, the common case, needs no decoding.
+  if (!IsWide(doc.encoding)) {
+    uint32_t i = 0;
+    while (i < n && sample.bytes[i] < 0x80) ++i;
+    if (i == n) return Script::Other;
+  }
+  bool han = false;
+  for (uint32_t off = 0; off < sample.size;) {
+    Step s = NextStep(sample, off);
+    off += s.len;
+    uint32_t c = s.cp;
+    if (c < 0x1100) continue;
+    // Kana and Hangul name their language; ideographs alone could be any.
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+      return Script::Japanese;
+    if (c <= 0x11FF || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF)) return Script::Korean;
+    if ((c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)) han = true;
+  }
+  return han ? Script::Chinese : Script::Other;
+}
+
 uint32_t LineColumns(const Line& line) {
   return SeekColumn(line, kNone, Cursor{}).column;
 }

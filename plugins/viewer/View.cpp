@@ -11,10 +11,11 @@ namespace {
 constexpr uint32_t kMaxCells = 1024;
 
 CodePage gAnsi;
+CodePage gOem;
 bool gAnsiReady;
 
 uint32_t MaxTop(const View& v) {
-  uint32_t n = v.file.doc.lines.count;
+  uint32_t n = RowCount(v);
   return n > v.rows ? n - v.rows : 0;
 }
 
@@ -30,7 +31,7 @@ void UpdateBars(View& v, int which = kBoth, bool frameRepaints = false) {
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
   BOOL redraw = !frameRepaints && IsWindowVisible(v.wnd);
   if (which & kVert) {
-    uint32_t n = v.file.doc.lines.count;
+    uint32_t n = RowCount(v);
     si.nMax = n ? int(n - 1) : 0;
     si.nPage = v.rows;
     si.nPos = int(v.top);
@@ -62,6 +63,7 @@ constexpr uint32_t kIndexStep = 4u << 20;
 constexpr uint32_t kIndexPiece = 64 * 1024;
 
 void TakeGrowth(View& v, uint32_t before) {
+  if (v.hex) return;  // its rows and width follow the file's size
   const Document& doc = v.file.doc;
   int which = doc.lines.count != before ? kVert : 0;
   uint32_t widest = KnownLongest(doc);
@@ -84,7 +86,7 @@ void TakeGrowth(View& v, uint32_t before) {
 // the true ends; the thumb cannot pass what is known.
 void Reach(View& v, int64_t top, int64_t left) {
   Document& doc = v.file.doc;
-  if (IndexComplete(doc)) return;
+  if (v.hex || IndexComplete(doc)) return;
   uint32_t before = doc.lines.count;
   if (top > MaxTop(v)) {
     int64_t last = top + v.rows - 1;
@@ -100,6 +102,7 @@ void Reach(View& v, int64_t top, int64_t left) {
 
 // Ctrl+End, End and the bars' far ends go to what is truly last.
 void CompleteIndex(View& v) {
+  if (v.hex) return;
   uint32_t before = v.file.doc.lines.count;
   LineCount(v.file.doc);
   TakeGrowth(v, before);
@@ -160,7 +163,7 @@ void CoverOpenLine(View& v) {
   for (uint32_t piece = kIndexPiece; !IndexComplete(doc); piece = piece < kIndexStep ? piece * 2 : piece) {
     uint32_t open = doc.lines.count;
     if (open < v.top || open - v.top > v.rows) break;
-    Line part = OpenLine(doc, &gAnsi);
+    Line part = OpenLine(doc, CodePageTable(v));
     if (SeekColumn(part, past, LeftEdgeOf(v, part, open)).offset < part.size) break;
     ExtendIndex(doc, piece);
   }
@@ -197,16 +200,20 @@ void BuildCodePage(uint32_t id, CodePage& page) {
 void BuildAnsiTable() {
   if (gAnsiReady) return;
   BuildCodePage(CP_ACP, gAnsi);
+  BuildCodePage(CP_OEMCP, gOem);
   gAnsiReady = true;
 }
+
+const CodePage* CodePageTable(const View& v) { return v.charset == Charset::Oem ? &gOem : &gAnsi; }
 
 void ShowFile(View& v, MappedFile& f) {
   FreeFile(v.file);
   v.file = f;
   f = MappedFile{};
   v.top = v.left = 0;
-  v.width = KnownLongest(v.file.doc);
+  v.width = v.hex ? kHexRowWidth : KnownLongest(v.file.doc);
   for (ResumePoint& r : v.resume) r = ResumePoint{};
+  FollowScript(v);
   UpdateBars(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
   v.stale = true;
@@ -227,6 +234,7 @@ void OnSize(View& v) {
 }
 
 void Paint(View& v) {
+  if (v.hex) return PaintHex(v);
   CoverOpenLine(v);
   uint32_t widest = v.width;
   {
@@ -252,7 +260,7 @@ void Paint(View& v) {
       bool plain = false;
       bool known = index < lines.count;
       if (known || (index == lines.count && !IndexComplete(v.file.doc))) {
-        Line line = known ? LineAt(v.file.doc, uint32_t(index), &gAnsi) : OpenLine(v.file.doc, &gAnsi);
+        Line line = known ? LineAt(v.file.doc, uint32_t(index), CodePageTable(v)) : OpenLine(v.file.doc, CodePageTable(v));
         Cursor end;
         n = RenderCells(line, LeftEdgeOf(v, line, uint32_t(index)), v.left, cells, text, widths, &end);
         plain = asciiFills;
@@ -324,6 +332,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
+  if (OnCommandKey(v, key)) return true;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = v.top, left = v.left;
   switch (key) {

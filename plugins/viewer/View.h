@@ -28,6 +28,10 @@ struct ResumePoint {
   Cursor at;
 };
 
+// How the user reads the file, over what it says of itself; Auto is what
+// it says. Ansi and Oem differ only in the code page's table.
+enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE };
+
 struct View {
   HWND wnd = nullptr;
   MappedFile file;
@@ -38,6 +42,10 @@ struct View {
   uint32_t width = 0;           // columns of the widest line known
   int wheelV = 0, wheelH = 0;
   ResumePoint resume[kResumePoints];
+  bool hex = false;                 // rows of bytes instead of lines
+  Charset charset = Charset::Auto;  // until another file is opened
+  UINT dpi = 0;                     // the font's
+  Script script = Script::Other;    // the text's, which the font follows
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
 };
 
@@ -51,11 +59,25 @@ struct SharedFont {
   bool own = false;
   int cellWidth = 8, cellHeight = 16;
 };
-const SharedFont& EnsureFont();
+// One font per DPI and character set, made at its first use and kept for
+// the process; an East Asian set the system has no font for gets the
+// default one.
+const SharedFont& FontFor(UINT dpi, BYTE charset);
+BYTE CharsetOf(Script script);
+// The window's DPI where the system tells, else the screen's.
+UINT DpiOf(HWND wnd);
+// Switches the window's font to the one for `dpi` and its text's script.
+void FollowDpi(View& v, UINT dpi);
+// Judges the script of the text anew and follows it.
+void FollowScript(View& v);
 void FreeSharedFont();
 
 // View.cpp
+// The ANSI and the OEM code page's tables, once per process.
 void BuildAnsiTable();
+// The code page's table that the text is shown through: the one place that
+// chooses between the ANSI and the OEM one.
+const CodePage* CodePageTable(const View& v);
 void ShowFile(View& v, MappedFile& f);
 void OnSize(View& v);
 void Paint(View& v);
@@ -67,6 +89,39 @@ bool OnKey(View& v, WPARAM key, LPARAM lp);
 inline constexpr UINT_PTR kIndexTimer = 1;
 void StartIndexing(View& v);
 void IndexStep(View& v);
+
+// HexView.cpp
+// Rows the view scrolls through: lines, or rows of bytes in hex.
+uint32_t RowCount(const View& v);
+void PaintHex(View& v);
+
+// Modes.cpp: text or hex, and the encoding; each keeps the top of the view
+// on the same bytes.
+bool StartsInHex(const MappedFile& f);
+void SetHex(View& v, bool on);
+bool SetCharset(View& v, Charset c);
+// The same, chosen by the user: a mode is remembered.
+void UserSetsHex(View& v, bool on);
+
+// Menu.cpp: the context menu and the keys of its rows.
+void ShowContextMenu(View& v, LPARAM at);
+bool OnCommand(View& v, UINT id);
+bool OnCommandKey(View& v, WPARAM key);
+
+// Settings.cpp: the viewer's section of the host's settings file.
+struct ViewerSettings {
+  bool wrap = false;
+  bool hex = false;
+};
+inline constexpr char kWrapSetting[] = "Wrap";  // 0 or 1
+inline constexpr char kModeSetting[] = "Mode";  // 0 text, 1 hex
+// The file's name in the ANSI code page, at most `room` bytes, not
+// necessarily ended; empty or null: no settings file.
+void SetSettingsFile(const char* name, size_t room);
+// The settings as the file has them now; defaults without a file.
+ViewerSettings LoadSettings();
+// Writes one setting at once; nothing without a file.
+void SaveSetting(const char* key, int value);
 
 // Window.cpp
 HINSTANCE Self();

@@ -9,6 +9,9 @@ namespace {
 
 const wchar_t kClassName[] = L"PellTextView";
 
+// Newer than the headers of older systems.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
 bool gClassReady;
 
 // Handed through CreateWindowExW to WM_NCCREATE.
@@ -25,11 +28,13 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     v = params->view;
     v->wnd = wnd;
     SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(v));
-    const SharedFont& font = EnsureFont();
+    v->dpi = DpiOf(wnd);
+    v->script = ScriptOf(v->file.doc, CodePageTable(*v));
+    const SharedFont& font = FontFor(v->dpi, CharsetOf(v->script));
     v->font = font.handle;
     v->cellWidth = font.cellWidth;
     v->cellHeight = font.cellHeight;
-    v->width = KnownLongest(v->file.doc);
+    v->width = v->hex ? kHexRowWidth : KnownLongest(v->file.doc);
     StartIndexing(*v);
   }
   if (!v) return DefWindowProcW(wnd, msg, wp, lp);
@@ -70,6 +75,32 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
       SetFocus(wnd);
+      return 0;
+    // The menu key opens the menu on its release, here on every system, so
+    // that DefWindowProc never opens it a second time.
+    case WM_KEYUP:
+      if (wp == VK_APPS) {
+        ShowContextMenu(*v, -1);
+        return 0;
+      }
+      break;
+    // The right button's release and Shift+F10 come here through
+    // DefWindowProc.
+    case WM_RBUTTONDOWN:
+      SetFocus(wnd);
+      return 0;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(*v, lp);
+      return 0;
+    case WM_COMMAND:
+      if (OnCommand(*v, LOWORD(wp))) return 0;
+      break;
+    // A top-level window is told in WM_DPICHANGED, a child after its parent.
+    case WM_DPICHANGED:
+      FollowDpi(*v, HIWORD(wp));
+      return 0;
+    case kDpiChangedAfterParent:
+      FollowDpi(*v, DpiOf(wnd));
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);

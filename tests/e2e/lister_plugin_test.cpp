@@ -31,26 +31,6 @@ class Lister : public HostFixture {
     return dialog;
   }
 
-  // The system's Find dialog of the host, once it shows.
-  HWND WaitFindDialog() {
-    HWND found = nullptr;
-    WaitUntil([&] {
-      for (HWND w : TopLevelWindows(Pid(), kDialogClass, true))
-        if (WindowText(w) == "Find") found = w;
-      return found != nullptr;
-    });
-    return found;
-  }
-
-  // Types the text and presses Find Next, as the user does.
-  void FindNext(HWND dialog, const wchar_t* text) {
-    ASSERT_TRUE(SetDlgItemTextW(dialog, edt1, text));
-    DWORD_PTR ignored;
-    ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)), SMTO_ABORTIFHUNG,
-                                    5000, &ignored));
-  }
-
   void Click(HWND dialog, int id) {
     DWORD_PTR ignored;
     ASSERT_TRUE(SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));

@@ -47,8 +47,6 @@ std::string Narrow(UINT codePage, DWORD flags, const std::wstring& text, BOOL* u
   return out;
 }
 
-std::string Utf8(const std::wstring& text) { return Narrow(CP_UTF8, 0, text, nullptr); }
-
 // What the code page's lossy conversion makes of it, as an 8-bit command
 // line hands it on: '?' for what it lacks, a best fit for some letters.
 std::string Lossy(const std::wstring& text) { return Narrow(CP_ACP, 0, text, nullptr); }

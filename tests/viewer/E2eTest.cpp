@@ -124,7 +124,7 @@ TEST_F(ViewerInHost, SingleLineOf20MiBPagesToItsEndWithoutHanging) {
 struct BadText {
   const char* name;
   std::string bytes;
-  int lines;  // rows that show text
+  int lines;  // rows that show text, or rows of 16 bytes in the hex view
 };
 
 std::string Utf16(std::initializer_list<unsigned> units, bool be) {
@@ -137,7 +137,8 @@ std::string Utf16(std::initializer_list<unsigned> units, bool be) {
 }
 
 const BadText kBadTexts[] = {
-    {"Nuls", std::string(100000, '\0'), 1},
+    // Not text: it opens in hex.
+    {"Nuls", std::string(40, '\0'), 3},
     {"InvalidUtf8", "ok \xC3\xA9 then \xC3\x28 \xED\xA0\x80 \xF8\x88\x80\x80\x80 \xC0\xAF \xE2\x82\r\nsecond\n", 2},
     {"InvalidUtf8AfterBom", "\xEF\xBB\xBF\xFF\xFE\xC3\n\x80\x80\x80\n\xF4\x90\x80\x80", 3},
     {"InvalidUtf16LE", Utf16({0xFEFF, 0xD800, 'a', 0xDC00, 0xDBFF, 0xD800, 0, 0xFFFF, '\n', 0xDFFF}, false) + "\x41",

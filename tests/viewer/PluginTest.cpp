@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Commands.h"
+#include "Text.h"
 #include "Lister.h"
 #include "ModulePath.h"
 #include "ScopedGdi.h"
@@ -21,6 +26,7 @@ struct Plugin {
   ListLoadProc* load = nullptr;
   ListCloseWindowProc* close = nullptr;
   ListOpnFileProc* open = nullptr;
+  ListSetDefaultParamsProc* setParams = nullptr;
 };
 
 template <typename Proc>
@@ -36,6 +42,7 @@ const Plugin& ThePlugin() {
       q.load = Export<ListLoadProc>(q.module, "ListLoad");
       q.close = Export<ListCloseWindowProc>(q.module, "ListCloseWindow");
       q.open = Export<ListOpnFileProc>(q.module, "ListOpnFile");
+      q.setParams = Export<ListSetDefaultParamsProc>(q.module, "ListSetDefaultParams");
     }
     return q;
   }();
@@ -69,7 +76,7 @@ class ViewerPlugin : public ::testing::Test {
   void SetUp() override {
     const Plugin& p = ThePlugin();
     ASSERT_NE(p.module, nullptr) << "Pell2.wlx not found beside the test";
-    ASSERT_TRUE(p.load && p.close && p.open);
+    ASSERT_TRUE(p.load && p.close && p.open && p.setParams);
     static bool registered = [] {
       WNDCLASSA wc{};
       wc.lpfnWndProc = ParentProc;
@@ -92,6 +99,7 @@ class ViewerPlugin : public ::testing::Test {
 
   void TearDown() override {
     if (parent_) DestroyWindow(parent_);
+    SetIni("");
     for (const std::string& f : files_) DeleteFileA(f.c_str());
     RemoveDirectoryA((dir_ + "folder").c_str());
     RemoveDirectoryA(dir_.c_str());
@@ -113,6 +121,16 @@ class ViewerPlugin : public ::testing::Test {
     return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), lcp_forceshow);
   }
   int Open(HWND w, const std::string& path) { return ThePlugin().open(w, const_cast<char*>(path.c_str())); }
+
+  // The settings file as a host names it; empty for none.
+  static void SetIni(const std::string& path) {
+    ListDefaultParamStruct params{};
+    params.size = sizeof params;
+    params.PluginInterfaceVersionLow = kInterfaceVersionLow;
+    params.PluginInterfaceVersionHi = kInterfaceVersionHi;
+    lstrcpynA(params.DefaultIniName, path.c_str(), sizeof params.DefaultIniName);
+    ThePlugin().setParams(&params);
+  }
 
   static SCROLLINFO Bar(HWND w, int bar) {
     SCROLLINFO si{};
@@ -585,6 +603,41 @@ TEST_F(ViewerPluginLazy, ANewFileTakesOverFromAnIndexStillGrowing) {
   EXPECT_EQ(Children(), 0);
 }
 
+int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// Japanese text is drawn in a Japanese font where the system has one, else
+// in the font of any other text.
+TEST_F(ViewerPlugin, JapaneseTextTakesAJapaneseFontWhereThereIsOne) {
+  auto charsetOf = [](HWND w) {
+    scoped::WindowDc dc(w);
+    scoped::Selection chosen(dc, reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)));
+    return GetTextCharset(dc);
+  };
+  HWND plain = Load(Write("plain.txt", "plain"));
+  HWND kana = Load(Write("kana.txt", "\xE3\x81\x82\xE3\x81\x84"));
+  ASSERT_TRUE(plain && kana);
+  LOGFONTW want{};
+  want.lfCharSet = SHIFTJIS_CHARSET;
+  bool systemHasOne = false;
+  {
+    scoped::WindowDc dc(nullptr);
+    EnumFontFamiliesExW(dc, &want, FoundFont, reinterpret_cast<LPARAM>(&systemHasOne), 0);
+  }
+  if (systemHasOne)
+    EXPECT_EQ(charsetOf(kana), SHIFTJIS_CHARSET);
+  else
+    EXPECT_EQ(SendMessageA(kana, WM_GETFONT, 0, 0), SendMessageA(plain, WM_GETFONT, 0, 0));
+  EXPECT_NE(charsetOf(plain), SHIFTJIS_CHARSET);
+  // Another file in the same window: the font follows it.
+  ASSERT_EQ(Open(kana, Write("plain2.txt", "plain")), LISTPLUGIN_OK);
+  EXPECT_EQ(SendMessageA(kana, WM_GETFONT, 0, 0), SendMessageA(plain, WM_GETFONT, 0, 0));
+  ThePlugin().close(kana);
+  ThePlugin().close(plain);
+}
+
 // Without freeing, 120 loads of 20 MiB would exhaust a 32-bit process.
 TEST_F(ViewerPlugin, ClosingReleasesTheFileWhicheverWayTheWindowEnds) {
   std::string big = Write("big.txt", Lines(1700000));
@@ -599,5 +652,567 @@ TEST_F(ViewerPlugin, ClosingReleasesTheFileWhicheverWayTheWindowEnds) {
     ASSERT_FALSE(IsWindow(w));
   }
 }
+
+// ---------------------------------------------------------------------------
+// Hex view, encodings, the context menu, the font per DPI and the settings.
+
+using namespace pell::viewer;
+
+// The cells of a font as the viewer measures them.
+SIZE CellOf(HFONT font) {
+  scoped::WindowDc screen(nullptr);
+  scoped::Selection selected(screen, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(screen, &tm);
+  return SIZE{tm.tmAveCharWidth, tm.tmHeight};
+}
+
+// The pixels of text row `row` of the view.
+std::vector<DWORD> RowPixels(HWND w, int row, int height) {
+  RECT rc = pelltest::ClientRect(w);
+  const int width = rc.right;
+  std::vector<DWORD> px;
+  if (width <= 0 || height <= 0) return px;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  scoped::WindowDc dc(w);
+  void* bits = nullptr;
+  scoped::GdiObject<HBITMAP> bmp(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bmp) return px;
+  scoped::MemoryDc mem(dc);
+  scoped::Selection selected(mem, bmp);
+  if (!BitBlt(mem, 0, 0, width, height, dc, 0, row * height, SRCCOPY)) return px;
+  GdiFlush();
+  const DWORD* p = static_cast<const DWORD*>(bits);
+  px.assign(p, p + size_t(width) * height);
+  for (DWORD& d : px) d &= 0xFFFFFF;
+  return px;
+}
+
+// Whether text row `row` of the view shows exactly `text`: the row is read
+// off the screen, then `text` is drawn over it the way the viewer draws, in
+// its font and cells (two for a wide character), and read again.
+bool Shows(HWND w, int row, const std::wstring& text) {
+  UpdateWindow(w);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  SIZE cell = CellOf(font);
+  std::vector<DWORD> shown = RowPixels(w, row, cell.cy);
+  {
+    scoped::WindowDc dc(w);
+    scoped::Selection selected(dc, font);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    RECT line{0, row * cell.cy, pelltest::ClientRect(w).right, (row + 1) * cell.cy};
+    std::vector<INT> dx(text.size() + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint32_t cp = text[i];
+      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size())
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      if (text[i] < 0xDC00 || text[i] > 0xDFFF) dx[i] = int(pell::viewer::CellsOf(cp)) * cell.cx;
+    }
+    ExtTextOutW(dc, 0, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, text.c_str(), UINT(text.size()), dx.data());
+    GdiFlush();
+  }
+  std::vector<DWORD> expected = RowPixels(w, row, cell.cy);
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);
+  return !shown.empty() && shown == expected;
+}
+
+// The text of a byte string in a code page.
+std::wstring Decoded(UINT codePage, const std::string& bytes) {
+  std::wstring out(bytes.size() * 2 + 1, L'\0');
+  int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), &out[0], int(out.size()));
+  out.resize(n > 0 ? size_t(n) : 0);
+  return out;
+}
+
+std::string Counting(int n, int from = 0) {
+  std::string b;
+  for (int i = 0; i < n; ++i) b += char((from + i) & 0xFF);
+  return b;
+}
+
+// Which view a window shows, by its scroll ranges: rows of 16 bytes and
+// the width of a hex row, or lines.
+bool InHex(HWND w, size_t size) {
+  SCROLLINFO v{}, h{};
+  v.cbSize = h.cbSize = sizeof v;
+  v.fMask = h.fMask = SIF_RANGE;
+  GetScrollInfo(w, SB_VERT, &v);
+  GetScrollInfo(w, SB_HORZ, &h);
+  int rows = int((size + 15) / 16);
+  return v.nMax == (rows ? rows - 1 : 0) && h.nMax == 75;
+}
+
+struct ModeCase {
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string bytes;
+  bool hex;  // as it opens
+};
+
+// Lines of text, so that the line count and the hex row count differ.
+const ModeCase kModeCases[] = {
+    {"Text", Lines(40), false},
+    {"Utf8", "caf\xC3\xA9\n" + Lines(30), false},
+    {"Utf16WithBom", std::string("\xFF\xFE" "a\0\n\0b\0\n\0c\0\n\0d\0", 16) + std::string(200, ' '), false},
+    {"Nul", std::string("one\ntwo\0\nthree\n", 15) + Lines(30), true},
+    {"ControlByte", "one\x01\n" + Lines(30), true},
+    {"Random", Binary(), true},
+};
+
+class ViewerMode : public ViewerPlugin, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ViewerMode, OpensAsItsBytesSayAndHSwitchesBothWays) {
+  const ModeCase& c = GetParam();
+  HWND w = Load(Write("mode.bin", c.bytes));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(InHex(w, c.bytes.size()), c.hex);
+  EXPECT_GT(Ink(w), 0);
+  Key(w, 'H');
+  EXPECT_EQ(InHex(w, c.bytes.size()), !c.hex) << "after H";
+  EXPECT_GT(Ink(w), 0);
+  Key(w, 'H');
+  EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after H twice";
+  // Ctrl+H is no mode key.
+  Key(w, 'H', true);
+  EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after Ctrl+H";
+  // Another file chooses its mode anew.
+  ASSERT_EQ(Open(w, Write("other.txt", Lines(3))), 0);
+  EXPECT_FALSE(InHex(w, Lines(3).size())) << "text after ListOpnFile";
+  Key(w, 'H');
+  ASSERT_EQ(Open(w, Write("again.bin", c.bytes)), 0);
+  EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after ListOpnFile";
+  ThePlugin().close(w);
+}
+
+// Back from hex, the top is the line that holds the bytes hex showed there,
+// also where the index of the lines had not got to yet.
+TEST_F(ViewerPluginLazy, BackFromHexBeyondTheIndexedPartTheTopHoldsTheSameBytes) {
+  std::string text = Lines(kLazyLines);
+  HWND w = Load(Write("big.txt", text));
+  ASSERT_NE(w, nullptr);
+  ASSERT_LT(Bar(w, SB_VERT).nMax, kLazyLines - 1) << "the whole file indexed by ListLoad: nothing lazy to test";
+  Key(w, 'H');
+  ASSERT_TRUE(InHex(w, text.size()));
+  Key(w, VK_END, true);
+  for (int i = 0; i < 3; ++i) Key(w, VK_PRIOR);
+  size_t offset = size_t(Bar(w, SB_VERT).nPos) * 16;
+  Key(w, 'H');
+  ASSERT_FALSE(InHex(w, text.size()));
+  int holding = int(std::count(text.begin(), text.begin() + long(offset), '\n'));
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, holding);
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerMode, ::testing::ValuesIn(kModeCases), pelltest::CaseName());
+
+TEST_F(ViewerPlugin, HexRowsShowOffsetBytesAndCharactersToTheShortLastRow) {
+  std::string bytes = std::string("Hi\0\x01\xE9\xFF~ ", 8) + Counting(27, 0x41);  // 35 bytes
+  HWND w = Load(Write("rows.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Shows(w, 0, L"00000000  48 69 00 01 E9 FF 7E 20  41 42 43 44 45 46 47 48  Hi....~ ABCDEFGH"));
+  EXPECT_TRUE(Shows(w, 1, L"00000010  49 4A 4B 4C 4D 4E 4F 50  51 52 53 54 55 56 57 58  IJKLMNOPQRSTUVWX"));
+  EXPECT_TRUE(Shows(w, 2, L"00000020  59 5A 5B                                          YZ["));
+  EXPECT_TRUE(Shows(w, 3, L""));
+  // The reader's check of itself: a row that differs is told apart.
+  EXPECT_FALSE(Shows(w, 2, L"00000020  59 5A 5C                                          YZ\\"));
+  MoveWindow(w, 0, 0, 300, 200, TRUE);
+  Key(w, VK_RIGHT);
+  EXPECT_TRUE(Shows(w, 2, L"0000020  59 5A 5B                                          YZ["));
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, HKeepsTheTopOnTheSameBytes) {
+  // Lines of 32 bytes: line i starts at row 2 i.
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    std::string line = "line " + std::to_string(i);
+    text += line + std::string(31 - line.size(), '.') + "\n";
+  }
+  HWND w = Load(Write("lines.txt", text));
+  ASSERT_NE(w, nullptr);
+  for (int i = 0; i < 10; ++i) Key(w, VK_DOWN);
+  Key(w, 'H');
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 20);
+  Key(w, VK_DOWN);  // row 21: the second half of line 10
+  Key(w, 'H');
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 10);
+  EXPECT_TRUE(Shows(w, 0, L"line 10" + std::wstring(24, L'.')));
+  ThePlugin().close(w);
+}
+
+// The same steps through the hex view of a file of more than 65535 rows.
+TEST_F(ViewerPlugin, HexRowsScrollByKeysWheelAndBarsPast65535Rows) {
+  const int n = 100000, width = 76;
+  std::string bytes = Counting(16 * n - 5);  // the last row short
+  HWND w = Load(Write("big.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  // Narrower than a row, so that it scrolls sideways too.
+  MoveWindow(w, 0, 0, 300, 400, TRUE);
+  ASSERT_TRUE(InHex(w, bytes.size()));
+  const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
+  ASSERT_GT(page, 1);
+  ASSERT_LT(cols, width);
+  UINT wheelLines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
+  auto at = [&](Mark m) {
+    switch (m) {
+      case Mark::Page: return page;
+      case Mark::LastPage: return n - page;
+      case Mark::WheelStep: return int(wheelLines);
+      case Mark::LastColumns: return width - cols;
+      default: return 0;
+    }
+  };
+  for (const ScrollStep& step : kScrollSteps) {
+    SCOPED_TRACE(step.what);
+    Send(w, step.msg, step.wp, step.ctrl);
+    EXPECT_EQ(Bar(w, step.bar).nPos, at(step.mark) + step.plus);
+  }
+  Key(w, VK_END, true);
+  EXPECT_TRUE(Shows(w, page - 1, L"001869F0  F0 F1 F2 F3 F4 F5 F6 F7  F8 F9 FA                 ..........."));
+  ThePlugin().close(w);
+}
+
+struct EncodingChoice {
+  friend void PrintTo(const EncodingChoice& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string bytes;
+  UINT command;
+  WPARAM key;
+  std::wstring detected;  // the first line as the file says
+  std::wstring chosen;    // and as chosen; empty: the code page's text of the bytes
+  UINT codePage;
+};
+
+const EncodingChoice kEncodingChoices[] = {
+    {"AnsiOverUtf8", "caf\xC3\xA9", kCmdAnsi, 'A', L"caf\u00E9", L"", CP_ACP},
+    {"OemOverAnsi", "\xE9t\xE9", kCmdOem, 'S', L"", L"", CP_OEMCP},
+    {"Utf8OverAnsi", "\xE9t\xC3\xA9", kCmdUtf8, 'U', L"", L"\uFFFDt\u00E9", 0},
+    {"Utf16LeOverUtf8Bom", "\xEF\xBB\xBF" "ab", kCmdUtf16LE, 'L', L"ab", L"\uBBEF\u61BF\uFFFD", 0},
+    {"Utf16BeOverLeBom", std::string("\xFF\xFE" "a\0", 4), kCmdUtf16BE, 'B', L"a", L"\uFFFE\u6100", 0},
+    {"Utf8OverUtf16Bom", std::string("\xFF\xFE" "a\0", 4), kCmdUtf8, 'U', L"a", L"\uFFFD\uFFFDa\u00B7", 0},
+    {"AutoAfterAnsi", "caf\xC3\xA9", kCmdAuto, 'D', L"caf\u00E9", L"caf\u00E9", 0},
+};
+
+class ViewerEncoding : public ViewerPlugin, public ::testing::WithParamInterface<EncodingChoice> {};
+
+TEST_P(ViewerEncoding, MenuCommandAndKeyReadTheFileAsChosenUntilAnotherFileOpens) {
+  const EncodingChoice& c = GetParam();
+  std::wstring detected = c.detected.empty() ? Decoded(CP_ACP, c.bytes) : c.detected;
+  std::wstring chosen = c.chosen.empty() ? Decoded(c.codePage, c.bytes) : c.chosen;
+  if (c.command != kCmdAuto) {
+    ASSERT_NE(chosen, detected) << "the code pages read these bytes alike";
+  }
+  std::string path = Write("enc.txt", c.bytes);
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Shows(w, 0, detected));
+  if (c.command == kCmdAuto) Key(w, 'A');
+  SendMessageA(w, WM_COMMAND, c.command, 0);
+  EXPECT_TRUE(Shows(w, 0, chosen)) << "by the menu's command";
+  ASSERT_EQ(Open(w, path), 0);
+  EXPECT_TRUE(Shows(w, 0, detected)) << "after ListOpnFile";
+  if (c.command == kCmdAuto) Key(w, 'A');
+  Key(w, c.key);
+  EXPECT_TRUE(Shows(w, 0, chosen)) << "by the key";
+  ThePlugin().close(w);
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Shows(w, 0, detected)) << "after ListLoad";
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerEncoding, ::testing::ValuesIn(kEncodingChoices), pelltest::CaseName());
+
+// What the context menu showed while it was open, read from inside its own
+// message loop, which then closes it.
+struct MenuSeen {
+  bool open = false;
+  RECT rect{};
+  std::vector<std::wstring> rows;  // "text|checked|radio", submenus after ">"
+  int ticks = 0;
+} gMenu;
+
+void ReadMenu(HMENU menu, const std::wstring& prefix) {
+  int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[128] = {};
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+    mi.dwTypeData = text;
+    mi.cch = 127;
+    if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &mi)) continue;
+    if (mi.fType & MFT_SEPARATOR) {
+      gMenu.rows.push_back(prefix + L"-");
+      continue;
+    }
+    std::wstring row = prefix + text + ((mi.fState & MFS_CHECKED) ? L"|checked" : L"") +
+                       ((mi.fType & MFT_RADIOCHECK) ? L"|radio" : L"");
+    gMenu.rows.push_back(row);
+    if (mi.hSubMenu) ReadMenu(mi.hSubMenu, prefix + text + L">");
+  }
+}
+
+void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD) {
+  ++gMenu.ticks;
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup && IsWindowVisible(popup) && !gMenu.open) {
+    gMenu.open = true;
+    GetWindowRect(popup, &gMenu.rect);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    if (menu) ReadMenu(menu, L"");
+  }
+  // Also when it never showed, so that a menu that shows late cannot stay.
+  if (gMenu.open || gMenu.ticks > 100) EndMenu();
+}
+
+// Sends `msg` to the view and reads the menu it opens.
+MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
+  gMenu = MenuSeen{};
+  BYTE keys[256] = {};
+  keys[VK_SHIFT] = shift;
+  SetKeyboardState(keys);
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchMenu);
+  SendMessageW(w, msg, wp, lp);
+  // A menu the message only posted opens here.
+  DWORD until = GetTickCount() + 3000;
+  MSG m;
+  while (!gMenu.open && GetTickCount() < until) {
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&m);
+    else
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  KillTimer(nullptr, timer);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  return gMenu;
+}
+
+const std::vector<std::wstring> kTextMenu = {
+    L"&Text\tH|checked|radio",
+    L"&Hex\tH|radio",
+    L"-",
+    L"&Encoding",
+    L"&Encoding>Auto-&detect\tD|checked|radio",
+    L"&Encoding>&ANSI\tA|radio",
+    L"&Encoding>OEM (DO&S)\tS|radio",
+    L"&Encoding>&UTF-8\tU|radio",
+    L"&Encoding>UTF-16 &LE\tL|radio",
+    L"&Encoding>UTF-16 &BE\tB|radio",
+};
+
+TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
+  HWND w = Load(Write("menu.txt", Lines(20)));
+  ASSERT_NE(w, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+
+  MenuSeen keyboard = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
+  ASSERT_TRUE(keyboard.open);
+  EXPECT_EQ(keyboard.rect.left, origin.x);
+  EXPECT_EQ(keyboard.rect.top, origin.y);
+  EXPECT_EQ(keyboard.rows, kTextMenu);
+
+  MenuSeen mouse = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), MAKELPARAM(origin.x + 50, origin.y + 30));
+  ASSERT_TRUE(mouse.open);
+  EXPECT_EQ(mouse.rect.left, origin.x + 50);
+  EXPECT_EQ(mouse.rect.top, origin.y + 30);
+
+  // The choices show in the next menu; closing one changes nothing.
+  Key(w, 'H');
+  Key(w, 'U');
+  MenuSeen chosen = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
+  ASSERT_TRUE(chosen.open);
+  std::vector<std::wstring> expect = kTextMenu;
+  expect[0] = L"&Text\tH|radio";
+  expect[1] = L"&Hex\tH|checked|radio";
+  expect[4] = L"&Encoding>Auto-&detect\tD|radio";
+  expect[7] = L"&Encoding>&UTF-8\tU|checked|radio";
+  EXPECT_EQ(chosen.rows, expect);
+  EXPECT_TRUE(InHex(w, Lines(20).size()));
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, RightClickMenuKeyAndShiftF10OpenTheMenu) {
+  HWND w = Load(Write("menu.txt", Lines(20)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(OpenMenu(w, WM_RBUTTONUP, 0, MAKELPARAM(40, 20)).open) << "right button";
+  EXPECT_TRUE(OpenMenu(w, WM_KEYUP, VK_APPS, 0xC0000001).open) << "menu key";
+  EXPECT_TRUE(OpenMenu(w, WM_SYSKEYDOWN, VK_F10, 1, 0x80).open) << "Shift+F10";
+  EXPECT_EQ(gParentKeys.count, 0);
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, MenuCommandsSwitchTheView) {
+  std::string text = Lines(50);
+  HWND w = Load(Write("cmd.txt", text));
+  ASSERT_NE(w, nullptr);
+  SendMessageA(w, WM_COMMAND, kCmdHex, 0);
+  EXPECT_TRUE(InHex(w, text.size()));
+  SendMessageA(w, WM_COMMAND, kCmdHex, 0);
+  EXPECT_TRUE(InHex(w, text.size())) << "Hex twice stays hex";
+  SendMessageA(w, WM_COMMAND, kCmdText, 0);
+  EXPECT_FALSE(InHex(w, text.size()));
+  EXPECT_EQ(Bar(w, SB_VERT).nMax, 49);
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, FontFollowsTheDpiAndIsKeptPerDpi) {
+  HWND w = Load(Write("dpi.txt", Lines(200)));
+  ASSERT_NE(w, nullptr);
+  HFONT at96 = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  ASSERT_NE(at96, nullptr);
+  LOGFONTW lf{};
+  ASSERT_TRUE(GetObjectW(at96, sizeof lf, &lf));
+  {
+    scoped::WindowDc screen(nullptr);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72)) << "the font of old";
+  }
+  const UINT page = Bar(w, SB_VERT).nPage;
+
+  SendMessageA(w, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+  HFONT at144 = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  ASSERT_NE(at144, at96);
+  ASSERT_TRUE(GetObjectW(at144, sizeof lf, &lf));
+  EXPECT_EQ(lf.lfHeight, -20);
+  EXPECT_LT(Bar(w, SB_VERT).nPage, page) << "rows of the larger font";
+  EXPECT_GT(Ink(w), 0);
+
+  HWND second = Load(Write("dpi2.txt", "x"));
+  ASSERT_NE(second, nullptr);
+  SendMessageA(second, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(second, WM_GETFONT, 0, 0)), at144) << "one font per DPI";
+  ThePlugin().close(second);
+
+  // The parent's change comes without a DPI: the window's own is asked.
+  SendMessageA(w, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), at96);
+  EXPECT_EQ(Bar(w, SB_VERT).nPage, page);
+  SendMessageA(w, WM_DPICHANGED, MAKEWPARAM(144, 144), 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), at144);
+  // The font of a window closed is still one to draw with.
+  ThePlugin().close(w);
+  EXPECT_TRUE(GetObjectW(at144, sizeof lf, &lf));
+}
+
+class ViewerSettingsTest : public ViewerPlugin {
+ protected:
+  void SetUp() override {
+    ViewerPlugin::SetUp();
+    ini_ = dir_ + "Pell.ini";
+    files_.push_back(ini_);
+    DeleteFileA(ini_.c_str());
+  }
+  int Mode() const { return int(GetPrivateProfileIntA("Pell2", "Mode", -1, ini_.c_str())); }
+  bool IniExists() const { return GetFileAttributesA(ini_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  std::string ini_;
+};
+
+TEST_F(ViewerSettingsTest, TheModeChosenIsWrittenAndReadAtTheNextLoad) {
+  std::string text = Lines(60);
+  std::string path = Write("set.txt", text);
+  std::string binary = Write("set.bin", Binary());
+  SetIni(ini_);
+  HWND w = Load(binary);
+  ASSERT_NE(w, nullptr);
+  ThePlugin().close(w);
+  EXPECT_FALSE(IniExists()) << "written without a change by the user";
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(InHex(w, text.size()));
+  Key(w, 'H');
+  EXPECT_EQ(Mode(), 1);
+  ThePlugin().close(w);
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(InHex(w, text.size())) << "the mode read back";
+  Key(w, 'H');
+  EXPECT_EQ(Mode(), 0);
+  ASSERT_EQ(Open(w, path), 0);
+  EXPECT_FALSE(InHex(w, text.size()));
+  ThePlugin().close(w);
+
+  // Without a settings file nothing is kept.
+  SetIni("");
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  Key(w, 'H');
+  ThePlugin().close(w);
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(InHex(w, text.size()));
+  ThePlugin().close(w);
+  EXPECT_EQ(Mode(), 0);
+}
+
+TEST_F(ViewerSettingsTest, ANameThatFillsTheStructureIsNoName) {
+  ListDefaultParamStruct params{};
+  params.size = sizeof params;
+  std::memset(params.DefaultIniName, 'x', sizeof params.DefaultIniName);
+  ThePlugin().setParams(&params);
+  params.size = 4;
+  ThePlugin().setParams(&params);
+  ThePlugin().setParams(nullptr);
+  HWND w = Load(Write("n.txt", Lines(5)));
+  ASSERT_NE(w, nullptr);
+  Key(w, 'H');
+  EXPECT_TRUE(InHex(w, Lines(5).size()));
+  ThePlugin().close(w);
+}
+
+struct HostileSettings {
+  friend void PrintTo(const HostileSettings& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string ini;
+  bool hex;
+};
+
+const HostileSettings kHostileSettings[] = {
+    {"One", "[Pell2]\r\nMode=1\r\n", true},
+    {"LeadingZero", "[Pell2]\r\nMode=01\r\n", true},
+    {"NoLineEnd", "[Pell2]\nMode=1", true},
+    {"Two", "[Pell2]\r\nMode=2\r\n", false},
+    {"Negative", "[Pell2]\r\nMode=-1\r\n", false},
+    {"WrapsToOne", "[Pell2]\r\nMode=4294967297\r\n", false},
+    {"Huge", "[Pell2]\r\nMode=" + std::string(100000, '1') + "\r\n", false},
+    {"Trailing", "[Pell2]\r\nMode=1junk\r\n", false},
+    {"HexDigits", "[Pell2]\r\nMode=0x1\r\n", false},
+    {"Empty", "[Pell2]\r\nMode=\r\nWrap=\r\n", false},
+    {"OtherSection", "[Pell]\r\nMode=1\r\n", false},
+    {"Garbage", "[Pell2]\r\n" + Binary().substr(0, 5000), false},
+    {"LongLines", "[Pell2]\r\n" + std::string(200000, '=') + "\r\nWrap=" + std::string(70000, '9'), false},
+};
+
+class ViewerHostileSettings : public ViewerSettingsTest, public ::testing::WithParamInterface<HostileSettings> {};
+
+TEST_P(ViewerHostileSettings, ReadsOnlyASmallNumberInRange) {
+  const HostileSettings& c = GetParam();
+  Write("Pell.ini", c.ini);
+  SetIni(ini_);
+  std::string text = Lines(40);
+  HWND w = Load(Write("h.txt", text));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(InHex(w, text.size()), c.hex);
+  EXPECT_GT(Ink(w), 0);
+  Key(w, 'H');
+  EXPECT_EQ(InHex(w, text.size()), !c.hex);
+  EXPECT_EQ(Mode(), c.hex ? 0 : 1) << "the change written over it";
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerHostileSettings, ::testing::ValuesIn(kHostileSettings),
+                         pelltest::CaseName());
 
 }  // namespace

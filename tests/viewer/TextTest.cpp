@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Latin1.h"
 #include "Text.h"
 
 using namespace pell::viewer;
@@ -15,17 +16,6 @@ namespace {
 using Bytes = std::string;
 
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// Latin-1 stands in for the ANSI code page.
-const CodePage* Latin1() {
-  static CodePage page = [] {
-    CodePage p;
-    for (int i = 0; i < 256; ++i) p.single[i] = char16_t(i);
-    p.narrow = true;
-    return p;
-  }();
-  return &page;
-}
 
 // A single-byte code page with combining marks, as the Vietnamese one has.
 const CodePage* WithMarks() {
@@ -301,6 +291,26 @@ TEST(LazyDocument, KnownLinesAreTheTrueFirstOnesAndTheRestComesOnDemand) {
   FreeLineIndex(whole);
 }
 
+TEST(LazyDocument, AChosenEncodingIsIndexedOnDemandToo) {
+  std::u16string units;
+  for (int i = 0; units.size() < (1u << 20); ++i) {
+    std::string row = "row " + std::to_string(i) + "\r\n";
+    units.append(row.begin(), row.end());
+  }
+  Bytes text = Utf16(units, false);
+  LineIndex whole;
+  ASSERT_TRUE(BuildLineIndex(U(text), uint32_t(text.size()), 2, Encoding::Utf16LE, whole));
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc, Encoding::Utf16LE));
+  EXPECT_TRUE(doc.settled);
+  EXPECT_FALSE(IndexComplete(doc));
+  EXPECT_EQ(LineCount(doc), whole.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)));
+  EXPECT_EQ(doc.encoding, Encoding::Utf16LE);
+  CloseDocument(doc);
+  FreeLineIndex(whole);
+}
+
 TEST(LazyDocument, OneHugeLineShowsItsKnownPartUntilItsEndIsFound) {
   Bytes text(5u << 20, 'q');
   text += "\nlast";
@@ -503,6 +513,35 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"LeadByteAtLineEnd", Encoding::Ansi, Japanese(), "a\x95", 0, 80, u"a\uFFFD", {1, 1}, 2},
         WidthCase{"PairThatFormsNothing", Encoding::Ansi, Japanese(), "\x95 x", 0, 80, u"\uFFFD x", {1, 1, 1}, 3},
         WidthCase{"SingleByteMark", Encoding::Ansi, WithMarks(), "e\xCCx", 0, 80, u"e\u0300x", {1, 0, 1}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScriptCase {
+  friend void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  const CodePage* page;
+  Script script;
+};
+
+class ScriptTest : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptTest, NamesTheScriptThatWantsAFontOfItsOwn) {
+  const ScriptCase& c = GetParam();
+  Doc d(c.bytes);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(int(ScriptOf(d.doc, c.page)), int(c.script));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTest,
+    ::testing::Values(ScriptCase{"Ascii", "plain text", Latin1(), Script::Other},
+                      ScriptCase{"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8", Latin1(), Script::Other},
+                      ScriptCase{"KanaAfterIdeographs", "\xE8\xA1\xA8\xE3\x81\x82", Latin1(), Script::Japanese},
+                      ScriptCase{"Hangul", Utf16(u"a\uD55C", false), Latin1(), Script::Korean},
+                      ScriptCase{"IdeographsAlone", Utf16(u"\u8868\u793A", true), Latin1(), Script::Chinese},
+                      ScriptCase{"DoubleByteKana", "x\x82\xA0", Japanese(), Script::Japanese},
+                      ScriptCase{"SingleByteHighBytes", "caf\xE9", Latin1(), Script::Other},
+                      ScriptCase{"BeyondTheSample", Bytes(70000, 'a') + "\xE3\x81\x82", Latin1(), Script::Other}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SeekColumn, ResumingFromAnEarlierCursorMatchesAFreshSeek) {

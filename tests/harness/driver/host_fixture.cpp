@@ -1,5 +1,7 @@
 #include "host_fixture.h"
 
+#include <dlgs.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +9,7 @@
 #include "test_files.h"
 #include "unix_run.h"
 #include "window_classes.h"
+#include "window_query.h"
 
 namespace pelltest {
 namespace {
@@ -280,6 +283,24 @@ void HostFixture::PressKeys(const std::string& keys) {
                             "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
   ASSERT_TRUE(run) << "xdotool did not finish";
   ASSERT_EQ(run->code, 0) << run->output;
+}
+
+HWND HostFixture::WaitFindDialog() {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    for (HWND w : TopLevelWindows(Pid(), kDialogClass, true))
+      if (WindowText(w) == "Find") found = w;
+    return found != nullptr;
+  });
+  return found;
+}
+
+void HostFixture::FindNext(HWND dialog, const wchar_t* text) {
+  ASSERT_TRUE(SetDlgItemTextW(dialog, edt1, text));
+  DWORD_PTR ignored;
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)), SMTO_ABORTIFHUNG, kTimeoutMs,
+                                  &ignored));
 }
 
 std::vector<LogLine> HostFixture::Log() const { return ParseLog(ReadFile("probe.log")); }

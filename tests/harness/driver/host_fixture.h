@@ -144,6 +144,10 @@ class HostFixture : public ::testing::Test {
   bool ReleasePump();
   // Real keys (xdotool's names, e.g. "ctrl+f") to the window that has the focus.
   void PressKeys(const std::string& keys);
+  // The host's Find dialog, once it shows; null after the wait.
+  HWND WaitFindDialog();
+  // Types the text into the dialog and presses Find Next, as the user does.
+  void FindNext(HWND dialog, const wchar_t* text);
   std::vector<LogLine> Log() const;
   std::vector<LogLine> Log(const std::string& event) const;
   // Waits until the log holds a line of this event; the first one.

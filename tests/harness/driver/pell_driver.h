@@ -1,6 +1,7 @@
 // Everything an end-to-end test of the real exe needs, in one include.
 #pragma once
 #include "case_name.h"
+#include "clipboard.h"
 #include "host_agent.h"
 #include "host_fixture.h"
 #include "probe_log.h"

@@ -19,6 +19,8 @@ bool FillsClientArea(HWND child);
 // Work area and bounds of the monitor nearest to the rectangle.
 MONITORINFO MonitorOf(const RECT& r);
 std::string Describe(const RECT& r);
+// UTF-16 text as UTF-8, for messages.
+std::string Utf8(const std::wstring& text);
 
 // Top-level windows of a process with this class, in z-order.
 std::vector<HWND> TopLevelWindows(DWORD pid, const char* cls, bool visibleOnly);

@@ -1,0 +1,93 @@
+// Text or hex, and the encoding the text is read in. A switch keeps the
+// top of the view on the bytes it showed.
+#include "View.h"
+
+namespace pell::viewer {
+
+namespace {
+
+Encoding EncodingOf(Charset c) {
+  switch (c) {
+    case Charset::Utf8: return Encoding::Utf8;
+    case Charset::Utf16LE: return Encoding::Utf16LE;
+    case Charset::Utf16BE: return Encoding::Utf16BE;
+    default: return Encoding::Ansi;
+  }
+}
+
+uint32_t LineStart(const View& v, uint32_t line) {
+  return uint32_t(LineAt(v.file.doc, line, CodePageTable(v)).bytes - v.file.doc.data);
+}
+
+// The byte at the top of the view.
+uint32_t TopOffset(const View& v) {
+  if (v.hex) return v.top * kHexRowBytes;
+  const Document& doc = v.file.doc;
+  if (v.top < doc.lines.count) return LineStart(v, v.top);
+  // The line the index is still inside starts where the known ones end.
+  return !IndexComplete(doc) && v.top == doc.lines.count ? doc.lines.starts[v.top] : v.file.size;
+}
+
+// The last line that starts at or before `offset`.
+uint32_t LineOfOffset(const View& v, uint32_t offset) {
+  uint32_t lo = 0, hi = v.file.doc.lines.count;
+  while (hi - lo > 1) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (LineStart(v, mid) <= offset)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void Relayout(View& v, uint32_t topOffset) {
+  // The line that holds the offset must be among the known ones.
+  Document& doc = v.file.doc;
+  for (uint32_t piece = 64 * 1024; !v.hex && !IndexComplete(doc) && doc.lines.starts[doc.lines.count] <= topOffset;
+       piece = piece < (4u << 20) ? piece * 2 : piece)
+    ExtendIndex(doc, piece);
+  v.top = v.hex ? topOffset / kHexRowBytes : LineOfOffset(v, topOffset);
+  v.left = 0;
+  v.width = v.hex ? kHexRowWidth : KnownLongest(doc);
+  for (ResumePoint& r : v.resume) r = ResumePoint{};
+  OnSize(v);
+  InvalidateRect(v.wnd, nullptr, FALSE);
+}
+
+}  // namespace
+
+bool StartsInHex(const MappedFile& f) { return LooksBinary(f.bytes, f.size) || LoadSettings().hex; }
+
+void SetHex(View& v, bool on) {
+  if (v.hex == on) return;
+  uint32_t at = TopOffset(v);
+  v.hex = on;
+  Relayout(v, at);
+}
+
+void UserSetsHex(View& v, bool on) {
+  if (v.hex == on) return;
+  SetHex(v, on);
+  SaveSetting(kModeSetting, on ? 1 : 0);
+}
+
+// A new index replaces the old only once it is built: out of memory, the
+// view stays as it was.
+bool SetCharset(View& v, Charset c) {
+  if (v.charset == c) return true;
+  const MappedFile& f = v.file;
+  Document doc;
+  bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc) : OpenDocument(f.bytes, f.size, doc, EncodingOf(c));
+  if (!ok) return false;
+  uint32_t at = TopOffset(v);
+  CloseDocument(v.file.doc);
+  v.file.doc = doc;
+  v.charset = c;
+  FollowScript(v);
+  Relayout(v, at);
+  StartIndexing(v);
+  return true;
+}
+
+}  // namespace pell::viewer
