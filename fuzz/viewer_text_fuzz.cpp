@@ -1,6 +1,7 @@
 // The viewer's text model on any bytes: detection always settles on an
-// encoding, the line index matches a plain reference split and its
-// vectorised scan agrees with the scalar one, and every line renders into
+// encoding, the line index matches a plain reference split, its vectorised
+// scan agrees with the scalar one and an index built in pieces cut anywhere
+// with the one built at once, and every line renders into
 // cells that hold no NUL, control or broken surrogate, with a render from
 // any column equal to the same slice of the whole line's render. Search
 // agrees with a plain reference in every encoding and mode, wrapped rows
@@ -134,6 +135,30 @@ void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
   CHECK(fast.firstHigh == high);
   FreeLineIndex(fast);
   FreeLineIndex(plain);
+}
+
+// Pieces cut where the text's own bytes say (1 to 64 bytes each); between
+// pieces the index holds a prefix of the whole one.
+void checkPieces(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e, uint8_t opt) {
+  LineIndex whole;
+  CHECK(BuildLineIndex(d, size, begin, e, whole));
+  LineIndex lines;
+  IndexScan scan;
+  CHECK(BeginLineIndex(size, begin, opt % 4, lines, scan));
+  uint32_t until = begin, checked = 0;
+  for (uint32_t k = opt; !scan.done; ++k) {
+    CHECK(until <= size);
+    until += 1 + (size ? d[k % size] % 64 : 0);
+    CHECK(ContinueLineIndex(d, size, e, until, lines, scan));
+    CHECK(lines.count >= checked && lines.count <= whole.count && lines.longest <= whole.longest);
+    for (uint32_t i = checked; i <= lines.count; ++i) CHECK(lines.starts[i] == whole.starts[i]);
+    checked = lines.count;
+  }
+  CHECK(lines.count == whole.count && lines.longest == whole.longest && lines.firstHigh == whole.firstHigh);
+  CHECK(memcmp(lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)) == 0);
+  CHECK(scan.cap == whole.count + 1);
+  FreeLineIndex(lines);
+  FreeLineIndex(whole);
 }
 
 bool badUnit(char16_t u) {
@@ -539,12 +564,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   for (Encoding e : kAll) checkIndex(d, size, bom.size, e);
   uint32_t begin = size ? opt % (size + 1) : 0;
   checkIndex(d, size, begin, kAll[opt & 3]);
+  checkPieces(d, size, bom.size, kAll[(opt >> 2) & 3], opt);
+  checkPieces(d, size, begin, kAll[opt & 3], uint8_t(opt >> 3));
 
   Document doc;
   CHECK(OpenDocument(d, size, doc));
   CHECK(doc.encoding <= Encoding::Utf16BE && doc.bom == bom.size);
   if (bom.size) CHECK(doc.encoding == bom.encoding);
   CHECK(doc.data == d && doc.size == size);
+  LineCount(doc);
+  CHECK(IndexComplete(doc) && doc.settled);
   std::vector<RefLine> ref = referenceSplit(d, size, doc.bom, doc.encoding);
   CHECK(ref.size() == doc.lines.count);
   const CodePage* page = opt & 0x08 ? &gDoubleByte.page : &gAnsi.page;

@@ -1,22 +1,39 @@
-// Times ListLoad plus the first paint of a 20 MiB file against reading the
-// same file into memory once. Prints medians in milliseconds and the ratio;
-// exits with 2 when a ratio misses its target, 1 when it cannot measure.
-// Usage: viewer_bench [repetitions]
+// The viewer against references, in pairs: each pair's two sides alternate
+// in one process (machine noise under Wine is large) and their medians are
+// compared with the pair's target ratio.
+//   first paint: ListLoad to the end of the first paint of 20 MiB (short
+//     lines, one line) against 1 KiB, and 1 KiB against a bare window of
+//     this program's own that draws the same rows, one ExtTextOutW each, in
+//     the viewer's font;
+//   full index of 20 MiB (the viewer's text model on the mapped file)
+//     against one plain read of it;
+//   a full repaint and a resize against the bare window's;
+//   the index's memory per line, and what else grows with the file;
+//   a search for an absent string against a plain scan of the same bytes,
+//     once the viewer exports ListSearchTextW.
+// Prints medians in milliseconds, each ratio with its target, "missed" when
+// one is missed; exits with 2 when any target is missed, 1 when it cannot
+// measure. Usage: viewer_bench [repetitions, 11 at least]
 #include <windows.h>
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Lister.h"
 #include "ModulePath.h"
+#include "Text.h"
 
 namespace {
 
 constexpr DWORD kSize = 20u << 20;
-constexpr double kTarget = 2.0;
+constexpr DWORD kSmall = 1024;
 
 template <typename Fn>
 Fn Export(HMODULE m, const char* name) {
@@ -48,6 +65,12 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
   return ok && put == bytes.size();
 }
 
+// Whatever waits for this thread, handled outside the timings.
+void Drain() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
 // The reference: the whole file into fresh memory, as any program must.
 double TimeRead(const std::string& path) {
   double t0 = Now();
@@ -65,16 +88,173 @@ double TimeRead(const std::string& path) {
   return t;
 }
 
+// The viewer's whole index of the file, mapped as the viewer maps it.
+struct Indexed {
+  double ms = 0;
+  uint32_t lines = 0;
+};
+
+Indexed TimeIndex(const std::string& path) {
+  using namespace pell::viewer;
+  Indexed r;
+  double t0 = Now();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  LARGE_INTEGER size;
+  GetFileSizeEx(h, &size);
+  HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  void* view = m ? MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0) : nullptr;
+  if (m) CloseHandle(m);
+  CloseHandle(h);
+  Document doc;
+  if (view && OpenDocument(static_cast<const uint8_t*>(view), uint32_t(size.QuadPart), doc)) {
+    r.lines = LineCount(doc);
+    r.ms = Now() - t0;
+    CloseDocument(doc);
+  } else {
+    std::fprintf(stderr, "cannot index %s\n", path.c_str());
+  }
+  if (view) UnmapViewOfFile(view);
+  return r;
+}
+
+// Committed private memory of the process: heaps and whatever else the
+// viewer allocates, not the mapped file.
+double PrivateBytes() {
+  double total = 0;
+  MEMORY_BASIC_INFORMATION mbi;
+  for (char* p = nullptr; VirtualQuery(p, &mbi, sizeof mbi) == sizeof mbi;) {
+    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) total += double(mbi.RegionSize);
+    char* next = static_cast<char*>(mbi.BaseAddress) + mbi.RegionSize;
+    if (next <= p) break;
+    p = next;
+  }
+  return total;
+}
+
+// The bare window: the rows in the given font, one ExtTextOutW each, the
+// same styles and colours as the viewer, nothing else.
+struct Bare {
+  std::vector<std::wstring> rows;
+  HFONT font = nullptr;
+  int cellHeight = 16;
+} gBare;
+
+LRESULT CALLBACK BareProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg != WM_PAINT) return DefWindowProcW(w, msg, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w, &ps);
+  HGDIOBJ old = SelectObject(dc, gBare.font);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  RECT rc;
+  GetClientRect(w, &rc);
+  int first = ps.rcPaint.top / gBare.cellHeight;
+  int last = (ps.rcPaint.bottom + gBare.cellHeight - 1) / gBare.cellHeight;
+  for (int r = first < 0 ? 0 : first; r < last; ++r) {
+    RECT row{rc.left, r * gBare.cellHeight, rc.right, (r + 1) * gBare.cellHeight};
+    const std::wstring* text = size_t(r) < gBare.rows.size() ? &gBare.rows[size_t(r)] : nullptr;
+    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, text ? text->c_str() : L"",
+                text ? UINT(text->size()) : 0, nullptr);
+  }
+  SelectObject(dc, old);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+HWND CreateBare(HWND parent) {
+  RECT rc;
+  GetClientRect(parent, &rc);
+  return CreateWindowExW(0, L"PellBenchBare", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS,
+                         0, 0, rc.right, rc.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The first lines of the text, as the viewer shows plain ASCII.
+std::vector<std::wstring> FirstRows(const std::string& text, size_t n) {
+  std::vector<std::wstring> rows;
+  size_t at = 0;
+  while (rows.size() < n && at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t content = end > at && text[end - 1] == '\r' ? end - 1 : end;
+    rows.emplace_back(text.begin() + long(at), text.begin() + long(content));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// The reference of the search: a memchr-style pass over the bytes for the
+// first letter in either case.
+__attribute__((target("sse2"))) size_t ScanFor(const uint8_t* p, size_t n, uint8_t lower) {
+  const __m128i a = _mm_set1_epi8(char(lower)), b = _mm_set1_epi8(char(lower - 32));
+  size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)))) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == lower || p[i] == lower - 32) return i;
+  return n;
+}
+
+struct Pair {
+  const char* name;
+  const char* sideA;
+  const char* sideB;
+  double target;
+};
+
+bool gMet = true;
+
+// Alternates the two sides, each round in the other order, and reports.
+void Compare(const Pair& p, int reps, const std::function<double()>& a, const std::function<double()>& b) {
+  std::vector<double> as, bs;
+  for (int r = 0; r < reps; ++r) {
+    if (r % 2) {
+      bs.push_back(b());
+      Drain();
+      as.push_back(a());
+    } else {
+      as.push_back(a());
+      Drain();
+      bs.push_back(b());
+    }
+    Drain();
+  }
+  double ma = Median(as), mb = Median(bs), ratio = ma / mb;
+  std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
+  if (p.target > 0) {
+    bool met = ratio <= p.target;
+    if (!met) gMet = false;
+    std::printf("  target <= %.1f %s\n", p.target, met ? "met" : "missed");
+  } else {
+    std::printf("  (no target)\n");
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  // Fewer would make the medians a matter of luck under Wine.
+  int reps = std::max(11, argc > 1 ? std::atoi(argv[1]) : 11);
   std::string dir = ExeFolderOf();
   HMODULE m = LoadLibraryA((dir + "Pell2.wlx").c_str());
   auto load = m ? Export<ListLoadProc*>(m, "ListLoad") : nullptr;
   auto close = m ? Export<ListCloseWindowProc*>(m, "ListCloseWindow") : nullptr;
+  auto search = m ? Export<ListSearchTextWProc*>(m, "ListSearchTextW") : nullptr;
   if (!load || !close) {
     std::fprintf(stderr, "Pell2.wlx with ListLoad and ListCloseWindow not found in %s\n", dir.c_str());
+    return 1;
+  }
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = BareProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = L"PellBenchBare";
+  if (!RegisterClassW(&wc)) {
+    std::fprintf(stderr, "cannot register the bare window's class\n");
     return 1;
   }
   HWND parent = CreateWindowExA(0, "STATIC", "viewer bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024,
@@ -84,6 +264,8 @@ int main(int argc, char** argv) {
   GetTempPathA(MAX_PATH, tmp);
   std::string shortPath = std::string(tmp) + "pell-bench-short.txt";
   std::string onePath = std::string(tmp) + "pell-bench-oneline.txt";
+  std::string smallPath = std::string(tmp) + "pell-bench-small.txt";
+  std::string halfPath = std::string(tmp) + "pell-bench-half.txt";
   std::string text;
   text.reserve(kSize + 128);
   for (unsigned i = 0; text.size() < kSize; ++i) {
@@ -93,58 +275,227 @@ int main(int argc, char** argv) {
     text += i % 3 ? "\r\n" : "\n";
   }
   text.resize(kSize);
+  // The small file: the same first lines, cut after a line end.
+  std::string small = text.substr(0, text.rfind('\n', kSmall) + 1);
+  std::string half = text.substr(0, text.rfind('\n', kSize / 2) + 1);
   std::string one(kSize, 'y');
-  if (!WriteAll(shortPath, text) || !WriteAll(onePath, one)) {
+  if (!WriteAll(shortPath, text) || !WriteAll(onePath, one) || !WriteAll(smallPath, small) ||
+      !WriteAll(halfPath, half)) {
     std::fprintf(stderr, "cannot write test files in %s\n", tmp);
     return 1;
   }
+  one.clear();
+  one.shrink_to_fit();
 
   // The process's first load also registers the class and realises the font.
   TimeRead(shortPath);
+  TimeRead(onePath);
   double t0 = Now();
   HWND first = load(parent, const_cast<char*>(shortPath.c_str()), 16);
   if (first) UpdateWindow(first);
   double firstLoad = Now() - t0;
-  if (first) close(first);
-  std::printf("first ListLoad+paint in the process (short lines): %.2f ms\n", firstLoad);
+  if (!first) {
+    std::fprintf(stderr, "ListLoad failed\n");
+    return 1;
+  }
+  gBare.font = reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0));
+  {
+    HDC dc = GetDC(first);
+    HGDIOBJ old = SelectObject(dc, gBare.font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(first, dc);
+    if (tm.tmHeight > 0) gBare.cellHeight = tm.tmHeight;
+  }
+  close(first);
+  RECT client;
+  GetClientRect(parent, &client);
+  const size_t screenRows = size_t(client.bottom / gBare.cellHeight + 1);
+  gBare.rows = FirstRows(small, screenRows);
+  std::printf("first ListLoad+paint in the process (20 MiB, short lines): %.2f ms\n", firstLoad);
+  std::printf("%d repetitions, medians in ms, the two sides alternated\n", reps);
+  Drain();
 
-  std::printf("%d repetitions, medians in ms\n", reps);
-  std::printf("%-22s %10s %16s %8s %18s\n", "file (20 MiB)", "read", "ListLoad+paint", "ratio", "Ctrl+End+End+paint");
-  bool met = true;
-  for (const std::string* path : {&shortPath, &onePath}) {
-    TimeRead(*path);  // page cache warm for both sides
-    std::vector<double> reads, loads, jumps;
-    for (int r = 0; r < reps; ++r) {
-      reads.push_back(TimeRead(*path));
-      double t0 = Now();
-      HWND w = load(parent, const_cast<char*>(path->c_str()), 16);
-      if (!w) {
-        std::fprintf(stderr, "ListLoad failed\n");
-        return 1;
-      }
+  auto loadPaint = [&](const std::string& path) {
+    double t = Now();
+    HWND w = load(parent, const_cast<char*>(path.c_str()), 16);
+    if (!w) {
+      std::fprintf(stderr, "ListLoad failed\n");
+      std::exit(1);
+    }
+    UpdateWindow(w);
+    t = Now() - t;
+    close(w);
+    return t;
+  };
+  auto barePaint = [&] {
+    double t = Now();
+    HWND w = CreateBare(parent);
+    UpdateWindow(w);
+    t = Now() - t;
+    DestroyWindow(w);
+    return t;
+  };
+  auto small1 = [&] { return loadPaint(smallPath); };
+  Compare({"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(shortPath); },
+          small1);
+  Compare({"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(onePath); },
+          small1);
+  Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, reps, small1, barePaint);
+
+  uint32_t shortLines = 0;
+  Compare({"full index, 20 MiB short lines", "index", "read", 1.5}, reps,
+          [&] {
+            Indexed r = TimeIndex(shortPath);
+            shortLines = r.lines;
+            return r.ms;
+          },
+          [&] { return TimeRead(shortPath); });
+  Compare({"full index, 20 MiB one line", "index", "read", 1.5}, reps, [&] { return TimeIndex(onePath).ms; },
+          [&] { return TimeRead(onePath); });
+
+  {
+    gBare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
+    HWND viewer = load(parent, const_cast<char*>(shortPath.c_str()), 16);
+    HWND bare = CreateBare(parent);
+    UpdateWindow(viewer);
+    UpdateWindow(bare);
+    // Each in front while it paints, the other hidden.
+    auto repaint = [&](HWND w, HWND other) {
+      ShowWindow(other, SW_HIDE);
+      ShowWindow(w, SW_SHOWNA);
       UpdateWindow(w);
-      loads.push_back(Now() - t0);
+      Drain();
+      double t = Now();
+      InvalidateRect(w, nullptr, FALSE);
+      UpdateWindow(w);
+      return Now() - t;
+    };
+    auto resize = [&](HWND w, HWND other) {
+      ShowWindow(other, SW_HIDE);
+      ShowWindow(w, SW_SHOWNA);
+      UpdateWindow(w);
+      Drain();
+      RECT rc;
+      GetClientRect(parent, &rc);
+      static int step;
+      int shrink = 8 * (1 + (step++ & 7));
+      double t = Now();
+      SetWindowPos(w, nullptr, 0, 0, rc.right - shrink, rc.bottom - shrink, SWP_NOZORDER | SWP_NOACTIVATE);
+      UpdateWindow(w);
+      t = Now() - t;
+      SetWindowPos(w, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+      UpdateWindow(w);
+      return t;
+    };
+    Compare({"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, reps,
+            [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
+    Compare({"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return resize(viewer, bare); },
+            [&] { return resize(bare, viewer); });
+
+    // ---- Search -------------------------------------------------------
+    // An absent string through 20 MiB, case-insensitive, from the top
+    // (lcs_findfirst), against a memchr-style scan of the same bytes in
+    // memory. Measured as soon as Pell2.wlx exports ListSearchTextW; a
+    // search that finds nothing only answers LISTPLUGIN_ERROR (the host
+    // tells the user), so nothing here waits for a box.
+    if (!search) {
+      std::printf("search: not exported\n");
+    } else {
+      HANDLE h = CreateFileA(shortPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      std::vector<uint8_t> bytes(kSize);
+      DWORD got = 0;
+      ReadFile(h, bytes.data(), kSize, &got, nullptr);
+      CloseHandle(h);
+      wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
+      Compare({"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
+              [&] {
+                double t = Now();
+                search(viewer, absent, lcs_findfirst);
+                return Now() - t;
+              },
+              [&] {
+                double t = Now();
+                volatile size_t at = ScanFor(bytes.data(), got, 'q');
+                (void)at;
+                return Now() - t;
+              });
+    }
+    close(viewer);
+    DestroyWindow(bare);
+    Drain();
+  }
+
+  {
+    // Only the index may grow with the file, by 4 bytes a line at most:
+    // the slope between 10 and 20 MiB of short lines, where what a window
+    // costs and the slack of the index's growth cancel out (two pages of
+    // tolerance for rounding); and 20 MiB in one line must cost what 1 KiB
+    // does. The whole growth over the 1 KiB file is printed beside.
+    uint32_t halfLines = TimeIndex(halfPath).lines;
+    std::vector<double> perLine, overall, oneExtra;
+    for (int r = 0; r < reps; ++r) {
+      auto held = [&](const std::string& path) {
+        Drain();
+        double before = PrivateBytes();
+        HWND w = load(parent, const_cast<char*>(path.c_str()), 16);
+        BYTE keys[256] = {};
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(w, WM_KEYDOWN, VK_END, 1);  // completes the index
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        UpdateWindow(w);
+        double grown = PrivateBytes() - before;
+        close(w);
+        return grown;
+      };
+      double s = held(smallPath), mid = held(halfPath), big = held(shortPath), oneLine = held(onePath);
+      perLine.push_back((big - mid) / double(shortLines - halfLines));
+      overall.push_back((big - s) / double(shortLines));
+      oneExtra.push_back(oneLine - s);
+    }
+    double slope = Median(perLine), extra = Median(oneExtra);
+    double tolerance = 2.0 * 4096 / double(shortLines - halfLines);
+    bool slopeMet = slope <= 4.0 + tolerance, extraMet = extra <= 2.0 * 4096;
+    if (!slopeMet || !extraMet) gMet = false;
+    std::printf("memory, short lines, 10 to 20 MiB (%u to %u lines): %.3f bytes per line, target <= 4 (+%.3f) %s;"
+                " 20 MiB beyond 1 KiB: %.3f bytes per line\n",
+                halfLines, shortLines, slope, tolerance, slopeMet ? "met" : "missed", Median(overall));
+    std::printf("memory, 20 MiB one line beyond 1 KiB: %.0f bytes, target <= 8192 %s\n", extra,
+                extraMet ? "met" : "missed");
+  }
+
+  {
+    // Not a pair: Ctrl+End, End and the paint there right after ListLoad,
+    // which complete the index on demand.
+    std::vector<double> jumps;
+    for (int r = 0; r < reps; ++r) {
+      HWND w = load(parent, const_cast<char*>(shortPath.c_str()), 16);
+      UpdateWindow(w);
       BYTE keys[256] = {};
       keys[VK_CONTROL] = 0x80;
       SetKeyboardState(keys);
-      t0 = Now();
+      double t = Now();
       SendMessageA(w, WM_KEYDOWN, VK_END, 1);
       keys[VK_CONTROL] = 0;
       SetKeyboardState(keys);
       SendMessageA(w, WM_KEYDOWN, VK_END, 1);
       UpdateWindow(w);
-      jumps.push_back(Now() - t0);
+      jumps.push_back(Now() - t);
       close(w);
+      Drain();
     }
-    double read = Median(reads), loaded = Median(loads);
-    std::printf("%-22s %10.2f %16.2f %8.2f %18.2f\n", path == &shortPath ? "short lines" : "one line", read,
-                loaded, loaded / read, Median(jumps));
-    if (loaded / read > kTarget) met = false;
+    std::printf("Ctrl+End+End+paint right after ListLoad, 20 MiB short lines: %.2f ms\n", Median(jumps));
   }
+
   DestroyWindow(parent);
   DeleteFileA(shortPath.c_str());
   DeleteFileA(onePath.c_str());
-  std::printf("target ratio <= %.0f: %s\n", kTarget, met ? "met" : "missed");
+  DeleteFileA(smallPath.c_str());
+  DeleteFileA(halfPath.c_str());
+  std::printf("targets: %s\n", gMet ? "all met" : "missed");
   std::fflush(stdout);
-  return met ? 0 : 2;
+  return gMet ? 0 : 2;
 }

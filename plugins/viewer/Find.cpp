@@ -79,6 +79,7 @@ void FreeSearchTables() {
 }
 
 int SearchView(View& v, const wchar_t* text, int flags) {
+  FinishIndex(v);
   const Document& doc = v.file.doc;
   int units = text ? lstrlenW(text) : 0;
   if (units <= 0 || doc.size <= doc.bom) return LISTPLUGIN_ERROR;

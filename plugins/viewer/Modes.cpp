@@ -22,7 +22,10 @@ uint32_t LineStart(const View& v, uint32_t line) {
 // The byte at the top of the view.
 uint32_t TopOffset(const View& v) {
   if (v.hex) return v.top * kHexRowBytes;
-  return v.top < v.file.doc.lines.count ? LineStart(v, v.top) : v.file.size;
+  const Document& doc = v.file.doc;
+  if (v.top < doc.lines.count) return LineStart(v, v.top);
+  // The line the index is still inside starts where the known ones end.
+  return !IndexComplete(doc) && v.top == doc.lines.count ? doc.lines.starts[v.top] : v.file.size;
 }
 
 // The last line that starts at or before `offset`.
@@ -39,9 +42,14 @@ uint32_t LineOfOffset(const View& v, uint32_t offset) {
 }
 
 void Relayout(View& v, uint32_t topOffset) {
+  // The line that holds the offset must be among the known ones.
+  Document& doc = v.file.doc;
+  for (uint32_t piece = 64 * 1024; !v.hex && !IndexComplete(doc) && doc.lines.starts[doc.lines.count] <= topOffset;
+       piece = piece < (4u << 20) ? piece * 2 : piece)
+    ExtendIndex(doc, piece);
   v.top = v.hex ? topOffset / kHexRowBytes : LineOfOffset(v, topOffset);
   v.left = 0;
-  v.width = v.hex ? kHexRowWidth : v.file.doc.lines.longest;
+  v.width = v.hex ? kHexRowWidth : KnownLongest(doc);
   for (ResumePoint& r : v.resume) r = ResumePoint{};
   OnSize(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
@@ -78,6 +86,7 @@ bool SetCharset(View& v, Charset c) {
   v.charset = c;
   FollowScript(v);
   Relayout(v, at);
+  StartIndexing(v);
   return true;
 }
 

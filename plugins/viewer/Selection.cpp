@@ -109,9 +109,13 @@ void Select(View& v, uint32_t anchor, uint32_t caret) {
   Changed(v);
 }
 
-void SelectAll(View& v) { Select(v, v.hex ? 0 : v.file.doc.bom, v.file.doc.size); }
+void SelectAll(View& v) {
+  FinishIndex(v);
+  Select(v, v.hex ? 0 : v.file.doc.bom, v.file.doc.size);
+}
 
 bool CopySelection(View& v) {
+  FinishIndex(v);
   uint32_t from = SelFrom(v), to = SelTo(v);
   const Document& doc = v.file.doc;
   // The hex view copies its rows as they are shown.
@@ -178,6 +182,7 @@ bool OnSelectionKey(View& v, WPARAM key) {
   }
   // Rows of bytes have no caret to move.
   if (!shift || v.hex) return false;
+  FinishIndex(v);
   switch (key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
     case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:

@@ -47,20 +47,63 @@ bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, En
                           LineIndex& out);
 void FreeLineIndex(LineIndex& index);
 
+// An index built in pieces cut anywhere. Between pieces its LineIndex holds
+// the lines whose ends are known, every start and the sentinel final (a CR
+// at a piece's end waits for the next unit: it may be half of a CR LF);
+// `longest` and `firstHigh` cover the bytes scanned. Once done it is the
+// index BuildLineIndex makes, its memory cut to the entries it holds.
+struct IndexScan {
+  uint32_t scanned = 0;      // every line end before this byte is in the index
+  uint32_t pushed = 0;       // starts written, a line's that is still open included
+  uint32_t cap = 0;
+  uint32_t last = 0;         // start of the line being scanned
+  uint32_t afterCr = kNone;  // the start that the latest CR made
+  uint32_t longest = 0;      // bytes of the longest closed line
+  bool open = false;
+  bool ok = true;            // false once memory ran out: the index then ends early
+  bool done = false;
+};
+
+// Starts an index of data[begin, size) with room for `estimate` lines;
+// false when memory runs out.
+bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines,
+                    IndexScan& scan);
+// Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
+// whole unit). False when memory ran out: the scan is then done, ending
+// before the line it could not hold.
+bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
+                       LineIndex& lines, IndexScan& scan);
+
 struct Document {
   const uint8_t* data = nullptr;
   uint32_t size = 0;
   Encoding encoding = Encoding::Ansi;
   uint32_t bom = 0;
+  // The lines known so far, from the first on: the index grows on demand
+  // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
   LineIndex lines;
+  IndexScan scan;
+  // The encoding no longer changes. Until then it is Ansi while the bytes
+  // indexed are all below 0x80, which both 8-bit readings show alike.
+  bool settled = false;
 };
 
-// Detects the encoding and builds the index; the bytes stay the caller's.
+// Detects the encoding from a BOM and indexes a first part, enough for the
+// first screen of most files; the bytes stay the caller's. False when
+// memory runs out.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced);
 void CloseDocument(Document& doc);
+
+bool IndexComplete(const Document& doc);
+// Indexes at least `bytes` further, or to the end.
+void ExtendIndex(Document& doc, uint32_t bytes);
+// Indexes until line i is known; false when there is no such line.
+bool EnsureLine(Document& doc, uint32_t i);
+// Completes the index: the true number of lines.
+uint32_t LineCount(Document& doc);
 
 // An 8-bit code page as the text model decodes it. A double-byte one marks
 // its lead bytes; a lead and its trail byte are one character, which `pair`
@@ -86,6 +129,12 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // Cells a character takes: none for combining and format characters, two
 // for East Asian wide and full-width ones, else one.
 uint32_t CellsOf(uint32_t cp);
+
+// While the index is incomplete: the known part of line `doc.lines.count`,
+// the line the index is inside (a line end may still follow any byte).
+Line OpenLine(const Document& doc, const CodePage* codePage);
+// Code units of the longest line known, the open line's known part included.
+uint32_t KnownLongest(const Document& doc);
 
 // The East Asian script a text is written in, which wants a font of its own;
 // judged by the characters of its first 64 KiB.

@@ -16,7 +16,8 @@ inline constexpr uint32_t kLongLine = 4096;
 inline constexpr int kResumePoints = 8;
 
 struct MappedFile {
-  uint8_t* bytes = nullptr;  // a view of the file
+  uint8_t* bytes = nullptr;  // a view of the file, or a copy of a small one
+  bool copied = false;
   uint32_t size = 0;
   Document doc;
 };
@@ -87,6 +88,7 @@ struct View {
   Script script = Script::Other;    // the text's, which the font follows
   Selection sel;
   Wrapping wrap;
+  bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
 };
 
 // MappedFile.cpp
@@ -156,6 +158,14 @@ void PaintSelection(View& v, HDC dc, const RowSpan& span, const RECT& row, const
 // Find.cpp: ListSearchText's work on a view.
 int SearchView(View& v, const wchar_t* text, int flags);
 void FreeSearchTables();
+// The rest of the index in bounded steps on the window's timer, which
+// comes only when no input and no paint waits.
+inline constexpr UINT_PTR kIndexTimer = 1;
+void StartIndexing(View& v);
+// Completes the index now, for what needs every line: wrapped rows, a search,
+// the selection's keys and its text.
+void FinishIndex(View& v);
+void IndexStep(View& v);
 
 // HexView.cpp
 void PaintHex(View& v);

@@ -36,8 +36,8 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     v->font = font.handle;
     v->cellWidth = font.cellWidth;
     v->cellHeight = font.cellHeight;
-    v->width = v->file.doc.lines.longest;
-    if (v->hex) v->width = kHexRowWidth;
+    v->width = v->hex ? kHexRowWidth : KnownLongest(v->file.doc);
+    StartIndexing(*v);
   }
   if (!v) return DefWindowProcW(wnd, msg, wp, lp);
   switch (msg) {
@@ -67,6 +67,10 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (OnKey(*v, wp, lp)) return 0;
       break;
+    case WM_TIMER:
+      if (wp != kIndexTimer) break;
+      IndexStep(*v);
+      return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:

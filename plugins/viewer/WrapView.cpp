@@ -23,6 +23,7 @@ uint32_t TopByte(View& v) {
 }
 
 bool BuildRows(View& v, uint32_t cellsPerRow) {
+  FinishIndex(v);
   const Document& doc = v.file.doc;
   uint32_t* rows = static_cast<uint32_t*>(std::malloc((size_t(doc.lines.count) + 1) * sizeof(uint32_t)));
   if (!rows) return false;
@@ -169,6 +170,7 @@ RowSpan WrapRowAt(View& v, uint32_t row) {
 uint32_t RowOfOffset(View& v, uint32_t offset) {
   const Document& doc = v.file.doc;
   if (v.hex) return offset / kHexRowBytes;
+  FinishIndex(v);
   if (!doc.lines.count) return 0;
   uint32_t index = LineOfOffset(doc, offset);
   if (!v.wrap.on) return index;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -404,13 +405,17 @@ TEST_P(ViewerPluginHostile, PaintsScrollsToBothEndsAndStillAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHostile, ::testing::ValuesIn(kHostileFiles), pelltest::CaseName());
 
+// The horizontal range may grow with the index; End goes to the true end
+// right away.
 TEST_F(ViewerPlugin, EndReachesTheLastColumnsOfOneHugeLine) {
-  HWND w = Load(Write("oneline.txt", std::string(4 << 20, 'x')));
+  const int width = 4 << 20;
+  HWND w = Load(Write("oneline.txt", std::string(width, 'x')));
   ASSERT_NE(w, nullptr);
-  SCROLLINFO h = Bar(w, SB_HORZ);
-  EXPECT_EQ(h.nMax, (4 << 20) - 1);
+  EXPECT_LE(Bar(w, SB_HORZ).nMax, width - 1);
   Key(w, VK_END);
-  EXPECT_EQ(Bar(w, SB_HORZ).nPos, (4 << 20) - int(h.nPage));
+  SCROLLINFO h = Bar(w, SB_HORZ);
+  EXPECT_EQ(h.nMax, width - 1);
+  EXPECT_EQ(h.nPos, width - int(h.nPage));
   EXPECT_GT(Ink(w), 0);
   ThePlugin().close(w);
 }
@@ -449,6 +454,170 @@ TEST_F(ViewerPlugin, WideCharactersTakeTwoColumnsAndMarksNone) {
   UpdateWindow(w);
   EXPECT_EQ(Bar(w, SB_HORZ).nMax, 5);
   ThePlugin().close(w);
+}
+
+// The window as the screen shows it, frame included.
+std::vector<COLORREF> Shot(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  std::vector<COLORREF> px;
+  scoped::WindowDc screen(nullptr);
+  scoped::MemoryDc mem(screen);
+  scoped::GdiObject<HBITMAP> bmp(CreateCompatibleBitmap(screen, width, height));
+  if (!bmp) return px;
+  scoped::Selection chosen(mem, bmp);
+  if (!BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) return px;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) px.push_back(GetPixel(mem, x, y));
+  return px;
+}
+
+// The bars' new page after a resize is drawn by the frame's repaint, not by
+// the view: whatever the new size, a full repaint of the frame afterwards
+// changes no pixel.
+TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
+  // Both thumbs depend on the page: 100 lines of 150 to 249 columns.
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::string(150 + i, 'm') + "\n";
+  HWND w = Load(Write("pages.txt", text));
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  RECT full = pelltest::ClientRect(parent_);
+  const SIZE sizes[] = {{full.right - 120, full.bottom - 90}, {full.right - 40, full.bottom - 90},
+                        {full.right - 40, full.bottom - 200}, {full.right, full.bottom}};
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    UINT rows = Bar(w, SB_VERT).nPage, cols = Bar(w, SB_HORZ).nPage;
+    SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateWindow(w);
+    std::vector<COLORREF> resized = Shot(w);
+    ASSERT_FALSE(resized.empty());
+    RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(Shot(w) == resized) << "the bars show another page once the frame is redrawn";
+    EXPECT_TRUE(Bar(w, SB_VERT).nPage != rows || Bar(w, SB_HORZ).nPage != cols) << "the page did not change";
+  }
+  ThePlugin().close(w);
+}
+
+// Files larger than what ListLoad indexes: the rest comes on demand and in
+// idle steps while messages flow. The ranges only grow, up to the true ones;
+// every far end is the true one right away.
+class ViewerPluginLazy : public ViewerPlugin {
+ protected:
+  // Lets the view's idle steps run until `done`, within the timeout.
+  template <typename Done>
+  static bool PumpUntil(Done done, DWORD ms = 15000) {
+    DWORD until = GetTickCount() + ms;
+    MSG m;
+    while (!done()) {
+      if (int(GetTickCount() - until) > 0) return false;
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+      else
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+  }
+
+  // Ink in one row of the view, in the font it names.
+  static int RowInk(HWND w, int row) {
+    UpdateWindow(w);
+    scoped::WindowDc dc(w);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+    scoped::Selection chosen(dc, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    RECT rc = pelltest::ClientRect(w);
+    RECT band{rc.left, rc.top + row * tm.tmHeight, rc.right, rc.top + (row + 1) * tm.tmHeight};
+    return pelltest::InkIn(dc, band);
+  }
+};
+
+const int kLazyLines = 600000;  // about 6.6 MB
+
+struct FarEnd {
+  const char* what;
+  UINT msg;
+  WPARAM wp;
+  bool ctrl;
+};
+
+const FarEnd kFarEnds[] = {
+    {"Ctrl+End", WM_KEYDOWN, VK_END, true},
+    {"bar to the bottom", WM_VSCROLL, SB_BOTTOM, false},
+};
+
+TEST_F(ViewerPluginLazy, FarEndRightAfterListLoadIsTheTrueLastLine) {
+  std::string big = Write("big.txt", Lines(kLazyLines, "\r\n"));
+  for (const FarEnd& end : kFarEnds) {
+    SCOPED_TRACE(end.what);
+    HWND w = Load(big);
+    ASSERT_NE(w, nullptr);
+    ASSERT_LT(Bar(w, SB_VERT).nMax, kLazyLines - 1) << "the whole file indexed by ListLoad: nothing lazy to test";
+    Send(w, end.msg, end.wp, end.ctrl);
+    SCROLLINFO v = Bar(w, SB_VERT);
+    EXPECT_EQ(v.nMax, kLazyLines - 1);
+    EXPECT_EQ(v.nPos, kLazyLines - int(v.nPage));
+    EXPECT_GT(Ink(w), 0);
+    ThePlugin().close(w);
+  }
+}
+
+TEST_F(ViewerPluginLazy, ScrollRangeGrowsToTheLineCountAndNeverPastIt) {
+  // The longest line comes last, so the horizontal range grows too.
+  const int widest = 700;
+  HWND w = Load(Write("big.txt", Lines(kLazyLines) + std::string(widest, 'w')));
+  ASSERT_NE(w, nullptr);
+  const int n = kLazyLines + 1;
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_GT(v.nMax + 1, int(v.nPage)) << "not even a screen known";
+  EXPECT_LT(v.nMax, n - 1);
+  EXPECT_LT(Bar(w, SB_HORZ).nMax, widest - 1);
+  int seen = v.nMax, shrank = 0, beyond = 0;
+  // Paging down meanwhile shows the lines there, at their true places.
+  Key(w, VK_NEXT);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, int(v.nPage));
+  EXPECT_TRUE(PumpUntil([&] {
+    int now = Bar(w, SB_VERT).nMax;
+    if (now < seen) ++shrank;
+    if (now > n - 1) ++beyond;
+    seen = now;
+    return now == n - 1;
+  })) << "the range stopped at " << seen;
+  EXPECT_EQ(shrank, 0);
+  EXPECT_EQ(beyond, 0);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_HORZ).nMax == widest - 1; }));
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, int(v.nPage));
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPluginLazy, RowsPastAHugeFirstLineAppearOnceTheIndexReachesThem) {
+  HWND w = Load(Write("huge-then-short.txt", std::string(9 << 20, 'x') + "\n" + Lines(40)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_GT(RowInk(w, 0), 0);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nMax == 40; }));
+  for (int row = 1; row < 4; ++row) EXPECT_GT(RowInk(w, row), 0) << "row " << row;
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPluginLazy, ANewFileTakesOverFromAnIndexStillGrowing) {
+  std::string big = Write("big.txt", Lines(kLazyLines));
+  HWND replaced = Load(big), witness = Load(big);
+  ASSERT_NE(replaced, nullptr);
+  ASSERT_NE(witness, nullptr);
+  EXPECT_EQ(Open(replaced, Write("three.txt", "a\nbb\nccc")), 0);
+  // By the time the other view's index is whole, the replaced one's old
+  // steps would have run too.
+  EXPECT_TRUE(PumpUntil([&] { return Bar(witness, SB_VERT).nMax == kLazyLines - 1; }));
+  EXPECT_EQ(Bar(replaced, SB_VERT).nMax, 2);
+  EXPECT_EQ(Bar(replaced, SB_HORZ).nMax, 2);
+  // Closing a view whose index grows leaves nothing behind that runs.
+  EXPECT_EQ(Open(replaced, big), 0);
+  ThePlugin().close(witness);
+  EXPECT_TRUE(PumpUntil([&] { return Bar(replaced, SB_VERT).nMax == kLazyLines - 1; }));
+  ThePlugin().close(replaced);
+  EXPECT_EQ(Children(), 0);
 }
 
 int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -637,6 +806,25 @@ TEST_P(ViewerMode, OpensAsItsBytesSayAndHSwitchesBothWays) {
   Key(w, 'H');
   ASSERT_EQ(Open(w, Write("again.bin", c.bytes)), 0);
   EXPECT_EQ(InHex(w, c.bytes.size()), c.hex) << "after ListOpnFile";
+  ThePlugin().close(w);
+}
+
+// Back from hex, the top is the line that holds the bytes hex showed there,
+// also where the index of the lines had not got to yet.
+TEST_F(ViewerPluginLazy, BackFromHexBeyondTheIndexedPartTheTopHoldsTheSameBytes) {
+  std::string text = Lines(kLazyLines);
+  HWND w = Load(Write("big.txt", text));
+  ASSERT_NE(w, nullptr);
+  ASSERT_LT(Bar(w, SB_VERT).nMax, kLazyLines - 1) << "the whole file indexed by ListLoad: nothing lazy to test";
+  Key(w, 'H');
+  ASSERT_TRUE(InHex(w, text.size()));
+  Key(w, VK_END, true);
+  for (int i = 0; i < 3; ++i) Key(w, VK_PRIOR);
+  size_t offset = size_t(Bar(w, SB_VERT).nPos) * 16;
+  Key(w, 'H');
+  ASSERT_FALSE(InHex(w, text.size()));
+  int holding = int(std::count(text.begin(), text.begin() + long(offset), '\n'));
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, holding);
   ThePlugin().close(w);
 }
 

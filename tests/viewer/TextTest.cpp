@@ -171,6 +171,200 @@ TEST(LineIndexScan, VectorAndScalarAgreeOnRandomText) {
   }
 }
 
+// An index built in pieces cut anywhere ends as the one built at once, and
+// between pieces holds only lines whose ends are final: a prefix of the
+// whole index, never a line that a later piece takes back.
+struct PieceCase {
+  friend void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  Encoding encoding;
+  uint32_t begin;
+};
+
+// Every piece size from one byte to the whole, from a start estimate too
+// small to hold the lines so that the starts also grow between pieces.
+void ExpectPiecesAgree(const Bytes& bytes, Encoding encoding, uint32_t begin, uint32_t maxPiece) {
+  const uint8_t* d = U(bytes);
+  const uint32_t size = uint32_t(bytes.size());
+  LineIndex whole;
+  ASSERT_TRUE(BuildLineIndex(d, size, begin, encoding, whole));
+  for (uint32_t piece = 1; piece <= maxPiece; ++piece) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    LineIndex lines;
+    IndexScan scan;
+    ASSERT_TRUE(BeginLineIndex(size, begin, piece % 3, lines, scan));
+    uint32_t until = begin, known = 0;
+    while (!scan.done) {
+      ASSERT_LE(until, size) << "not done at the end";
+      until += piece;
+      ASSERT_TRUE(ContinueLineIndex(d, size, encoding, until, lines, scan));
+      ASSERT_GE(lines.count, known);
+      ASSERT_LE(lines.count, whole.count);
+      known = lines.count;
+      for (uint32_t i = 0; i <= lines.count && i <= whole.count; ++i)
+        ASSERT_EQ(lines.starts[i], whole.starts[i]) << "start " << i << " cut at " << until;
+      EXPECT_LE(lines.longest, whole.longest);
+    }
+    ASSERT_EQ(lines.count, whole.count);
+    EXPECT_EQ(0, std::memcmp(lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)));
+    EXPECT_EQ(lines.longest, whole.longest);
+    EXPECT_EQ(lines.firstHigh, whole.firstHigh);
+    EXPECT_EQ(scan.cap, whole.count + 1) << "the finished index keeps more room than its entries";
+    FreeLineIndex(lines);
+  }
+  FreeLineIndex(whole);
+}
+
+class PiecewiseIndexTest : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(PiecewiseIndexTest, AgreesWithTheWholeForEveryPieceSize) {
+  const PieceCase& c = GetParam();
+  ExpectPiecesAgree(c.bytes, c.encoding, c.begin, uint32_t(c.bytes.size()) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PiecewiseIndexTest,
+    ::testing::Values(
+        PieceCase{"Empty", "", Encoding::Ansi, 0},
+        PieceCase{"BomAlone", "\xEF\xBB\xBF", Encoding::Utf8, 3},
+        PieceCase{"CrLfPairsAndLoneEnds", "a\r\nb\r\n\r\nc\rd\n\re\r\r\n", Encoding::Ansi, 0},
+        PieceCase{"EndsInCr", "abc\r", Encoding::Ansi, 0},
+        PieceCase{"EndsInCrLf", "abc\r\n", Encoding::Ansi, 0},
+        PieceCase{"AcrossBlocks", Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz\r" + Bytes(20, 'w'),
+                  Encoding::Ansi, 0},
+        PieceCase{"HighBytesLate", Bytes(40, 'a') + "\r\n\xC3\xA9" + Bytes(30, 'b') + "\x80\n", Encoding::Ansi, 0},
+        PieceCase{"AfterBom", "\xEF\xBB\xBF" "x\r\ny\r", Encoding::Utf8, 3},
+        PieceCase{"Utf16LeCrLf", Utf16(u"ab\r\nc\r\r\nd\n\re\r", false), Encoding::Utf16LE, 2},
+        PieceCase{"Utf16BeCrLf", Utf16(u"a\r\n\r\nbb\rc" + std::u16string(12, u'q') + u"\r\n", true),
+                  Encoding::Utf16BE, 2},
+        PieceCase{"Utf16NoFalseLineEnds", Utf16(u"\u0A0D\u0D0A\r\n\u0D00\u000A", false), Encoding::Utf16LE, 2},
+        PieceCase{"Utf16OddLength", Utf16(u"a\r\nb\r", false) + "c", Encoding::Utf16LE, 2},
+        PieceCase{"Utf16FromOddStart", "x" + LE(u"ab\r\nc\r"), Encoding::Utf16LE, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PiecewiseIndex, AgreesWithTheWholeOnRandomText) {
+  uint32_t seed = 777;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  const char alphabet[] = {'a', '\r', '\n', '\r', char(0x80), '\0'};
+  for (int round = 0; round < 60; ++round) {
+    Bytes text(next() % 90, 'a');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    Encoding enc = round % 3 == 0 ? Encoding::Ansi : round % 3 == 1 ? Encoding::Utf16LE : Encoding::Utf16BE;
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectPiecesAgree(text, enc, 0, 40);
+  }
+}
+
+// A document larger than what its open indexes: the lines known are the
+// true first lines, the rest comes on demand, and the encoding is decided
+// when the index meets the first high byte.
+Bytes ShortLines(uint32_t atLeast) {
+  Bytes out;
+  for (uint32_t i = 0; out.size() < atLeast; ++i) out += "row " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  return out;
+}
+
+TEST(LazyDocument, KnownLinesAreTheTrueFirstOnesAndTheRestComesOnDemand) {
+  Bytes text = ShortLines(3u << 20);
+  LineIndex whole;
+  ASSERT_TRUE(BuildLineIndex(U(text), uint32_t(text.size()), 0, Encoding::Ansi, whole));
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc));
+  ASSERT_FALSE(IndexComplete(doc));
+  ASSERT_GT(doc.lines.count, 1000u) << "not even a first screen";
+  ASSERT_LT(doc.lines.count, whole.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.starts, (doc.lines.count + 1) * sizeof(uint32_t)));
+  // The open line's known part is the start of that line.
+  Line open = OpenLine(doc, Latin1());
+  EXPECT_EQ(open.bytes, U(text) + whole.starts[doc.lines.count]);
+  EXPECT_LE(open.size, whole.starts[doc.lines.count + 1] - whole.starts[doc.lines.count]);
+
+  uint32_t beyond = doc.lines.count + 5000;
+  ASSERT_TRUE(EnsureLine(doc, beyond));
+  ASSERT_GT(doc.lines.count, beyond);
+  Line l = LineAt(doc, beyond, Latin1());
+  EXPECT_EQ(Bytes(reinterpret_cast<const char*>(l.bytes), l.size), "row " + std::to_string(beyond));
+  EXPECT_FALSE(EnsureLine(doc, whole.count));
+  EXPECT_TRUE(IndexComplete(doc));
+  EXPECT_EQ(LineCount(doc), whole.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)));
+  EXPECT_EQ(doc.lines.longest, whole.longest);
+  CloseDocument(doc);
+  FreeLineIndex(whole);
+}
+
+TEST(LazyDocument, AChosenEncodingIsIndexedOnDemandToo) {
+  std::u16string units;
+  for (int i = 0; units.size() < (1u << 20); ++i) {
+    std::string row = "row " + std::to_string(i) + "\r\n";
+    units.append(row.begin(), row.end());
+  }
+  Bytes text = Utf16(units, false);
+  LineIndex whole;
+  ASSERT_TRUE(BuildLineIndex(U(text), uint32_t(text.size()), 2, Encoding::Utf16LE, whole));
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc, Encoding::Utf16LE));
+  EXPECT_TRUE(doc.settled);
+  EXPECT_FALSE(IndexComplete(doc));
+  EXPECT_EQ(LineCount(doc), whole.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)));
+  EXPECT_EQ(doc.encoding, Encoding::Utf16LE);
+  CloseDocument(doc);
+  FreeLineIndex(whole);
+}
+
+TEST(LazyDocument, OneHugeLineShowsItsKnownPartUntilItsEndIsFound) {
+  Bytes text(5u << 20, 'q');
+  text += "\nlast";
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc));
+  EXPECT_EQ(doc.lines.count, 0u);
+  Line open = OpenLine(doc, Latin1());
+  EXPECT_EQ(open.bytes, U(text));
+  EXPECT_GT(open.size, 0u);
+  EXPECT_EQ(KnownLongest(doc), open.size);
+  ExtendIndex(doc, 64 * 1024);
+  EXPECT_EQ(OpenLine(doc, Latin1()).size, open.size + 64 * 1024);
+  EXPECT_EQ(LineCount(doc), 2u);
+  EXPECT_EQ(KnownLongest(doc), 5u << 20);
+  EXPECT_EQ(LineAt(doc, 1, Latin1()).size, 4u);
+  CloseDocument(doc);
+}
+
+struct LateEncodingCase {
+  friend void PrintTo(const LateEncodingCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes tail;  // after megabytes of ASCII
+  Encoding encoding;
+};
+
+class LateEncodingTest : public ::testing::TestWithParam<LateEncodingCase> {};
+
+TEST_P(LateEncodingTest, IsDecidedWhenTheIndexMeetsTheFirstHighByte) {
+  const LateEncodingCase& c = GetParam();
+  Bytes text = ShortLines(2u << 20) + c.tail;
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc));
+  EXPECT_FALSE(doc.settled);
+  EXPECT_EQ(doc.encoding, Encoding::Ansi);
+  // The lines known meanwhile hold no byte that the two readings differ on.
+  for (uint32_t i = 0; i < doc.lines.count; ++i) {
+    Line l = LineAt(doc, i, Latin1());
+    for (uint32_t k = 0; k < l.size; ++k) ASSERT_LT(l.bytes[k], 0x80) << "line " << i;
+  }
+  LineCount(doc);
+  EXPECT_TRUE(doc.settled);
+  EXPECT_EQ(doc.encoding, c.encoding);
+  CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LateEncodingTest,
+                         ::testing::Values(LateEncodingCase{"Utf8", "caf\xC3\xA9\n", Encoding::Utf8},
+                                           LateEncodingCase{"Latin1", "caf\xE9\n", Encoding::Ansi},
+                                           LateEncodingCase{"Ascii", "cafe\n", Encoding::Ansi}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct EncodingCase {
   friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
   const char* name;
