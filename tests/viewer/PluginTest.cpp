@@ -1606,4 +1606,33 @@ TEST_F(ViewerPlugin, CopyInTheHexViewTakesTheRowsAsShown) {
   ThePlugin().close(w);
 }
 
+// Right after the load only the first part of a big file is indexed: what
+// needs every line gets them all.
+TEST_F(ViewerPlugin, WrapSelectAllAndFindRightAfterTheLoadSeeTheWholeFile) {
+  const std::string text = Lines(100000, "\r\n") + "last words";
+  const std::string path = Write("big.txt", text);
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  ThePlugin().command(w, lc_newparams, lcp_wraptext);
+  EXPECT_EQ(Bar(w, SB_VERT).nMax, 100000) << "rows of every line";
+  ThePlugin().close(w);
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  std::wstring copied = Copied(w);
+  EXPECT_EQ(copied.size(), text.size());
+  EXPECT_EQ(copied.substr(copied.size() - 10), L"last words");
+  ThePlugin().close(w);
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  wchar_t words[] = L"last words";
+  EXPECT_EQ(ThePlugin().searchW(w, words, lcs_findfirst), LISTPLUGIN_OK);
+  SCROLLINFO v = Bar(w, SB_VERT);
+  EXPECT_EQ(v.nMax, 100000);
+  EXPECT_EQ(v.nPos + int(v.nPage), 100001) << "the last line in view";
+  ThePlugin().close(w);
+}
+
 }  // namespace
