@@ -9,7 +9,7 @@ zip="$build/package/$zipname"
 [ -f "$zip" ] || { echo "FAIL: $zip not made"; exit 1; }
 
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="LICENSE Pell2.wlx PellLoader.exe README.md docs/ docs/screenshot.png "
+expected="LICENSE Pell2.wlx PellLoader.exe README.md docs/ docs/screenshot.png docs/viewer-hex.png docs/viewer-search.png "
 echo "zip holds: $listing"
 [ "$listing" = "$expected" ] || { echo "FAIL: expected $expected"; exit 1; }
 
