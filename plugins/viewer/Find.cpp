@@ -55,22 +55,15 @@ void Build(Tables& t) {
 
 }  // namespace
 
-const SearchTables& TheSearchTables(const View& v) {
+// Null when memory runs out.
+const SearchTables* TheSearchTables(const View& v) {
   if (!gTables) {
     Tables* t = static_cast<Tables*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Tables)));
-    if (!t) {
-      static const uint8_t none[65536 / 8] = {};
-      static char16_t same[65536];
-      static uint8_t same8[256];
-      static const SearchTables plain{same8, none, same, none};
-      for (uint32_t c = 0; c < 65536; ++c) same[c] = char16_t(c);
-      for (int b = 0; b < 256; ++b) same8[b] = uint8_t(b);
-      return plain;
-    }
+    if (!t) return nullptr;
     Build(*t);
     gTables = t;
   }
-  return gTables->view[v.charset == Charset::Oem ? 1 : 0];
+  return &gTables->view[v.charset == Charset::Oem ? 1 : 0];
 }
 
 void FreeSearchTables() {
@@ -103,7 +96,12 @@ int SearchView(View& v, const wchar_t* text, int flags) {
     bool selected = v.sel.anchor != v.sel.caret;
     from = backwards ? start : selected ? start + 1 : start;
   }
-  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, &TheSearchTables(v),
+  const SearchTables* tables = TheSearchTables(v);
+  if (!tables) {
+    HeapFree(heap, 0, bytes);
+    return LISTPLUGIN_ERROR;
+  }
+  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   CodePageTable(v)};
   Match m;
   bool found = size && FindMatch(doc, p, from, backwards, m);

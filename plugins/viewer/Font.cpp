@@ -106,8 +106,15 @@ const SharedFont& FontFor(UINT dpi, BYTE charset) {
 // Older systems lack GetDpiForWindow; their windows take the screen's DPI.
 UINT DpiOf(HWND wnd) {
   using GetDpiForWindowProc = UINT(WINAPI*)(HWND);
-  static const GetDpiForWindowProc get = reinterpret_cast<GetDpiForWindowProc>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  // Plain globals, not a guarded static: the guard alone would link in much
+  // of the C++ runtime.
+  static GetDpiForWindowProc get;
+  static bool looked;
+  if (!looked) {
+    get = reinterpret_cast<GetDpiForWindowProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    looked = true;
+  }
   UINT dpi = get && wnd ? get(wnd) : 0;
   return dpi ? dpi : ScreenDpi();
 }

@@ -6,7 +6,7 @@
 
 namespace pell::viewer {
 
-const SearchTables& TheSearchTables(const View& v);  // Find.cpp
+const SearchTables* TheSearchTables(const View& v);  // Find.cpp; null without memory
 
 namespace {
 
@@ -230,7 +230,9 @@ void OnDoubleClick(View& v, int x, int y) {
   // The cell under the pointer, not the nearest boundary.
   uint32_t col = s.firstCol + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth);
   Cursor c = SeekColumn(s.text, col, s.start);
-  Match w = WordAt(v.file.doc, LineStart(v, s.line) + c.offset, TheSearchTables(v));
+  const SearchTables* tables = TheSearchTables(v);
+  if (!tables) return;
+  Match w = WordAt(v.file.doc, LineStart(v, s.line) + c.offset, *tables);
   Select(v, w.start, w.end);
 }
 
