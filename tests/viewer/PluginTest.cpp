@@ -158,6 +158,8 @@ class ViewerPlugin : public ::testing::Test {
     SetKeyboardState(keys);
   }
   static void Key(HWND w, WPARAM vk, bool ctrl = false) { Send(w, WM_KEYDOWN, vk, ctrl); }
+  // The scroll steps' table over a view of `n` rows and `width` columns.
+  static void WalkScrollSteps(HWND w, int n, int width);
   static void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl) {
     BYTE keys[256] = {};
     if (ctrl) keys[VK_CONTROL] = 0x80;
@@ -292,14 +294,8 @@ const ScrollStep kScrollSteps[] = {
     {"Home", WM_KEYDOWN, VK_HOME, false, SB_HORZ, Mark::Start, 0},
 };
 
-TEST_F(ViewerPlugin, KeysWheelAndScrollBarsMoveThroughMoreThan65535Lines) {
-  const int n = 100000, width = 300;
-  std::string text = std::string(width, 'w') + "\n" + Lines(n - 1, "\r\n");
-  HWND w = Load(Write("big.txt", text));
-  ASSERT_NE(w, nullptr);
+void ViewerPlugin::WalkScrollSteps(HWND w, int n, int width) {
   const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
-  ASSERT_GT(page, 1);
-  EXPECT_EQ(Bar(w, SB_HORZ).nMax, width - 1);
   UINT wheelLines = 3;
   SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
   auto at = [&](Mark m) {
@@ -316,6 +312,16 @@ TEST_F(ViewerPlugin, KeysWheelAndScrollBarsMoveThroughMoreThan65535Lines) {
     Send(w, step.msg, step.wp, step.ctrl);
     EXPECT_EQ(Bar(w, step.bar).nPos, at(step.mark) + step.plus);
   }
+}
+
+TEST_F(ViewerPlugin, KeysWheelAndScrollBarsMoveThroughMoreThan65535Lines) {
+  const int n = 100000, width = 300;
+  std::string text = std::string(width, 'w') + "\n" + Lines(n - 1, "\r\n");
+  HWND w = Load(Write("big.txt", text));
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(int(Bar(w, SB_VERT).nPage), 1);
+  EXPECT_EQ(Bar(w, SB_HORZ).nMax, width - 1);
+  WalkScrollSteps(w, n, width);
   ThePlugin().close(w);
 }
 
@@ -877,22 +883,7 @@ TEST_F(ViewerPlugin, HexRowsScrollByKeysWheelAndBarsPast65535Rows) {
   const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
   ASSERT_GT(page, 1);
   ASSERT_LT(cols, width);
-  UINT wheelLines = 3;
-  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
-  auto at = [&](Mark m) {
-    switch (m) {
-      case Mark::Page: return page;
-      case Mark::LastPage: return n - page;
-      case Mark::WheelStep: return int(wheelLines);
-      case Mark::LastColumns: return width - cols;
-      default: return 0;
-    }
-  };
-  for (const ScrollStep& step : kScrollSteps) {
-    SCOPED_TRACE(step.what);
-    Send(w, step.msg, step.wp, step.ctrl);
-    EXPECT_EQ(Bar(w, step.bar).nPos, at(step.mark) + step.plus);
-  }
+  WalkScrollSteps(w, n, width);
   Key(w, VK_END, true);
   EXPECT_TRUE(Shows(w, page - 1, L"001869F0  F0 F1 F2 F3 F4 F5 F6 F7  F8 F9 FA                 ..........."));
   ThePlugin().close(w);
