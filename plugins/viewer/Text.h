@@ -179,6 +179,11 @@ inline constexpr uint32_t kHexRowWidth = 76;
 
 uint32_t HexRowCount(uint32_t size);
 
+// The columns of byte `i` of a row (below kHexRowBytes): where its two hex
+// digits start, and its character.
+inline constexpr uint32_t HexDigitsColumn(uint32_t i) { return 10 + 3 * i + (i >= kHexRowBytes / 2); }
+inline constexpr uint32_t HexCharColumn(uint32_t i) { return 60 + i; }
+
 // Row `row` (below HexRowCount): at most kHexRowWidth units into `out`; a
 // short last row keeps the character column in place. Only printable ASCII
 // shows as itself, so that every byte takes one cell whatever the code page.

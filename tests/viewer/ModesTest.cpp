@@ -102,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                 u"00ABCDE0  E0 E1 E2 E3 E4 E5 E6 E7  E8 E9 EA EB EC ED EE EF  ................"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HexColumns, NameWhereEachByteOfARowShows) {
+  std::string bytes;
+  for (int i = 0; i < 16; ++i) bytes += char(0x41 + i * 17 % 26);
+  char16_t row[kHexRowWidth];
+  uint32_t n = HexRow(reinterpret_cast<const uint8_t*>(bytes.data()), 16, 0, row);
+  ASSERT_EQ(n, kHexRowWidth);
+  const char16_t* digits = u"0123456789ABCDEF";
+  for (uint32_t i = 0; i < 16; ++i) {
+    uint8_t b = uint8_t(bytes[i]);
+    EXPECT_EQ(row[HexDigitsColumn(i)], digits[b >> 4]) << i;
+    EXPECT_EQ(row[HexDigitsColumn(i) + 1], digits[b & 0xF]) << i;
+    EXPECT_EQ(row[HexCharColumn(i)], char16_t(b)) << i;
+  }
+}
+
 TEST(HexRowCount, CoversEveryByteOnce) {
   for (auto [size, rows] : std::vector<std::pair<uint32_t, uint32_t>>{
            {0, 0}, {1, 1}, {15, 1}, {16, 1}, {17, 2}, {32, 2}, {33, 3}, {0xFFFFFFFFu, 0x10000000u}})

@@ -1626,4 +1626,26 @@ TEST_F(ViewerPlugin, WrapSelectAllAndFindRightAfterTheLoadSeeTheWholeFile) {
   ThePlugin().close(w);
 }
 
+// What is selected in the hex view shows there: a search's match, all.
+TEST_F(ViewerPlugin, HexViewShowsTheSelectedBytes) {
+  std::string bytes(200, '\0');
+  bytes.replace(100, 6, "needle");
+  HWND w = Load(Write("sel.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InHex(w, bytes.size()));
+  auto highlighted = [&] {
+    UpdateWindow(w);
+    scoped::WindowDc dc(w);
+    return pelltest::ColourIn(dc, pelltest::ClientRect(w), GetSysColor(COLOR_HIGHLIGHT));
+  };
+  EXPECT_EQ(highlighted(), 0);
+  wchar_t needle[] = L"needle";
+  ASSERT_EQ(ThePlugin().searchW(w, needle, lcs_findfirst), LISTPLUGIN_OK);
+  int match = highlighted();
+  EXPECT_GT(match, 0) << "the match is not shown";
+  ThePlugin().command(w, lc_selectall, 0);
+  EXPECT_GT(highlighted(), 10 * match) << "all of 200 bytes against 6";
+  ThePlugin().close(w);
+}
+
 }  // namespace
