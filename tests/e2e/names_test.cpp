@@ -279,7 +279,7 @@ class Names : public HostFixture {
   HostAgent* AgentInHost() {
     if (!agent_) {
       auto agent = std::make_unique<HostAgent>();
-      std::string failure = agent->LoadInto(host_.dwProcessId);
+      std::string failure = agent->LoadInto(host_.dwProcessId, main_);
       if (!failure.empty()) {
         ADD_FAILURE() << failure;
         return nullptr;

@@ -25,7 +25,8 @@ HostAgent::~HostAgent() {
   if (local_) FreeLibrary(local_);
 }
 
-std::string HostAgent::LoadInto(DWORD pid) {
+std::string HostAgent::LoadInto(DWORD pid, HWND window) {
+  window_ = window;
   process_ = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
   if (!process_) return "cannot open the host: " + std::to_string(GetLastError());
   std::string dll = ExeFolderOf() + "host_agent.dll";
@@ -44,7 +45,27 @@ std::string HostAgent::LoadInto(DWORD pid) {
   return {};
 }
 
+static bool PaintPending(HWND window) {
+  if (GetUpdateRect(window, nullptr, FALSE)) return true;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (PaintPending(c)) return true;
+  return false;
+}
+
+// Under Wine a thread started in another process is made from a signal that
+// interrupts whatever the host runs; if that is the C library's allocator
+// (while painting, say), the new thread waits on a lock the interrupted code
+// holds, and the host hangs. A host idle in its message loop is safe.
+void HostAgent::WaitIdle() {
+  if (!window_ || !IsWindow(window_)) return;
+  DWORD_PTR ignored;
+  SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored);
+  WaitUntil([&] { return !PaintPending(window_); });
+  SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored);
+}
+
 DWORD HostAgent::RunRemote(LPTHREAD_START_ROUTINE start) {
+  WaitIdle();
   HANDLE t = CreateRemoteThread(process_, nullptr, 0, start, block_, 0, nullptr);
   if (!t) return 0;
   DWORD code = 0;

@@ -16,7 +16,9 @@ class HostAgent {
   HostAgent& operator=(const HostAgent&) = delete;
 
   // Loads the agent into the process; empty when it worked, else what failed.
-  std::string LoadInto(DWORD pid);
+  // `window`, the host's main window, is waited on to be idle before each
+  // call (see RunRemote).
+  std::string LoadInto(DWORD pid, HWND window);
 
   // A drop of one file onto the window, built and posted inside the host.
   bool Drop(HWND target, const std::string& path);
@@ -30,11 +32,13 @@ class HostAgent {
   // shared block; the thread's exit code, 0 when it did not run or end.
   DWORD Call(const char* name, const std::string& arg);
   DWORD RunRemote(LPTHREAD_START_ROUTINE start);
+  void WaitIdle();
 
   HANDLE process_ = nullptr;
   HMODULE local_ = nullptr;  // the same library here, for its exports' offsets
   void* block_ = nullptr;    // argument block in the host
   BYTE* remote_ = nullptr;   // the library's base in the host
+  HWND window_ = nullptr;
 };
 
 }  // namespace pelltest

@@ -327,7 +327,7 @@ std::optional<LogLine> HostFixture::WaitLog(const std::string& event, DWORD ms) 
 HostAgent* HostFixture::Agent() {
   if (!agent_) {
     auto agent = std::make_unique<HostAgent>();
-    std::string failure = agent->LoadInto(Pid());
+    std::string failure = agent->LoadInto(Pid(), main_);
     if (!failure.empty()) {
       ADD_FAILURE() << failure;
       return nullptr;
