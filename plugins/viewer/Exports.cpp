@@ -22,9 +22,11 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   }
   *v = View{};
   v->file = f;
-  v->hex = StartsInHex(v->file);
+  // One read of the settings file for both.
+  ViewerSettings saved = LoadSettings();
+  v->hex = LooksBinary(v->file.bytes, v->file.size) || saved.hex;
   // Wrapped from the first size on, so that no other scroll range shows.
-  v->wrap.on = (showFlags & lcp_wraptext) != 0 || LoadSettings().wrap;
+  v->wrap.on = (showFlags & lcp_wraptext) != 0 || saved.wrap;
   BuildAnsiTable();
   bool adopted = false;
   HWND wnd = CreateViewWindow(parentWin, v, adopted);

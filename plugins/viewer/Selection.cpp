@@ -76,7 +76,8 @@ uint32_t Moved(View& v, WPARAM key, bool ctrl) {
   }
   if (target < 0) target = 0;
   if (target >= int64_t(rows)) target = rows - 1;
-  uint32_t goal = p.cell.column - (v.wrap.on ? p.span.start.column : 0);
+  uint32_t goal = v.sel.goal != kNone ? v.sel.goal : p.cell.column - (v.wrap.on ? p.span.start.column : 0);
+  v.sel.goal = goal;
   RowSpan t = RowAt(v, uint32_t(target));
   Cursor c = SeekColumn(t.text, (v.wrap.on ? t.start.column : 0) + goal, t.start);
   if (v.wrap.on && !t.lastOfLine && c.offset >= t.end.offset)
@@ -103,6 +104,7 @@ void FollowMouse(View& v, int x, int y) {
 void ClearSelection(View& v) { v.sel = Selection{}; }
 
 void Select(View& v, uint32_t anchor, uint32_t caret) {
+  v.sel.goal = kNone;
   if (anchor == v.sel.anchor && caret == v.sel.caret) return;
   v.sel.anchor = anchor;
   v.sel.caret = caret;
@@ -197,8 +199,12 @@ bool OnSelectionKey(View& v, WPARAM key) {
     if (row < v.top || row >= v.top + v.rows || v.sel.caret < v.file.doc.bom)
       v.sel.anchor = v.sel.caret = OffsetAt(v, 0, 0);
   }
+  bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+  if (!vertical) v.sel.goal = kNone;
   uint32_t caret = Moved(v, key, ctrl);
+  uint32_t goal = v.sel.goal;
   Select(v, v.sel.anchor, caret);
+  v.sel.goal = goal;
   RevealRange(v, caret, caret);
   return true;
 }

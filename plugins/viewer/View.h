@@ -35,6 +35,7 @@ enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE };
 struct Selection {
   uint32_t anchor = 0, caret = 0;
   bool dragging = false;
+  uint32_t goal = kNone;  // the column Up and Down keep to through shorter lines
 };
 
 // A row of a wrapped line that a paint or a walk reached, to resume from.

@@ -1464,6 +1464,25 @@ TEST_F(ViewerPlugin, ShiftKeysMoveTheSelectionsEnd) {
   ThePlugin().close(w);
 }
 
+// Up and Down keep the column they started in through a shorter line.
+TEST_F(ViewerPlugin, ShiftUpAndDownKeepTheirColumnThroughAShorterLine) {
+  HWND w = Load(Write("column.txt", "0123456789\nab\n0123456789\n"));
+  ASSERT_NE(w, nullptr);
+  SIZE cell = CellOf(w);
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8 * cell.cx + 1, cell.cy / 2));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(8 * cell.cx + 1, cell.cy / 2));
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab");
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab\r\n01234567");
+  // Another key starts from where it leaves the caret.
+  KeyWith(w, VK_LEFT, true, false);
+  KeyWith(w, VK_UP, true, false);
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab\r\n0123456");
+  ThePlugin().close(w);
+}
+
 TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
   HWND w = Load(Write("mouse.txt", "hello world\nsecond line\n" + Lines(200)));
   ASSERT_NE(w, nullptr);
