@@ -1,5 +1,6 @@
 // Text or hex, and the encoding the text is read in. A switch keeps the
 // top of the view on the bytes it showed.
+#include "Search.h"
 #include "View.h"
 
 namespace pell::viewer {
@@ -15,30 +16,13 @@ Encoding EncodingOf(Charset c) {
   }
 }
 
-uint32_t LineStart(const View& v, uint32_t line) {
-  return uint32_t(LineAt(v.file.doc, line, CodePageTable(v)).bytes - v.file.doc.data);
-}
-
 // The byte at the top of the view.
 uint32_t TopOffset(const View& v) {
   if (v.hex) return v.top * kHexRowBytes;
   const Document& doc = v.file.doc;
-  if (v.top < doc.lines.count) return LineStart(v, v.top);
+  if (v.top < doc.lines.count) return doc.lines.starts[v.top];
   // The line the index is still inside starts where the known ones end.
   return !IndexComplete(doc) && v.top == doc.lines.count ? doc.lines.starts[v.top] : v.file.size;
-}
-
-// The last line that starts at or before `offset`.
-uint32_t LineOfOffset(const View& v, uint32_t offset) {
-  uint32_t lo = 0, hi = v.file.doc.lines.count;
-  while (hi - lo > 1) {
-    uint32_t mid = lo + (hi - lo) / 2;
-    if (LineStart(v, mid) <= offset)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
 }
 
 void Relayout(View& v, uint32_t topOffset) {
@@ -47,7 +31,7 @@ void Relayout(View& v, uint32_t topOffset) {
   for (uint32_t piece = 64 * 1024; !v.hex && !IndexComplete(doc) && doc.lines.starts[doc.lines.count] <= topOffset;
        piece = piece < (4u << 20) ? piece * 2 : piece)
     ExtendIndex(doc, piece);
-  v.top = v.hex ? topOffset / kHexRowBytes : LineOfOffset(v, topOffset);
+  v.top = v.hex ? topOffset / kHexRowBytes : LineOfOffset(doc, topOffset);
   v.left = 0;
   v.width = v.hex ? kHexRowWidth : KnownLongest(doc);
   for (ResumePoint& r : v.resume) r = ResumePoint{};

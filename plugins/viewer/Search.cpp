@@ -558,17 +558,7 @@ Match WordAt(const Document& doc, uint32_t offset, const SearchTables& tables) {
 }
 
 uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
-  const LineIndex& li = doc.lines;
-  if (li.count == 0) return 0;
-  uint32_t lo = 0, hi = li.count;  // the answer lies in [lo, hi)
-  while (hi - lo > 1) {
-    uint32_t mid = lo + (hi - lo) / 2;
-    if (li.starts[mid] <= offset)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
+  return LastAtOrBefore(doc.lines.starts, doc.lines.count, offset);
 }
 
 uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage,

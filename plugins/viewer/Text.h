@@ -126,6 +126,20 @@ struct Line {
 
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 
+// The index of the last of `count` ascending values at or below `x`; 0 when
+// none is.
+inline uint32_t LastAtOrBefore(const uint32_t* values, uint32_t count, uint32_t x) {
+  uint32_t lo = 0, hi = count;  // the answer lies in [lo, hi)
+  while (hi - lo > 1) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (values[mid] <= x)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 // Cells a character takes: none for combining and format characters, two
 // for East Asian wide and full-width ones, else one.
 uint32_t CellsOf(uint32_t cp);

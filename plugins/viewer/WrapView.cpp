@@ -102,18 +102,6 @@ Cursor RowStart(View& v, uint32_t index, const Line& line, uint32_t k) {
   return c;
 }
 
-uint32_t LineOfRow(const Wrapping& w, uint32_t lines, uint32_t row) {
-  uint32_t lo = 0, hi = lines;
-  while (hi - lo > 1) {
-    uint32_t mid = lo + (hi - lo) / 2;
-    if (w.firstRow[mid] <= row)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return lo;
-}
-
 }  // namespace
 
 void FreeWrap(View& v) {
@@ -156,7 +144,7 @@ RowSpan WrapRowAt(View& v, uint32_t row) {
   RowSpan s;
   const Document& doc = v.file.doc;
   if (row >= v.wrap.total || !doc.lines.count) return s;
-  uint32_t index = LineOfRow(v.wrap, doc.lines.count, row);
+  uint32_t index = LastAtOrBefore(v.wrap.firstRow, doc.lines.count, row);
   s.line = index;
   s.text = LineAt(doc, index, CodePageTable(v));
   s.start = RowStart(v, index, s.text, row - v.wrap.firstRow[index]);
