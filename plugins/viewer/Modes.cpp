@@ -16,25 +16,21 @@ Encoding EncodingOf(Charset c) {
   }
 }
 
-// The byte at the top of the view.
-uint32_t TopOffset(const View& v) {
-  if (v.hex) return v.top * kHexRowBytes;
-  const Document& doc = v.file.doc;
-  if (v.top < doc.lines.count) return doc.lines.starts[v.top];
-  // The line the index is still inside starts where the known ones end.
-  return !IndexComplete(doc) && v.top == doc.lines.count ? doc.lines.starts[v.top] : v.file.size;
-}
-
 void Relayout(View& v, uint32_t topOffset) {
   // The line that holds the offset must be among the known ones.
   Document& doc = v.file.doc;
   for (uint32_t piece = 64 * 1024; !v.hex && !IndexComplete(doc) && doc.lines.starts[doc.lines.count] <= topOffset;
        piece = piece < (4u << 20) ? piece * 2 : piece)
     ExtendIndex(doc, piece);
-  v.top = v.hex ? topOffset / kHexRowBytes : LineOfOffset(doc, topOffset);
   v.left = 0;
   v.width = v.hex ? kHexRowWidth : KnownLongest(doc);
   for (ResumePoint& r : v.resume) r = ResumePoint{};
+  // Wrapped rows were those of the text before; the hex view has none.
+  if (v.wrap.on) {
+    FreeWrap(v);
+    if (!v.hex) Rewrap(v);
+  }
+  v.top = v.hex ? topOffset / kHexRowBytes : v.wrap.on ? RowOfOffset(v, topOffset) : LineOfOffset(doc, topOffset);
   OnSize(v);
   InvalidateRect(v.wnd, nullptr, FALSE);
 }
@@ -45,7 +41,7 @@ bool StartsInHex(const MappedFile& f) { return LooksBinary(f.bytes, f.size) || L
 
 void SetHex(View& v, bool on) {
   if (v.hex == on) return;
-  uint32_t at = TopOffset(v);
+  uint32_t at = TopByte(v);
   v.hex = on;
   Relayout(v, at);
 }
@@ -64,7 +60,7 @@ bool SetCharset(View& v, Charset c) {
   Document doc;
   bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc) : OpenDocument(f.bytes, f.size, doc, EncodingOf(c));
   if (!ok) return false;
-  uint32_t at = TopOffset(v);
+  uint32_t at = TopByte(v);
   CloseDocument(v.file.doc);
   v.file.doc = doc;
   v.charset = c;

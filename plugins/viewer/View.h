@@ -139,6 +139,8 @@ void FreeWrap(View& v);
 RowSpan WrapRowAt(View& v, uint32_t row);
 // The row that holds byte `offset` of the document.
 uint32_t RowOfOffset(View& v, uint32_t offset);
+// The first byte the top row shows, to find it again when the rows change.
+uint32_t TopByte(View& v);
 
 // Selection.cpp: the selection, the caret keys, the mouse and the clipboard.
 bool CopySelection(View& v);

@@ -15,13 +15,6 @@ void FreeMarks(RowMarks& m) {
   m = RowMarks{};
 }
 
-// The first byte the top row shows, to find it again after rewrapping.
-uint32_t TopByte(View& v) {
-  RowSpan s = RowAt(v, v.top);
-  if (s.line == kNone) return v.file.doc.size;
-  return v.file.doc.lines.starts[s.line] + (v.wrap.on ? s.start.offset : 0);
-}
-
 bool BuildRows(View& v, uint32_t cellsPerRow) {
   FinishIndex(v);
   const Document& doc = v.file.doc;
@@ -104,6 +97,14 @@ Cursor RowStart(View& v, uint32_t index, const Line& line, uint32_t k) {
 
 }  // namespace
 
+uint32_t TopByte(View& v) {
+  if (v.hex) return v.top * kHexRowBytes;
+  RowSpan s = RowAt(v, v.top);
+  // Below the last line (an empty file): the end.
+  if (s.line == kNone) return v.file.size;
+  return v.file.doc.lines.starts[s.line] + (v.wrap.on ? s.start.offset : 0);
+}
+
 void FreeWrap(View& v) {
   std::free(v.wrap.firstRow);
   v.wrap.firstRow = nullptr;
@@ -113,7 +114,7 @@ void FreeWrap(View& v) {
 }
 
 void Rewrap(View& v) {
-  if (!v.wrap.on || (v.wrap.firstRow && v.wrap.cellsPerRow == v.cols)) return;
+  if (!v.wrap.on || v.hex || (v.wrap.firstRow && v.wrap.cellsPerRow == v.cols)) return;
   uint32_t byte = v.wrap.firstRow ? TopByte(v) : v.file.doc.bom;
   if (!BuildRows(v, v.cols)) {
     FreeWrap(v);
@@ -126,6 +127,12 @@ void Rewrap(View& v) {
 
 void SetWrap(View& v, bool on) {
   if (on == v.wrap.on) return;
+  if (v.hex) {
+    // The rows are counted when the text shows again.
+    FreeWrap(v);
+    v.wrap.on = on;
+    return;
+  }
   uint32_t byte = TopByte(v);
   if (on) {
     if (!BuildRows(v, v.cols)) return;

@@ -1667,4 +1667,37 @@ TEST_F(ViewerPlugin, HexViewShowsTheSelectedBytes) {
   ThePlugin().close(w);
 }
 
+// Wrapped rows are those of the text shown: after another encoding or a
+// trip through the hex view they are counted anew, and the top stays on its
+// line.
+TEST_F(ViewerPlugin, WrappedRowsFollowTheEncodingAndTheHexView) {
+  // Read as UTF-16, these line ends pair up into 1000 characters of one line.
+  HWND w = Load(Write("ends.txt", std::string(2000, '\n')), lcp_forceshow | lcp_wraptext);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Bar(w, SB_VERT).nMax, 1999);
+  RECT rc = pelltest::ClientRect(w);
+  const int cols = rc.right / CellOf(w).cx;
+  ASSERT_GT(cols, 1);
+  Key(w, 'L');
+  EXPECT_EQ(Bar(w, SB_VERT).nMax + 1, (1000 + cols - 1) / cols) << "rows of the UTF-16 text";
+  ThePlugin().close(w);
+
+  // Lines of two rows each: the 50th line starts at row 100, and on a row of
+  // the hex view, which keeps the top to 16 bytes.
+  ASSERT_GE(cols, 16);
+  std::string two(size_t((cols + 1) / 16 + 1) * 16 - 1, 'x');
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += two + "\n";
+  w = Load(Write("two.txt", text), lcp_forceshow | lcp_wraptext);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Bar(w, SB_VERT).nMax, 399);
+  for (int i = 0; i < 100; ++i) SendMessageA(w, WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(Bar(w, SB_VERT).nPos, 100);
+  Key(w, 'H');
+  Key(w, 'H');
+  EXPECT_EQ(Bar(w, SB_VERT).nMax, 399);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 100) << "the top on the same line";
+  ThePlugin().close(w);
+}
+
 }  // namespace
