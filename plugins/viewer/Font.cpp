@@ -2,7 +2,7 @@
 // a font costs more under some systems than reading a large file. Each
 // lives as long as the process, since any window, or anyone it handed the
 // font to through WM_GETFONT, may still draw with it; so handles stay raw.
-#include "ScopedGdi.h"
+#include "Scoped.h"
 #include "View.h"
 
 namespace pell::viewer {

@@ -1,6 +1,6 @@
 // The hex view: rows of 16 bytes, scrolled like lines by the text view's
 // code, painted here.
-#include "ScopedGdi.h"
+#include "Scoped.h"
 #include "View.h"
 
 namespace pell::viewer {

@@ -1,7 +1,7 @@
 // Scrolling, painting and input of one viewer window.
 #include <climits>
 
-#include "ScopedGdi.h"
+#include "Scoped.h"
 #include "View.h"
 
 namespace pell::viewer {

@@ -15,7 +15,7 @@
 #include "Text.h"
 #include "Lister.h"
 #include "ModulePath.h"
-#include "ScopedGdi.h"
+#include "Scoped.h"
 #include "case_name.h"
 #include "clipboard.h"
 #include "screen_pixels.h"

@@ -4,7 +4,7 @@
 
 #include "Lister.h"
 #include "ModulePath.h"
-#include "ScopedGdi.h"
+#include "Scoped.h"
 #include "window_query.h"
 
 namespace pelltest {

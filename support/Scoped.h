@@ -1,6 +1,7 @@
 #pragma once
-// Scoped pairs of GDI calls, for code that frees what it takes on the way
-// out of a function. Handles that live as long as the process stay raw.
+// Scoped pairs of system calls (GDI objects, heap blocks, kernel and find
+// handles), for code that frees what it takes on every way out of a
+// function. Handles that live as long as the process stay raw.
 #include <windows.h>
 
 namespace scoped {
@@ -87,6 +88,56 @@ class GdiObject {
 
  private:
   Handle handle_;
+};
+
+// HeapAlloc on the process heap / HeapFree; null when memory ran out.
+template <typename T>
+class HeapBuffer {
+ public:
+  explicit HeapBuffer(size_t count)
+      : data_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T)))) {}
+  ~HeapBuffer() {
+    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
+  }
+  HeapBuffer(const HeapBuffer&) = delete;
+  HeapBuffer& operator=(const HeapBuffer&) = delete;
+  T* get() const { return data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  T* data_;
+};
+
+// A kernel handle (a file, a mapping, a process) / CloseHandle.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~Handle() {
+    if (*this) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  operator HANDLE() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// FindFirstFile / FindClose.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : handle_(handle) {}
+  ~FindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  operator HANDLE() const { return handle_; }
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
 };
 
 }  // namespace scoped
