@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "Search.h"
-#include "Text.h"
+#include "Matcher.h"
+#include "SelectionText.h"
+#include "Cells.h"
+#include "Hex.h"
 #include "Wrap.h"
 
 using namespace pell::viewer;

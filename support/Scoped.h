@@ -94,18 +94,20 @@ class GdiObject {
 template <typename T>
 class HeapBuffer {
  public:
+  HeapBuffer() = default;
   explicit HeapBuffer(size_t count)
       : data_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T)))) {}
   ~HeapBuffer() {
     if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
   }
+  HeapBuffer(HeapBuffer&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
   HeapBuffer(const HeapBuffer&) = delete;
   HeapBuffer& operator=(const HeapBuffer&) = delete;
   T* get() const { return data_; }
   explicit operator bool() const { return data_ != nullptr; }
 
  private:
-  T* data_;
+  T* data_ = nullptr;
 };
 
 // A kernel handle (a file, a mapping, a process) / CloseHandle.

@@ -28,7 +28,8 @@
 
 #include "Lister.h"
 #include "ModulePath.h"
-#include "Text.h"
+#include "Cells.h"
+#include "Hex.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Latin1.h"
-#include "Text.h"
+#include "Cells.h"
+#include "Hex.h"
 
 using namespace pell::viewer;
 

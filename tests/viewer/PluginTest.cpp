@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "Text.h"
+#include "Cells.h"
+#include "Hex.h"
 #include "Lister.h"
 #include "ModulePath.h"
 #include "Scoped.h"

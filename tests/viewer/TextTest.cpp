@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Latin1.h"
-#include "Search.h"
-#include "Text.h"
+#include "Matcher.h"
+#include "SelectionText.h"
+#include "Cells.h"
+#include "Hex.h"
 #include "Wrap.h"
 
 using namespace pell::viewer;

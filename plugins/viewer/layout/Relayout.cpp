@@ -1,0 +1,100 @@
+// Another file, wrapping, the hex view or another encoding.
+#include "Relayout.h"
+
+#include <cstdlib>
+
+#include "Hex.h"
+#include "Rows.h"
+#include "Scrolling.h"
+#include "WrapRows.h"
+
+namespace pell::viewer {
+
+namespace {
+
+void ForgetWalks(Layout& l) {
+  l.width = l.hex ? kHexRowWidth : KnownLongest(*l.doc);
+  for (ResumePoint& r : l.resume) r = ResumePoint{};
+}
+
+void Redraw(Layout& l) {
+  SetGeometry(l, l.rows, l.cols);
+  l.damage.fromRow = 0;
+}
+
+}  // namespace
+
+void StartLayout(Layout& l, Document* doc, const CodePage* page, bool hex) {
+  l.doc = doc;
+  l.page = page;
+  l.hex = hex;
+  ForgetWalks(l);
+}
+
+void ResetLayout(Layout& l, bool hex) {
+  l.hex = hex;
+  l.top = l.left = 0;
+  ForgetWalks(l);
+  FreeWrapRows(l.wrap);
+  Rewrap(l);
+  l.damage.bars |= kBoth;
+  l.damage.fromRow = 0;
+}
+
+void FreeLayout(Layout& l) {
+  FreeWrapRows(l.wrap);
+  std::free(l.shown);
+  std::free(l.shownText);
+  std::free(l.shownCells);
+  l.shown = nullptr;
+  l.shownText = nullptr;
+  l.shownCells = nullptr;
+  l.shownCap = l.shownCount = 0;
+}
+
+void SetWrap(Layout& l, bool on) {
+  Wrapping& w = l.wrap;
+  if (on == w.on) return;
+  if (l.hex) {
+    // The rows are counted when the text shows again.
+    FreeWrapRows(w);
+    w.on = on;
+    return;
+  }
+  uint32_t byte = TopByte(l);
+  if (on) {
+    CompleteIndex(l);
+    if (!BuildWrapRows(w, *l.doc, l.page, l.cols)) return;
+    w.on = true;
+    l.left = 0;
+  } else {
+    FreeWrapRows(w);
+    w.on = false;
+  }
+  l.top = RowOfOffset(l, byte);
+  Redraw(l);
+}
+
+void SetHex(Layout& l, bool on) {
+  if (l.hex == on) return;
+  uint32_t at = TopByte(l);
+  l.hex = on;
+  Relayout(l, at);
+}
+
+void Relayout(Layout& l, uint32_t topOffset) {
+  // The line that holds the offset must be among the known ones.
+  Document& doc = *l.doc;
+  if (!l.hex) ExtendIndexWhile(doc, [&] { return doc.lines.starts[doc.lines.count] <= topOffset; });
+  l.left = 0;
+  ForgetWalks(l);
+  // Wrapped rows were those of the text before; the hex view has none.
+  if (l.wrap.on) {
+    FreeWrapRows(l.wrap);
+    if (!l.hex) Rewrap(l);
+  }
+  l.top = l.hex ? topOffset / kHexRowBytes : l.wrap.on ? RowOfOffset(l, topOffset) : LineOfOffset(doc, topOffset);
+  Redraw(l);
+}
+
+}  // namespace pell::viewer

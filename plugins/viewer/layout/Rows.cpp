@@ -1,0 +1,104 @@
+// The rows of a view and what each shows.
+#include "Rows.h"
+
+#include "Cells.h"
+#include "Hex.h"
+#include "WrapRows.h"
+
+namespace pell::viewer {
+
+namespace {
+
+// The cell at the window's left edge; a long line resumes from where its
+// last walk began.
+Cursor LeftEdgeOf(Layout& l, const Line& line, uint32_t index) {
+  if (line.size <= kLongLine) return SeekColumn(line, l.left, Cursor{});
+  ResumePoint& r = l.resume[index % kResumePoints];
+  Cursor from = r.line == index ? r.at : Cursor{};
+  r.line = index;
+  r.at = SeekColumn(line, l.left, from);
+  return r.at;
+}
+
+}  // namespace
+
+uint32_t RowCount(const Layout& l) {
+  if (l.hex) return HexRowCount(l.doc->size);
+  return l.wrap.on ? l.wrap.total : l.doc->lines.count;
+}
+
+uint32_t MaxTop(const Layout& l) {
+  uint32_t n = RowCount(l);
+  return n > l.rows ? n - l.rows : 0;
+}
+
+uint32_t WidthOf(const Layout& l) { return l.wrap.on ? 0 : l.width; }
+
+uint32_t MaxLeft(const Layout& l) { return WidthOf(l) > l.cols ? WidthOf(l) - l.cols : 0; }
+
+RowSpan RowAt(Layout& l, uint32_t row) {
+  const Document& doc = *l.doc;
+  if (l.wrap.on) return WrapRowAt(l.wrap, doc, l.page, row);
+  RowSpan s;
+  bool known = row < doc.lines.count;
+  if (!known && (row != doc.lines.count || IndexComplete(doc))) return s;
+  s.line = row;
+  s.text = known ? LineAt(doc, row, l.page) : OpenLine(doc, l.page);
+  s.start = LeftEdgeOf(l, s.text, row);
+  s.firstCol = l.left;
+  s.end = {s.text.size, kNone};
+  return s;
+}
+
+uint32_t TopByte(Layout& l) {
+  if (l.hex) return l.top * kHexRowBytes;
+  RowSpan s = RowAt(l, l.top);
+  // Below the last line (an empty file): the end.
+  if (s.line == kNone) return l.doc->size;
+  return l.doc->lines.starts[s.line] + (l.wrap.on ? s.start.offset : 0);
+}
+
+uint32_t RowOfOffset(Layout& l, uint32_t offset) {
+  if (l.hex) return offset / kHexRowBytes;
+  CompleteIndex(l);
+  const Document& doc = *l.doc;
+  if (!doc.lines.count) return 0;
+  uint32_t index = LineOfOffset(doc, offset);
+  return l.wrap.on ? WrapRowOfOffset(l.wrap, doc, l.page, index, offset) : index;
+}
+
+void TakeGrowth(Layout& l, uint32_t linesBefore) {
+  if (l.hex) return;  // its rows and width follow the file's size
+  const Document& doc = *l.doc;
+  if (doc.lines.count != linesBefore) l.damage.bars |= kVert;
+  uint32_t widest = KnownLongest(doc);
+  if (widest > l.width) {
+    l.width = widest;
+    l.damage.bars |= kHorz;
+  }
+  uint64_t firstBlank = uint64_t(linesBefore) + 1;
+  if (doc.lines.count != linesBefore && firstBlank <= uint64_t(l.top) + l.rows) {
+    uint32_t from = firstBlank > l.top ? uint32_t(firstBlank - l.top) : 0;
+    if (from < l.damage.fromRow) l.damage.fromRow = from;
+  }
+}
+
+void CompleteIndex(Layout& l) {
+  if (l.hex) return;
+  uint32_t before = l.doc->lines.count;
+  LineCount(*l.doc);
+  TakeGrowth(l, before);
+}
+
+// Nothing here waits or lets other messages in.
+bool IndexStep(Layout& l) {
+  Document& doc = *l.doc;
+  if (!IndexComplete(doc)) {
+    uint32_t before = doc.lines.count;
+    ExtendIndex(doc, kIndexStep);
+    TakeGrowth(l, before);
+  }
+  return IndexComplete(doc);
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,129 @@
+// Scrolling and the window's geometry; the index follows what the view needs.
+#include "Scrolling.h"
+
+#include "Cells.h"
+#include "Rows.h"
+#include "WrapRows.h"
+
+namespace pell::viewer {
+
+namespace {
+
+int64_t Clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
+
+uint32_t RowCells(const Layout& l) { return l.cols + 1 < kMaxCells ? l.cols + 1 : kMaxCells; }
+
+// Indexes as far as a view from (top, left) needs, so that the clamps see
+// the true ends; the thumb cannot pass what is known.
+void Reach(Layout& l, int64_t top, int64_t left) {
+  Document& doc = *l.doc;
+  if (l.hex || IndexComplete(doc)) return;
+  uint32_t before = doc.lines.count;
+  if (top > MaxTop(l)) {
+    int64_t last = top + l.rows - 1;
+    EnsureLine(doc, last < int64_t(kNone) ? uint32_t(last) : kNone - 1);
+  }
+  ExtendIndexWhile(doc, [&] {
+    uint32_t widest = KnownLongest(doc);
+    if (widest > l.width) l.width = widest;
+    return left > MaxLeft(l);
+  });
+  TakeGrowth(l, before);
+}
+
+}  // namespace
+
+void ScrollTo(Layout& l, int64_t top, int64_t left) {
+  Reach(l, top, left);
+  uint32_t t = uint32_t(Clamp(top, MaxTop(l)));
+  uint32_t lf = uint32_t(Clamp(left, MaxLeft(l)));
+  if (t == l.top && lf == l.left) return;
+  l.damage.bars |= (t != l.top ? kVert : 0) | (lf != l.left ? kHorz : 0);
+  l.damage.movedRows += int64_t(l.top) - t;
+  l.damage.movedCols += int64_t(l.left) - lf;
+  l.top = t;
+  l.left = lf;
+}
+
+void SetGeometry(Layout& l, uint32_t rows, uint32_t cols) {
+  l.rows = rows > 1 ? rows : 1;
+  l.cols = cols > 1 ? cols : 1;
+  Reach(l, l.top, l.left);
+  Rewrap(l);
+  uint32_t t = uint32_t(Clamp(l.top, MaxTop(l))), lf = uint32_t(Clamp(l.left, MaxLeft(l)));
+  if (t != l.top || lf != l.left) {
+    l.top = t;
+    l.left = lf;
+    l.damage.fromRow = 0;
+  }
+  l.damage.bars |= kBoth;
+}
+
+void Rewrap(Layout& l) {
+  Wrapping& w = l.wrap;
+  if (!w.on || l.hex || (w.firstRow && w.cellsPerRow == l.cols)) return;
+  uint32_t byte = w.firstRow ? TopByte(l) : l.doc->bom;
+  CompleteIndex(l);
+  if (!BuildWrapRows(w, *l.doc, l.page, l.cols)) {
+    FreeWrapRows(w);
+    w.on = false;
+    return;
+  }
+  l.top = RowOfOffset(l, byte);
+  l.left = 0;
+  // Every row shows other cells now, not only those a bigger window uncovers.
+  l.damage.fromRow = 0;
+  l.damage.bars |= kBoth;
+}
+
+void RevealRange(Layout& l, uint32_t from, uint32_t to) {
+  const Document& doc = *l.doc;
+  if (!doc.lines.count && !l.hex) return;
+  uint32_t row = RowOfOffset(l, from);
+  int64_t top = l.top, left = l.left;
+  if (row < l.top) top = row;
+  if (row >= l.top + l.rows) top = int64_t(row) - l.rows + 1;
+  if (!l.wrap.on && !l.hex) {
+    Line text = LineAt(doc, row, l.page);
+    uint32_t base = doc.lines.starts[row];
+    Cursor a = SeekOffset(text, from - base, Cursor{});
+    uint32_t endRel = to - base < text.size ? to - base : text.size;
+    Cursor b = to > from ? SeekOffset(text, endRel, a) : a;
+    uint32_t endCol = b.column > a.column ? b.column : a.column + 1;
+    if (endCol > l.width) {
+      // Tabs in a long line can reach past the width the index knows.
+      l.width = endCol;
+      SetGeometry(l, l.rows, l.cols);
+    }
+    if (endCol > l.left + l.cols) left = int64_t(endCol) - l.cols;
+    if (a.column < left) left = a.column;
+  }
+  ScrollTo(l, top, left);
+}
+
+void CoverOpenLine(Layout& l) {
+  Document& doc = *l.doc;
+  if (l.hex) return;
+  uint32_t before = doc.lines.count;
+  uint32_t cells = RowCells(l);
+  uint32_t past = l.left < kNone - cells - 1 ? l.left + cells + 1 : kNone;
+  ExtendIndexWhile(doc, [&] {
+    uint32_t open = doc.lines.count;
+    if (open < l.top || open - l.top > l.rows) return false;
+    RowSpan s = RowAt(l, open);
+    return SeekColumn(s.text, past, s.start).offset >= s.text.size;
+  });
+  TakeGrowth(l, before);
+}
+
+BarRange VerticalBar(const Layout& l) {
+  uint32_t n = RowCount(l);
+  return {n ? n - 1 : 0, l.rows, l.top};
+}
+
+BarRange HorizontalBar(const Layout& l) {
+  uint32_t w = WidthOf(l);
+  return {w ? w - 1 : 0, l.cols, l.left};
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,28 @@
+// Where the view stands: scrolling, the window's geometry, the scroll
+// ranges, and the index reaching as far as the view needs.
+#pragma once
+
+#include "Layout.h"
+
+namespace pell::viewer {
+
+// Moves the top row and the left column, clamped to what the index knows
+// once it has reached as far as the move needs.
+void ScrollTo(Layout& l, int64_t top, int64_t left);
+// The window now holds so many whole rows and columns.
+void SetGeometry(Layout& l, uint32_t rows, uint32_t cols);
+// Wrapped rows counted anew after the width or the file changed.
+void Rewrap(Layout& l);
+// Scrolls bytes [from, to) of the document into view, their start first.
+void RevealRange(Layout& l, uint32_t from, uint32_t to);
+// Before a paint: the open line's known part must hold every column its
+// row shows (and the one after, so nothing of the last cell is cut).
+void CoverOpenLine(Layout& l);
+
+struct BarRange {
+  uint32_t max, page, pos;
+};
+BarRange VerticalBar(const Layout& l);
+BarRange HorizontalBar(const Layout& l);
+
+}  // namespace pell::viewer

@@ -1,0 +1,19 @@
+// Rows of wrapped lines: how many each line takes, and where each row
+// starts, remembered where walks over long lines found them.
+#pragma once
+
+#include "Layout.h"
+
+namespace pell::viewer {
+
+// Counts the rows of every line of a complete index; false when memory runs
+// out, the rows kept as they were.
+bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint32_t cellsPerRow);
+void FreeWrapRows(Wrapping& w);
+// What wrapped row `row` shows.
+RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32_t row);
+// The wrapped row that holds byte `offset` of line `index`.
+uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index,
+                         uint32_t offset);
+
+}  // namespace pell::viewer

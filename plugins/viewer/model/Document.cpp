@@ -1,0 +1,155 @@
+// A document: its encoding, detected from a byte order mark or a sample,
+// and its line index, built as far as it is needed.
+#include "Document.h"
+#include "Units.h"
+
+namespace pell::viewer {
+
+namespace {
+constexpr uint32_t kUtf8Sample = 64 * 1024;
+// What the open indexes: a first screen of all but very long lines, for a
+// fraction of what showing it costs.
+constexpr uint32_t kFirstPart = 256 * 1024;
+
+// The encoding is decided once the index meets the first byte that the two
+// 8-bit readings could show otherwise; no line shown before holds one.
+void Settle(Document& doc) {
+  if (doc.settled) return;
+  if (doc.lines.firstHigh != kNone) {
+    uint32_t from = doc.lines.firstHigh;
+    uint32_t n = doc.size - from < kUtf8Sample ? doc.size - from : kUtf8Sample;
+    if (LooksLikeUtf8(doc.data + from, n)) doc.encoding = Encoding::Utf8;
+    doc.settled = true;
+  } else if (doc.scan.done) {
+    doc.settled = true;
+  }
+}
+
+void IndexUntil(Document& doc, uint32_t until) {
+  ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan);
+  Settle(doc);
+}
+
+}  // namespace
+
+Bom SniffBom(const uint8_t* d, uint32_t n) {
+  if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) return {Encoding::Utf8, 3};
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) return {Encoding::Utf16LE, 2};
+  if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) return {Encoding::Utf16BE, 2};
+  return {Encoding::Ansi, 0};
+}
+
+bool LooksLikeUtf8(const uint8_t* s, uint32_t n) {
+  bool multi = false;
+  uint32_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    Utf8Sequence st = Utf8Step(s + i, n - i);
+    if (!st.ok) return st.truncated && multi;
+    multi = true;
+    i += st.len;
+  }
+  return multi;
+}
+
+namespace {
+
+// The first part indexed; the rest on demand.
+bool IndexFirstPart(Document& doc) {
+  uint32_t first = doc.size - doc.bom < kFirstPart ? doc.size - doc.bom : kFirstPart;
+  if (!BeginLineIndex(doc.size, doc.bom, EstimateLines(first), doc.lines, doc.scan)) return false;
+  IndexUntil(doc, doc.bom + first);
+  if (doc.scan.ok) return true;
+  FreeLineIndex(doc.lines);
+  return false;
+}
+
+}  // namespace
+
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
+  Document doc;
+  doc.data = data;
+  doc.size = size;
+  Bom bom = SniffBom(data, size);
+  doc.bom = bom.size;
+  doc.encoding = bom.encoding;
+  doc.settled = bom.size != 0;
+  if (!IndexFirstPart(doc)) return false;
+  out = doc;
+  return true;
+}
+
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced) {
+  Document doc;
+  doc.data = data;
+  doc.size = size;
+  doc.encoding = forced;
+  doc.settled = true;
+  Bom bom = SniffBom(data, size);
+  doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
+  if (!IndexFirstPart(doc)) return false;
+  out = doc;
+  return true;
+}
+
+void CloseDocument(Document& doc) {
+  FreeLineIndex(doc.lines);
+  doc = Document{};
+}
+
+bool IndexComplete(const Document& doc) { return doc.scan.done; }
+
+void ExtendIndex(Document& doc, uint32_t bytes) {
+  if (doc.scan.done) return;
+  uint32_t at = doc.scan.scanned;
+  IndexUntil(doc, doc.size - at < bytes ? doc.size : at + bytes);
+}
+
+bool EnsureLine(Document& doc, uint32_t i) {
+  ExtendIndexWhile(doc, [&] { return i >= doc.lines.count; });
+  return i < doc.lines.count;
+}
+
+uint32_t LineCount(Document& doc) {
+  ExtendIndex(doc, doc.size);
+  return doc.lines.count;
+}
+
+Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
+  uint32_t start = doc.lines.starts[i];
+  uint32_t end = doc.lines.starts[i + 1];
+  if (IsWide(doc.encoding)) {
+    if (((end - start) & 1) == 0) {
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
+      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
+    }
+  } else {
+    if (end > start && doc.data[end - 1] == '\n') --end;
+    if (end > start && doc.data[end - 1] == '\r') --end;
+  }
+  return {doc.data + start, end - start, doc.encoding, codePage};
+}
+
+uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
+  return LastAtOrBefore(doc.lines.starts, doc.lines.count, offset);
+}
+
+Line OpenLine(const Document& doc, const CodePage* codePage) {
+  if (doc.scan.done) return {doc.data + doc.size, 0, doc.encoding, codePage};
+  uint32_t start = doc.lines.starts[doc.lines.count], end = doc.scan.scanned;
+  // A CR that waits for its LF ends the line: it is no part of it.
+  if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
+  return {doc.data + start, end - start, doc.encoding, codePage};
+}
+
+uint32_t KnownLongest(const Document& doc) {
+  if (doc.scan.done) return doc.lines.longest;
+  uint32_t open = OpenLine(doc, nullptr).size;
+  if (IsWide(doc.encoding)) open /= 2;
+  return open > doc.lines.longest ? open : doc.lines.longest;
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,71 @@
+// A document: bytes, their encoding, and the line index, grown on demand.
+#pragma once
+
+#include "LineIndex.h"
+
+namespace pell::viewer {
+
+struct Bom {
+  Encoding encoding;  // Ansi means "8-bit, not decided yet"
+  uint32_t size;
+};
+
+// Looks only at a byte order mark.
+Bom SniffBom(const uint8_t* data, uint32_t size);
+
+// True when the sample decodes as UTF-8 with at least one multi-byte
+// character. A sequence cut by the sample's end (a sample cut from a larger
+// file, or a file cut short) is accepted when a complete one came before it.
+bool LooksLikeUtf8(const uint8_t* sample, uint32_t size);
+
+struct Document {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  Encoding encoding = Encoding::Ansi;
+  uint32_t bom = 0;
+  // The lines known so far, from the first on: the index grows on demand
+  // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
+  LineIndex lines;
+  IndexScan scan;
+  // The encoding no longer changes. Until then it is Ansi while the bytes
+  // indexed are all below 0x80, which both 8-bit readings show alike.
+  bool settled = false;
+};
+
+// Detects the encoding from a BOM and indexes a first part, enough for the
+// first screen of most files; the bytes stay the caller's. False when
+// memory runs out.
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out);
+// The same with the encoding the user chose: a byte order mark of that
+// encoding is skipped, any other is shown as text.
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced);
+void CloseDocument(Document& doc);
+
+bool IndexComplete(const Document& doc);
+// Indexes at least `bytes` further, or to the end.
+void ExtendIndex(Document& doc, uint32_t bytes);
+// Indexes in pieces that start small and grow, while `needed()` says more
+// is needed and the index is not complete.
+inline constexpr uint32_t kIndexPiece = 64 * 1024;
+inline constexpr uint32_t kIndexStep = 4u << 20;  // the largest piece
+template <typename Needed>
+void ExtendIndexWhile(Document& doc, Needed needed) {
+  for (uint32_t piece = kIndexPiece; !IndexComplete(doc) && needed(); piece = piece < kIndexStep ? piece * 2 : piece)
+    ExtendIndex(doc, piece);
+}
+// Indexes until line i is known; false when there is no such line.
+bool EnsureLine(Document& doc, uint32_t i);
+// Completes the index: the true number of lines.
+uint32_t LineCount(Document& doc);
+
+// Line i of the known lines.
+Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
+// The line that holds byte `offset` (the last known line past the end).
+uint32_t LineOfOffset(const Document& doc, uint32_t offset);
+// While the index is incomplete: the known part of line `doc.lines.count`,
+// the line the index is inside (a line end may still follow any byte).
+Line OpenLine(const Document& doc, const CodePage* codePage);
+// Code units of the longest line known, the open line's known part included.
+uint32_t KnownLongest(const Document& doc);
+
+}  // namespace pell::viewer

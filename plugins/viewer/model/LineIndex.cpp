@@ -1,0 +1,275 @@
+// The line index: one pass over the bytes, vectorised where the processor
+// allows, with the plain loop it must agree with.
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "LineIndex.h"
+#include "Units.h"
+
+namespace pell::viewer {
+
+namespace {
+
+// Line starts are collected here; every line end found by either scan goes
+// through `end`, so the two scans cannot disagree on what a line is. The
+// state lives in locals during a piece and in an IndexScan between pieces.
+struct Builder {
+  const uint8_t* data;
+  uint32_t size;
+  uint32_t unit;  // 1 for byte text, 2 for UTF-16
+  Encoding encoding;
+  uint32_t* starts = nullptr;
+  uint32_t count = 0;
+  uint32_t cap = 0;
+  uint32_t last = 0;         // start of the line being scanned
+  uint32_t afterCr = kNone;  // the start that the latest CR made
+  bool open = false;         // a line has started that no line end closed yet
+  uint32_t longest = 0;      // in bytes until `publish`
+  bool ok = true;
+
+  Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s)
+      : data(d), size(n), unit(IsWide(e) ? 2u : 1u), encoding(e), starts(lines.starts),
+        count(s.pushed), cap(s.cap), last(s.last), afterCr(s.afterCr), open(s.open),
+        longest(s.longest), ok(s.ok) {}
+
+  PELL_COLD bool grow() {
+    uint32_t grown = cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2;
+    void* p = grown > cap ? std::realloc(starts, size_t(grown) * sizeof(uint32_t)) : nullptr;
+    if (!p) return ok = false;
+    starts = static_cast<uint32_t*>(p);
+    cap = grown;
+    return true;
+  }
+
+  PELL_HOT void push(uint32_t at) {
+    if (count == cap && !grow()) return;
+    starts[count++] = at;
+  }
+
+  PELL_HOT void closeLine(uint32_t contentEnd) {
+    if (contentEnd - last > longest) longest = contentEnd - last;
+  }
+
+  PELL_HOT void startLine(uint32_t at) {
+    open = at < size;
+    if (open) {
+      push(at);
+      last = at;
+    }
+  }
+
+  // A CR or LF unit at byte offset `at`.
+  PELL_HOT void end(uint32_t at, bool lf) {
+    if (!ok) return;
+    if (lf && afterCr == at) {
+      // The LF of a CR LF: the line the CR started is no line yet.
+      --count;
+      startLine(at + unit);
+      return;
+    }
+    closeLine(at);
+    if (!lf) afterCr = at + unit;
+    startLine(at + unit);
+  }
+
+  // The entries to the exact count: a lazily grown index must not keep
+  // twice its size for as long as the file is shown.
+  void trim() {
+    if (cap == count || count == 0) return;
+    void* p = std::malloc(size_t(count) * sizeof(uint32_t));
+    if (!p) return;
+    std::memcpy(p, starts, size_t(count) * sizeof(uint32_t));
+    std::free(starts);
+    starts = static_cast<uint32_t*>(p);
+    cap = count;
+  }
+
+  void save(LineIndex& lines, IndexScan& s, uint32_t scanned) {
+    s.scanned = scanned;
+    if (ok && scanned == size) {
+      if (open) closeLine(size);
+      open = false;
+      push(size);
+    }
+    if (!ok) {
+      // What is known for sure: lines up to the last start written whose
+      // own start is final.
+      s.done = true;
+      lines.count = count >= 2 ? count - 2 : 0;
+    } else if (scanned == size) {
+      s.done = true;
+      trim();
+      lines.count = count - 1;
+    } else {
+      lines.count = count - 1 - (afterCr == scanned ? 1 : 0);
+    }
+    if (s.done && count == 0) {
+      // An index without lines still holds its sentinel.
+      std::free(starts);
+      starts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
+      if (starts) starts[0] = size;
+      cap = starts ? 1 : 0;
+      count = cap;
+      if (!starts) ok = false;
+    }
+    lines.starts = starts;
+    lines.longest = unit == 1 ? longest : (longest + 1) / 2;
+    s.pushed = count;
+    s.cap = cap;
+    s.last = last;
+    s.afterCr = afterCr;
+    s.open = open;
+    s.longest = longest;
+    s.ok = ok;
+  }
+};
+
+PELL_HOT void ScanBytes(Builder& b, uint32_t from, uint32_t until, uint32_t& firstHigh) {
+  const uint8_t* d = b.data;
+  for (uint32_t p = from; p < until; ++p) {
+    uint8_t c = d[p];
+    if (c <= '\r') {
+      if (c == '\n' || c == '\r') b.end(p, c == '\n');
+    } else if (c >= 0x80 && firstHigh == kNone) {
+      firstHigh = p;
+    }
+  }
+}
+
+PELL_HOT void ScanUnits(Builder& b, uint32_t from, uint32_t stop) {
+  for (uint32_t p = from; p < stop; p += 2) {
+    uint32_t u = Unit16(b.data + p, b.encoding);
+    if (u == '\n' || u == '\r') b.end(p, u == '\n');
+  }
+}
+
+#if defined(__SSE2__)
+PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& firstHigh) {
+  const uint8_t* data = b.data;
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; until - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    if (firstHigh == kNone) {
+      unsigned h = unsigned(_mm_movemask_epi8(v));
+      if (h) firstHigh = p + uint32_t(__builtin_ctz(h));
+    }
+    unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+    while (m) {
+      uint32_t at = p + uint32_t(__builtin_ctz(m));
+      m &= m - 1;
+      b.end(at, data[at] == '\n');
+    }
+  }
+  return p;
+}
+
+PELL_HOT uint32_t VectorUnits(Builder& b, uint32_t p, uint32_t stop) {
+  const uint8_t* data = b.data;
+  bool be = b.encoding == Encoding::Utf16BE;
+  const __m128i lf = _mm_set1_epi16(short(be ? 0x0A00 : 0x000A));
+  const __m128i cr = _mm_set1_epi16(short(be ? 0x0D00 : 0x000D));
+  for (; stop - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    __m128i eqLf = _mm_cmpeq_epi16(v, lf);
+    unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(eqLf, _mm_cmpeq_epi16(v, cr)))) & 0x5555u;
+    if (!m) continue;
+    unsigned mLf = unsigned(_mm_movemask_epi8(eqLf));
+    while (m) {
+      uint32_t bit = uint32_t(__builtin_ctz(m));
+      m &= m - 1;
+      b.end(p + bit, (mLf >> bit) & 1);
+    }
+  }
+  return p;
+}
+#endif
+
+bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
+              IndexScan& s, bool vector) {
+  if (s.done) return s.ok;
+  if (until > size) until = size;
+  if (until < s.scanned) until = s.scanned;
+  // All in locals, which no store into the starts can alias.
+  Builder b(data, size, encoding, lines, s);
+  uint32_t p = s.scanned, high = lines.firstHigh;
+  if (b.unit == 1) {
+#if defined(__SSE2__)
+    if (vector) p = VectorBytes(b, p, until, high);
+#endif
+    ScanBytes(b, p, until, high);
+    lines.firstHigh = high;
+  } else {
+    // Whole units only; an odd byte at the data's end is no unit.
+    uint32_t stop = until - ((until - p) & 1);
+#if defined(__SSE2__)
+    if (vector) p = VectorUnits(b, p, stop);
+#endif
+    ScanUnits(b, p, stop);
+    if (until != size) until = stop;
+  }
+  (void)vector;
+  b.save(lines, s, until);
+  return s.ok;
+}
+
+bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
+           bool vector) {
+  LineIndex lines;
+  IndexScan scan;
+  if (!BeginLineIndex(size, begin, EstimateLines(size - begin), lines, scan) ||
+      !Continue(data, size, encoding, size, lines, scan, vector)) {
+    std::free(lines.starts);
+    return false;
+  }
+  out = lines;
+  return true;
+}
+
+}  // namespace
+
+bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan) {
+  lines = LineIndex{};
+  scan = IndexScan{};
+  LineIndex none;
+  Builder b(nullptr, size, Encoding::Ansi, none, scan);
+  if (estimate) {
+    b.starts = static_cast<uint32_t*>(std::malloc(size_t(estimate) * sizeof(uint32_t)));
+    if (b.starts) b.cap = estimate;
+  }
+  b.last = begin;
+  b.startLine(begin);
+  if (!b.ok) return false;
+  lines.starts = b.starts;
+  scan.pushed = b.count;
+  scan.cap = b.cap;
+  scan.last = b.last;
+  scan.open = b.open;
+  scan.scanned = begin;
+  return true;
+}
+
+bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
+                       LineIndex& lines, IndexScan& scan) {
+  return Continue(data, size, encoding, until, lines, scan, true);
+}
+
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                          LineIndex& out) {
+  return Build(data, size, begin, encoding, out, false);
+}
+
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                    LineIndex& out) {
+  return Build(data, size, begin, encoding, out, true);
+}
+
+void FreeLineIndex(LineIndex& index) {
+  std::free(index.starts);
+  index = LineIndex{};
+}
+
+}  // namespace pell::viewer

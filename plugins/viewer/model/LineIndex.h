@@ -1,0 +1,57 @@
+// The line index: offsets of line starts, built in one pass or in pieces.
+#pragma once
+
+#include "Text.h"
+
+namespace pell::viewer {
+
+// Offsets of line starts in bytes from the start of the data (BOM included),
+// plus one sentinel at the end of the data. A line end at the very end of
+// the data starts no further line, so "a\n" is one line and "" none.
+struct LineIndex {
+  uint32_t* starts = nullptr;  // count + 1 entries
+  uint32_t count = 0;
+  uint32_t longest = 0;        // code units of the longest line, line end excluded
+  uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
+};
+
+// Room for the lines of so many bytes of ordinary text, reserved up front.
+inline uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
+
+// One pass over the bytes; false when memory runs out. `encoding` is Ansi or
+// Utf8 for byte text (both index alike), else a UTF-16 flavour.
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                    LineIndex& out);
+// The plain loop that the vectorised one must agree with.
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
+                          LineIndex& out);
+void FreeLineIndex(LineIndex& index);
+
+// An index built in pieces cut anywhere. Between pieces its LineIndex holds
+// the lines whose ends are known, every start and the sentinel final (a CR
+// at a piece's end waits for the next unit: it may be half of a CR LF);
+// `longest` and `firstHigh` cover the bytes scanned. Once done it is the
+// index BuildLineIndex makes, its memory cut to the entries it holds.
+struct IndexScan {
+  uint32_t scanned = 0;      // every line end before this byte is in the index
+  uint32_t pushed = 0;       // starts written, a line's that is still open included
+  uint32_t cap = 0;
+  uint32_t last = 0;         // start of the line being scanned
+  uint32_t afterCr = kNone;  // the start that the latest CR made
+  uint32_t longest = 0;      // bytes of the longest closed line
+  bool open = false;
+  bool ok = true;            // false once memory ran out: the index then ends early
+  bool done = false;
+};
+
+// Starts an index of data[begin, size) with room for `estimate` lines;
+// false when memory runs out.
+bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines,
+                    IndexScan& scan);
+// Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
+// whole unit). False when memory ran out: the scan is then done, ending
+// before the line it could not hold.
+bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
+                       LineIndex& lines, IndexScan& scan);
+
+}  // namespace pell::viewer

@@ -1,0 +1,75 @@
+// The matcher's plan of a search, made once from the pattern: how places are
+// compared, and which values the vector filter looks for. Private to the
+// matcher's two files.
+#pragma once
+
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "Matcher.h"
+
+namespace pell::viewer {
+
+inline constexpr uint32_t kListed = 4;  // values the vector filter compares against
+inline constexpr uint32_t kRaw = 0x100;  // a folded pattern byte compared as it is
+inline constexpr uint32_t kReach = 8;  // leading positions of a match the filter can know
+inline constexpr uint32_t kUsed = 3;   // of which it compares at most these
+
+// The values that one position of a match can hold.
+struct ValueSet {
+  bool active = false;  // false: no filter at this position
+  uint32_t listed = 0;  // 0 with `active`: too many to list, the vector filter passes all
+  uint16_t values[kListed] = {};
+  uint8_t bytes[256] = {};  // byte text: membership
+};
+
+
+enum class Compare { Bytes, FoldedBytes, FoldedUnits, FoldedChars };
+
+// Bytes of the 8-bit character at p, as the text model decodes it.
+inline uint32_t CharBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
+  return page.lead[p[0]] && left >= 2 && page.pair(page.id, p[0], p[1]) != kInvalid ? 2 : 1;
+}
+
+struct MatchPlan {
+  const Document& doc;
+  const SearchPattern& pat;
+  const uint8_t* d = nullptr;
+  uint32_t size = 0;
+  bool wide = false;
+  uint32_t unit = 1;
+  Compare compare = Compare::Bytes;
+  uint32_t* folded = nullptr;  // the pattern's bytes, units or characters, upper case
+  uint32_t count = 0;
+  const CodePage* pairs = nullptr;  // double-byte 8-bit text
+  ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
+  uint32_t used[kUsed] = {};
+  uint32_t nUsed = 0;
+  uint32_t reach = 0;  // bytes past a start that the filter reads, beyond its 16
+  bool simple = true;  // every compared position holds one value, or two a bit apart
+#if defined(__SSE2__)
+  __m128i splat[kUsed][kListed];
+  __m128i orMask[kUsed], target[kUsed];  // simple: (v | orMask) == target
+#endif
+
+  MatchPlan(const Document& dc, const SearchPattern& p) : doc(dc), pat(p) {}
+  ~MatchPlan() { std::free(folded); }
+  MatchPlan(const MatchPlan&) = delete;
+  MatchPlan& operator=(const MatchPlan&) = delete;
+
+  uint32_t Fold(uint32_t cp) const { return cp < 0x10000 ? pat.tables->fold16[cp] : cp; }
+
+  // False when the pattern cannot match or memory ran out.
+  bool Init();
+
+ private:
+  void FilterChars();
+#if defined(__SSE2__)
+  __m128i Splat(uint16_t v) const;
+#endif
+};
+
+}  // namespace pell::viewer

@@ -1,0 +1,29 @@
+// The text of a selection: each line's cells decoded, the line ends as CR LF.
+#include "SelectionText.h"
+#include "Cells.h"
+
+namespace pell::viewer {
+
+uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage,
+                       char16_t* out) {
+  if (from < doc.bom) from = doc.bom;
+  if (to > doc.size) to = doc.size;
+  if (from >= to) return 0;
+  uint32_t units = 0;
+  for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && doc.lines.starts[i] < to; ++i) {
+    Line l = LineAt(doc, i, codePage);
+    uint32_t start = doc.lines.starts[i], contentEnd = start + l.size, next = doc.lines.starts[i + 1];
+    uint32_t a = from > start ? from - start : 0, b = (to < contentEnd ? to : contentEnd) - start;
+    if (a < b) units += LineText(l, a, b, out ? out + units : nullptr);
+    if (to > contentEnd && next > contentEnd && from < next) {
+      if (out) {
+        out[units] = u'\r';
+        out[units + 1] = u'\n';
+      }
+      units += 2;
+    }
+  }
+  return units;
+}
+
+}  // namespace pell::viewer

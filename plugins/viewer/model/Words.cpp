@@ -1,0 +1,72 @@
+// Word characters and words, by the tables of the system's rules.
+#include "Words.h"
+#include "Units.h"
+
+namespace pell::viewer {
+
+namespace {
+
+bool WordCp(const SearchTables& t, uint32_t cp) {
+  return cp < 0x10000 && ((t.word16[cp >> 3] >> (cp & 7)) & 1);
+}
+
+}  // namespace
+
+WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
+  const uint8_t* p = d.data + pos;
+  uint32_t left = d.size - pos;
+  switch (d.encoding) {
+    case Encoding::Ansi:
+      return {t.word8[p[0]] != 0, 1};
+    case Encoding::Utf8: {
+      Utf8Sequence s = Utf8Step(p, left);
+      return {s.ok && WordCp(t, s.cp), s.len};
+    }
+    default: {
+      if (left < 2) return {false, 1};
+      uint32_t u = Unit16(p, d.encoding);
+      return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
+    }
+  }
+}
+
+WordChar CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
+  switch (d.encoding) {
+    case Encoding::Ansi:
+      return {t.word8[d.data[pos - 1]] != 0, 1};
+    case Encoding::Utf8: {
+      uint32_t j = pos - 1;
+      while (j > d.bom && pos - j < 4 && (d.data[j] & 0xC0) == 0x80) --j;
+      Utf8Sequence s = Utf8Step(d.data + j, d.size - j);
+      if (s.ok && j + s.len == pos) return {WordCp(t, s.cp), pos - j};
+      return {false, 1};
+    }
+    default: {
+      if (pos - d.bom < 2) return {false, pos - d.bom};
+      uint32_t u = Unit16(d.data + pos - 2, d.encoding);
+      return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
+    }
+  }
+}
+
+Match WordAt(const Document& doc, uint32_t offset, const SearchTables& tables) {
+  if (offset < doc.bom) offset = doc.bom;
+  if (offset >= doc.size) return {doc.size, doc.size};
+  WordChar c = CharAt(doc, tables, offset);
+  uint32_t end = offset + c.len > doc.size ? doc.size : offset + c.len;
+  if (!c.word) return {offset, end};
+  uint32_t start = offset;
+  while (start > doc.bom) {
+    WordChar b = CharBefore(doc, tables, start);
+    if (!b.word) break;
+    start -= b.len;
+  }
+  while (end < doc.size) {
+    WordChar a = CharAt(doc, tables, end);
+    if (!a.word) break;
+    end += a.len;
+  }
+  return {start, end};
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,143 @@
+// The plug-in's exported entry points, typed by the lister interface.
+#include "Font.h"
+#include "Lister.h"
+#include "Modes.h"
+#include "Scoped.h"
+#include "Search.h"
+#include "Selection.h"
+#include "Settings.h"
+#include "Sync.h"
+#include "SystemText.h"
+#include "Window.h"
+
+using namespace pell::viewer;
+
+namespace {
+
+// An 8-bit text of the ANSI code page in UTF-16, on the heap; null when it
+// converts to nothing or memory runs out.
+scoped::HeapBuffer<wchar_t> WideOf(const char* text) {
+  int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (length <= 0) return {};
+  scoped::HeapBuffer<wchar_t> wide(static_cast<size_t>(length));
+  if (!wide || MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), length) != length) return {};
+  return wide;
+}
+
+// A view window of the loaded file, which it then owns; null on failure,
+// the file freed.
+HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
+  View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
+  if (!v || !RegisterViewClass()) {
+    if (v) HeapFree(GetProcessHeap(), 0, v);
+    FreeFile(f);
+    return nullptr;
+  }
+  *v = View{};
+  v->file = f;
+  // One read of the settings file for both.
+  ViewerSettings saved = LoadSettings();
+  v->layout.hex = StartsInHex(v->file, saved);
+  // Wrapped from the first size on, so that no other scroll range shows.
+  v->layout.wrap.on = (showFlags & lcp_wraptext) != 0 || saved.wrap;
+  bool adopted = false;
+  HWND wnd = CreateViewWindow(parentWin, v, adopted);
+  if (!wnd) {
+    // Once the window took the view, its WM_NCDESTROY has freed it.
+    if (!adopted) {
+      FreeFile(v->file);
+      HeapFree(GetProcessHeap(), 0, v);
+    }
+    return nullptr;
+  }
+  if (v->layout.wrap.on && !v->layout.wrap.firstRow) Resize(*v, true);
+  SetFocus(wnd);
+  return wnd;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // A class left registered would point into the unloaded image.
+  if (reason == DLL_PROCESS_DETACH && !reserved) {
+    UnregisterViewClass();
+    FreeSharedFont();
+    FreeSearchTables();
+  }
+  return TRUE;
+}
+
+// An 8-bit name is the code page's form of a UTF-16 one: the file is
+// opened by that, as by every other name.
+__declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int showFlags) {
+  MappedFile f;
+  if (!fileToLoad) return nullptr;
+  scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
+  if (!name || !LoadFile(name.get(), f)) return nullptr;
+  return OpenView(parentWin, f, showFlags);
+}
+
+__declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int showFlags) {
+  MappedFile f;
+  if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
+  return OpenView(parentWin, f, showFlags);
+}
+
+__declspec(dllexport) void WINAPI ListCloseWindow(HWND listWin) {
+  if (ViewOf(listWin)) DestroyWindow(listWin);
+}
+
+__declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
+  View* v = ViewOf(listWin);
+  MappedFile f;
+  if (!v || !fileToLoad) return LISTPLUGIN_ERROR;
+  scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
+  if (!name || !LoadFile(name.get(), f)) return LISTPLUGIN_ERROR;
+  // The encoding chosen was for the file before; the mode is chosen anew.
+  v->charset = Charset::Auto;
+  ShowFile(*v, f, StartsInHex(f, LoadSettings()));
+  return LISTPLUGIN_OK;
+}
+
+// Called before ListLoad; a host that never calls it keeps no settings.
+__declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* params) {
+  if (!params || params->size < int(sizeof *params)) {
+    SetSettingsFile(nullptr, 0);
+    return;
+  }
+  SetSettingsFile(params->DefaultIniName, sizeof params->DefaultIniName);
+}
+
+__declspec(dllexport) int WINAPI ListSearchTextW(HWND listWin, WCHAR* searchString, int searchParameter) {
+  View* v = ViewOf(listWin);
+  return v ? SearchView(*v, searchString, searchParameter) : LISTPLUGIN_ERROR;
+}
+
+// The 8-bit text is in the ANSI code page.
+__declspec(dllexport) int WINAPI ListSearchText(HWND listWin, char* searchString, int searchParameter) {
+  View* v = ViewOf(listWin);
+  if (!v || !searchString) return LISTPLUGIN_ERROR;
+  scoped::HeapBuffer<wchar_t> wide = WideOf(searchString);
+  return wide && wide.get()[0] ? SearchView(*v, wide.get(), searchParameter) : LISTPLUGIN_ERROR;
+}
+
+__declspec(dllexport) int WINAPI ListSendCommand(HWND listWin, int command, int parameter) {
+  View* v = ViewOf(listWin);
+  if (!v) return LISTPLUGIN_ERROR;
+  switch (command) {
+    case lc_copy:
+      return CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
+    case lc_selectall:
+      SelectAll(*v);
+      return LISTPLUGIN_OK;
+    case lc_newparams:
+      SetWrap(*v, (parameter & lcp_wraptext) != 0);
+      return LISTPLUGIN_OK;
+    default:
+      return LISTPLUGIN_ERROR;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+// Text or hex, wrapped or not, and the encoding the text is read in.
+#include "Modes.h"
+
+#include "Font.h"
+#include "Hex.h"
+#include "Relayout.h"
+#include "Rows.h"
+#include "Selection.h"
+#include "Sync.h"
+#include "SystemText.h"
+
+namespace pell::viewer {
+
+namespace {
+
+Encoding EncodingOf(Charset c) {
+  switch (c) {
+    case Charset::Utf8: return Encoding::Utf8;
+    case Charset::Utf16LE: return Encoding::Utf16LE;
+    case Charset::Utf16BE: return Encoding::Utf16BE;
+    default: return Encoding::Ansi;
+  }
+}
+
+void Redraw(View& v) {
+  TakeDamage(v, true);
+  InvalidateRect(v.wnd, nullptr, FALSE);
+}
+
+}  // namespace
+
+bool StartsInHex(const MappedFile& f, const ViewerSettings& saved) {
+  return LooksBinary(f.bytes, f.size) || saved.hex;
+}
+
+void ShowFile(View& v, MappedFile& f, bool hex) {
+  FreeFile(v.file);
+  v.file = f;
+  f = MappedFile{};
+  v.layout.page = CodePageOf(v.ReadsOem());
+  ResetLayout(v.layout, hex);
+  ClearSelection(v);
+  TakeDamage(v);
+  FollowScript(v);
+  StartIndexing(v);
+}
+
+void SetHex(View& v, bool on) {
+  if (v.layout.hex == on) return;
+  pell::viewer::SetHex(v.layout, on);
+  Redraw(v);
+}
+
+void UserSetsHex(View& v, bool on) {
+  if (v.layout.hex == on) return;
+  SetHex(v, on);
+  SaveSetting(kModeSetting, on ? 1 : 0);
+}
+
+void SetWrap(View& v, bool on) {
+  if (on == v.layout.wrap.on) return;
+  pell::viewer::SetWrap(v.layout, on);
+  Redraw(v);
+}
+
+void UserTogglesWrap(View& v) {
+  SetWrap(v, !v.layout.wrap.on);
+  SaveSetting(kWrapSetting, v.layout.wrap.on ? 1 : 0);
+}
+
+// A new index replaces the old only once it is built: out of memory, the
+// view stays as it was.
+bool SetCharset(View& v, Charset c) {
+  if (v.charset == c) return true;
+  const MappedFile& f = v.file;
+  Document doc;
+  bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc) : OpenDocument(f.bytes, f.size, doc, EncodingOf(c));
+  if (!ok) return false;
+  uint32_t at = TopByte(v.layout);
+  CloseDocument(v.file.doc);
+  v.file.doc = doc;
+  v.charset = c;
+  v.layout.page = CodePageOf(v.ReadsOem());
+  FollowScript(v);
+  Relayout(v.layout, at);
+  Redraw(v);
+  StartIndexing(v);
+  return true;
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,53 @@
+// Searching a view: the pattern in the file's encoding, the match found
+// from the selection on, then selected and shown.
+#include "Search.h"
+
+#include "Lister.h"
+#include "Matcher.h"
+#include "Rows.h"
+#include "Scoped.h"
+#include "Selection.h"
+#include "Sync.h"
+#include "SystemText.h"
+
+namespace pell::viewer {
+
+int SearchView(View& v, const wchar_t* text, int flags) {
+  CompleteIndex(v.layout);
+  TakeDamage(v);
+  const Document& doc = v.file.doc;
+  int units = text ? lstrlenW(text) : 0;
+  if (units <= 0 || doc.size <= doc.bom) return LISTPLUGIN_ERROR;
+  scoped::HeapBuffer<uint8_t> buffer(size_t(units) * 3 + 4);
+  uint8_t* bytes = buffer.get();
+  if (!bytes) return LISTPLUGIN_ERROR;
+  uint32_t size = 0;
+  if (doc.encoding == Encoding::Ansi) {
+    // A character the code page lacks is nowhere in the file.
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(v.layout.page->id, WC_NO_BEST_FIT_CHARS, text, units, reinterpret_cast<char*>(bytes),
+                                units * 3, nullptr, &lossy);
+    size = n > 0 && !lossy ? uint32_t(n) : 0;
+  } else {
+    size = EncodeText(reinterpret_cast<const char16_t*>(text), uint32_t(units), doc.encoding, bytes);
+  }
+  bool backwards = flags & lcs_backwards;
+  uint32_t from = backwards ? doc.size : doc.bom;
+  if (!(flags & lcs_findfirst)) {
+    uint32_t start = v.sel.From();
+    bool selected = v.sel.anchor != v.sel.caret;
+    from = backwards ? start : selected ? start + 1 : start;
+  }
+  const SearchTables* tables = SearchTablesOf(v.ReadsOem());
+  if (!tables) return LISTPLUGIN_ERROR;
+  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
+                  v.layout.page};
+  Match m;
+  bool found = size && FindMatch(doc, p, from, backwards, m);
+  if (!found) return LISTPLUGIN_ERROR;
+  Select(v, m.start, m.end);
+  Reveal(v, m.start, m.end);
+  return LISTPLUGIN_OK;
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,230 @@
+// The selection on the window's side: the mouse and the Shift keys move it,
+// the clipboard takes it (the paint shows it).
+#include "Selection.h"
+
+#include "Cells.h"
+#include "Hex.h"
+#include "Rows.h"
+#include "Scrolling.h"
+#include "SelectionText.h"
+#include "Sync.h"
+#include "SystemText.h"
+
+namespace pell::viewer {
+
+namespace {
+
+uint32_t LineStart(const View& v, uint32_t line) { return v.file.doc.lines.starts[line]; }
+
+// The byte offset of the cell boundary nearest to a point of the window.
+uint32_t OffsetAt(View& v, int x, int y) {
+  const Document& doc = v.file.doc;
+  uint32_t row = v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  if (row >= RowCount(v.layout)) return doc.lines.count ? doc.size : doc.bom;
+  RowSpan s = RowAt(v.layout, row);
+  uint32_t col = s.firstCol + uint32_t((x > 0 ? x : 0) + v.cellWidth / 2) / uint32_t(v.cellWidth);
+  Cursor c = SeekColumn(s.text, col, s.start);
+  if (v.layout.wrap.on && c.offset > s.end.offset) c = s.end;
+  return LineStart(v, s.line) + c.offset;
+}
+
+// Where the caret is: its row, what that row shows, and its cell.
+struct Place {
+  uint32_t row;
+  RowSpan span;
+  Cursor cell;
+};
+
+Place PlaceOf(View& v, uint32_t offset) {
+  Place p;
+  p.row = RowOfOffset(v.layout, offset);
+  p.span = RowAt(v.layout, p.row);
+  if (p.span.line == kNone) return p;
+  p.cell = SeekOffset(p.span.text, offset - LineStart(v, p.span.line), p.span.start);
+  return p;
+}
+
+// The caret moved by a key, from where it is.
+uint32_t Moved(View& v, WPARAM key, bool ctrl) {
+  const Document& doc = v.file.doc;
+  uint32_t caret = v.sel.caret;
+  if (key == VK_HOME && ctrl) return doc.bom;
+  if (key == VK_END && ctrl) return doc.size;
+  if (!doc.lines.count) return caret;
+  Place p = PlaceOf(v, caret);
+  if (p.span.line == kNone) return caret;
+  uint32_t line = p.span.line, base = LineStart(v, line);
+  const Line& text = p.span.text;
+  uint32_t rows = RowCount(v.layout);
+  int64_t target = p.row;
+  switch (key) {
+    case VK_LEFT:
+      if (p.cell.offset > 0) return base + SeekOffset(text, p.cell.offset - 1, p.span.start).offset;
+      return line > 0 ? LineStart(v, line - 1) + LineAt(doc, line - 1, v.layout.page).size : caret;
+    case VK_RIGHT:
+      if (p.cell.offset < text.size) return base + NextCell(text, p.cell).offset;
+      return line + 1 < doc.lines.count ? LineStart(v, line + 1) : caret;
+    case VK_HOME:
+      return base + (v.layout.wrap.on ? p.span.start.offset : 0);
+    case VK_END:
+      if (!v.layout.wrap.on || p.span.lastOfLine) return base + text.size;
+      return base + SeekOffset(text, p.span.end.offset - 1, p.span.start).offset;
+    case VK_UP: target -= 1; break;
+    case VK_DOWN: target += 1; break;
+    case VK_PRIOR: target -= v.layout.rows; break;
+    case VK_NEXT: target += v.layout.rows; break;
+    default: return caret;
+  }
+  if (target < 0) target = 0;
+  if (target >= int64_t(rows)) target = rows - 1;
+  uint32_t goal = v.sel.goal != kNone ? v.sel.goal : p.cell.column - (v.layout.wrap.on ? p.span.start.column : 0);
+  v.sel.goal = goal;
+  RowSpan t = RowAt(v.layout, uint32_t(target));
+  Cursor c = SeekColumn(t.text, (v.layout.wrap.on ? t.start.column : 0) + goal, t.start);
+  if (v.layout.wrap.on && !t.lastOfLine && c.offset >= t.end.offset)
+    c = SeekOffset(t.text, t.end.offset - 1, t.start);
+  return LineStart(v, t.line) + c.offset;
+}
+
+void Changed(View& v) { InvalidateRect(v.wnd, nullptr, FALSE); }
+
+// The mouse dragged past an edge: the view follows it one step a move.
+void FollowMouse(View& v, int x, int y) {
+  RECT rc;
+  GetClientRect(v.wnd, &rc);
+  int64_t top = v.layout.top, left = v.layout.left;
+  if (y < 0) top -= 1;
+  if (y >= rc.bottom) top += 1;
+  if (!v.layout.wrap.on && x < 0) left -= 1;
+  if (!v.layout.wrap.on && x >= rc.right) left += 1;
+  if (top == v.layout.top && left == v.layout.left) return;
+  ScrollTo(v.layout, top, left);
+  TakeDamage(v);
+}
+
+}  // namespace
+
+void ClearSelection(View& v) { v.sel = Selection{}; }
+
+void Select(View& v, uint32_t anchor, uint32_t caret) {
+  v.sel.goal = kNone;
+  if (anchor == v.sel.anchor && caret == v.sel.caret) return;
+  v.sel.anchor = anchor;
+  v.sel.caret = caret;
+  Changed(v);
+}
+
+void SelectAll(View& v) {
+  CompleteIndex(v.layout);
+  TakeDamage(v);
+  Select(v, v.layout.hex ? 0 : v.file.doc.bom, v.file.doc.size);
+}
+
+bool CopySelection(View& v) {
+  CompleteIndex(v.layout);
+  TakeDamage(v);
+  uint32_t from = v.sel.From(), to = v.sel.To();
+  const Document& doc = v.file.doc;
+  // The hex view copies its rows as they are shown.
+  uint32_t units = v.layout.hex ? HexTextLength(v.file.size, from, to) : SelectionText(doc, from, to, v.layout.page, nullptr);
+  if (!units) return false;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
+  if (!mem) return false;
+  char16_t* text = static_cast<char16_t*>(GlobalLock(mem));
+  if (!text) {
+    GlobalFree(mem);
+    return false;
+  }
+  if (v.layout.hex)
+    HexText(v.file.bytes, v.file.size, from, to, text);
+  else
+    SelectionText(doc, from, to, v.layout.page, text);
+  text[units] = 0;
+  GlobalUnlock(mem);
+  bool ok = false;
+  if (OpenClipboard(v.wnd)) {
+    ok = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+  }
+  if (!ok) GlobalFree(mem);
+  return ok;
+}
+
+void Reveal(View& v, uint32_t from, uint32_t to) {
+  RevealRange(v.layout, from, to);
+  TakeDamage(v);
+}
+
+bool OnSelectionKey(View& v, WPARAM key) {
+  bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (GetKeyState(VK_MENU) < 0) return false;
+  if (ctrl && !shift && key == 'A') {
+    SelectAll(v);
+    return true;
+  }
+  if (ctrl && !shift && key == 'C') {
+    CopySelection(v);
+    return true;
+  }
+  // Rows of bytes have no caret to move.
+  if (!shift || v.layout.hex) return false;
+  CompleteIndex(v.layout);
+  TakeDamage(v);
+  switch (key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+      break;
+    default:
+      return false;
+  }
+  if (v.sel.anchor == v.sel.caret) {
+    // Without a selection the caret starts where it was put, if that is
+    // in view, else at the window's first cell.
+    uint32_t row = RowOfOffset(v.layout, v.sel.caret);
+    if (row < v.layout.top || row >= v.layout.top + v.layout.rows || v.sel.caret < v.file.doc.bom)
+      v.sel.anchor = v.sel.caret = OffsetAt(v, 0, 0);
+  }
+  bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
+  if (!vertical) v.sel.goal = kNone;
+  uint32_t caret = Moved(v, key, ctrl);
+  uint32_t goal = v.sel.goal;
+  Select(v, v.sel.anchor, caret);
+  v.sel.goal = goal;
+  Reveal(v, caret, caret);
+  return true;
+}
+
+void OnMouseDown(View& v, int x, int y, bool shift) {
+  SetFocus(v.wnd);
+  if (v.layout.hex) return;
+  SetCapture(v.wnd);
+  v.sel.dragging = true;
+  uint32_t at = OffsetAt(v, x, y);
+  Select(v, shift ? v.sel.anchor : at, at);
+}
+
+void OnMouseMove(View& v, int x, int y) {
+  if (!v.sel.dragging) return;
+  FollowMouse(v, x, y);
+  Select(v, v.sel.anchor, OffsetAt(v, x, y));
+}
+
+void OnMouseUp(View& v) {
+  v.sel.dragging = false;
+  if (GetCapture() == v.wnd) ReleaseCapture();
+}
+
+void OnDoubleClick(View& v, int x, int y) {
+  if (v.layout.hex) return;
+  RowSpan s = RowAt(v.layout, v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0));
+  if (s.line == kNone) return;
+  // The cell under the pointer, not the nearest boundary.
+  uint32_t col = s.firstCol + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth);
+  Cursor c = SeekColumn(s.text, col, s.start);
+  const SearchTables* tables = SearchTablesOf(v.ReadsOem());
+  if (!tables) return;
+  Match w = WordAt(v.file.doc, LineStart(v, s.line) + c.offset, *tables);
+  Select(v, w.start, w.end);
+}
+
+}  // namespace pell::viewer

@@ -1,0 +1,22 @@
+// The selection on the window's side: the mouse and the Shift keys move it,
+// the clipboard takes it.
+#pragma once
+
+#include "View.h"
+
+namespace pell::viewer {
+
+bool CopySelection(View& v);
+void SelectAll(View& v);
+void ClearSelection(View& v);
+void Select(View& v, uint32_t anchor, uint32_t caret);
+// Scrolls bytes [from, to) of the document into view, their start first.
+void Reveal(View& v, uint32_t from, uint32_t to);
+// Ctrl+A, Ctrl+C and the Shift keys; false for keys it does not take.
+bool OnSelectionKey(View& v, WPARAM key);
+void OnMouseDown(View& v, int x, int y, bool shift);
+void OnMouseMove(View& v, int x, int y);
+void OnMouseUp(View& v);
+void OnDoubleClick(View& v, int x, int y);
+
+}  // namespace pell::viewer

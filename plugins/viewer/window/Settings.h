@@ -1,0 +1,22 @@
+// The viewer's section of the host's settings file.
+#pragma once
+
+#include <cstddef>
+
+namespace pell::viewer {
+
+struct ViewerSettings {
+  bool wrap = false;
+  bool hex = false;
+};
+inline constexpr char kWrapSetting[] = "Wrap";  // 0 or 1
+inline constexpr char kModeSetting[] = "Mode";  // 0 text, 1 hex
+// The file's name in the ANSI code page, at most `room` bytes, not
+// necessarily ended; empty or null: no settings file.
+void SetSettingsFile(const char* name, size_t room);
+// The settings as the file has them now; defaults without a file.
+ViewerSettings LoadSettings();
+// Writes one setting at once; nothing without a file.
+void SaveSetting(const char* key, int value);
+
+}  // namespace pell::viewer

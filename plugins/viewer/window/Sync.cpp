@@ -1,0 +1,70 @@
+// The window follows its layout.
+#include "Sync.h"
+
+#include "Rows.h"
+#include "Scrolling.h"
+
+namespace pell::viewer {
+
+namespace {
+
+// Each redraw of a scroll bar is costly on some systems: set only what
+// changed, and draw nothing that a repaint of the frame draws anyway.
+void UpdateBars(View& v, int which, bool frameRepaints) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  BOOL redraw = !frameRepaints && IsWindowVisible(v.wnd);
+  const int bars[] = {SB_VERT, SB_HORZ};
+  for (int bar : bars) {
+    if (!(which & (bar == SB_VERT ? kVert : kHorz))) continue;
+    BarRange r = bar == SB_VERT ? VerticalBar(v.layout) : HorizontalBar(v.layout);
+    si.nMax = int(r.max);
+    si.nPage = r.page;
+    si.nPos = int(r.pos);
+    SetScrollInfo(v.wnd, bar, &si, redraw);
+  }
+}
+
+}  // namespace
+
+void TakeDamage(View& v, bool frameRepaints) {
+  Damage d = v.layout.damage;
+  v.layout.damage = Damage{};
+  if (d.fromRow != kNone) {
+    RECT rc;
+    GetClientRect(v.wnd, &rc);
+    rc.top = int(d.fromRow) * v.cellHeight;
+    InvalidateRect(v.wnd, &rc, FALSE);
+    v.stale = true;
+  }
+  if (d.movedRows || d.movedCols) {
+    int64_t dy = d.movedRows * v.cellHeight, dx = d.movedCols * v.cellWidth;
+    if (!v.stale && dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
+      ScrollWindowEx(v.wnd, int(dx), int(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    else
+      InvalidateRect(v.wnd, nullptr, FALSE);
+  }
+  if (d.bars) UpdateBars(v, d.bars, frameRepaints);
+}
+
+void Resize(View& v, bool frameRepaints) {
+  RECT rc;
+  GetClientRect(v.wnd, &rc);
+  int r = rc.bottom / v.cellHeight, c = rc.right / v.cellWidth;
+  SetGeometry(v.layout, r > 1 ? uint32_t(r) : 1, c > 1 ? uint32_t(c) : 1);
+  TakeDamage(v, frameRepaints);
+}
+
+void StartIndexing(View& v) {
+  if (!IndexComplete(v.file.doc)) SetTimer(v.wnd, kIndexTimer, 0, nullptr);
+}
+
+// The window's timers end with it.
+void OnIndexTimer(View& v) {
+  bool done = IndexStep(v.layout);
+  TakeDamage(v);
+  if (done) KillTimer(v.wnd, kIndexTimer);
+}
+
+}  // namespace pell::viewer

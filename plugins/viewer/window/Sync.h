@@ -1,0 +1,23 @@
+// The window kept in step with its layout: the damage shown, the scroll
+// bars set, the geometry measured, and the index grown on the window's
+// timer.
+#pragma once
+
+#include "View.h"
+
+namespace pell::viewer {
+
+// Shows what the layout changed since the last call: rows invalidated or
+// scrolled, scroll bars set. `frameRepaints`: the frame, bars included, is
+// drawn anyway.
+void TakeDamage(View& v, bool frameRepaints = false);
+// The client's size in whole cells, given to the layout.
+void Resize(View& v, bool frameRepaints = false);
+
+// The rest of the index in bounded steps on the window's timer, which
+// comes only when no input and no paint waits.
+inline constexpr UINT_PTR kIndexTimer = 1;
+void StartIndexing(View& v);
+void OnIndexTimer(View& v);
+
+}  // namespace pell::viewer
