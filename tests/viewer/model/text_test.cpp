@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Latin1.h"
 #include "Search.h"
 #include "Text.h"
 #include "Wrap.h"
+#include "latin1.h"
 
 using namespace pell::viewer;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Latin1.h"
 #include "Text.h"
+#include "latin1.h"
 
 using namespace pell::viewer;
 
