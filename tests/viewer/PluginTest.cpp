@@ -3,192 +3,24 @@
 // copying and wrapping.
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstring>
 #include <ostream>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
-#include "Text.h"
-#include "Lister.h"
-#include "ModulePath.h"
 #include "Scoped.h"
 #include "case_name.h"
 #include "clipboard.h"
+#include "plugin/plugin_fixture.h"
 #include "screen_pixels.h"
 #include "window_query.h"
 
+using namespace pelltest::plugin;
+using namespace pell::viewer;
+
 namespace {
-
-struct Plugin {
-  HMODULE module = nullptr;
-  ListLoadProc* load = nullptr;
-  ListCloseWindowProc* close = nullptr;
-  ListOpnFileProc* open = nullptr;
-  ListSetDefaultParamsProc* setParams = nullptr;
-  ListSearchTextProc* search = nullptr;
-  ListSearchTextWProc* searchW = nullptr;
-  ListSendCommandProc* command = nullptr;
-};
-
-template <typename Proc>
-Proc* Export(HMODULE m, const char* name) {
-  return reinterpret_cast<Proc*>(reinterpret_cast<void*>(GetProcAddress(m, name)));
-}
-
-const Plugin& ThePlugin() {
-  static Plugin p = [] {
-    Plugin q;
-    q.module = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
-    if (q.module) {
-      q.load = Export<ListLoadProc>(q.module, "ListLoad");
-      q.close = Export<ListCloseWindowProc>(q.module, "ListCloseWindow");
-      q.open = Export<ListOpnFileProc>(q.module, "ListOpnFile");
-      q.setParams = Export<ListSetDefaultParamsProc>(q.module, "ListSetDefaultParams");
-      q.search = Export<ListSearchTextProc>(q.module, "ListSearchText");
-      q.searchW = Export<ListSearchTextWProc>(q.module, "ListSearchTextW");
-      q.command = Export<ListSendCommandProc>(q.module, "ListSendCommand");
-    }
-    return q;
-  }();
-  return p;
-}
-
-struct KeySeen {
-  int count = 0;
-  WPARAM wp = 0;
-  LPARAM lp = 0;
-} gParentKeys;
-
-LRESULT CALLBACK ParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_KEYDOWN) {
-    ++gParentKeys.count;
-    gParentKeys.wp = wp;
-    gParentKeys.lp = lp;
-    return 0;
-  }
-  return DefWindowProcA(w, msg, wp, lp);
-}
-
-std::string Lines(int n, const char* eol = "\n") {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "line " + std::to_string(i) + eol;
-  return s;
-}
-
-class ViewerPlugin : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const Plugin& p = ThePlugin();
-    ASSERT_NE(p.module, nullptr) << "Pell2.wlx not found beside the test";
-    ASSERT_TRUE(p.load && p.close && p.open && p.setParams);
-    static bool registered = [] {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = ParentProc;
-      wc.hInstance = GetModuleHandleA(nullptr);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-      wc.lpszClassName = "ViewerTestParent";
-      return RegisterClassA(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    parent_ = CreateWindowExA(0, "ViewerTestParent", "viewer test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                              640, 480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(parent_, nullptr);
-    SetForegroundWindow(parent_);
-    gParentKeys = KeySeen{};
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
-    dir_ = std::string(tmp) + "pell-viewer-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(dir_.c_str(), nullptr);
-  }
-
-  void TearDown() override {
-    if (parent_) DestroyWindow(parent_);
-    SetIni("");
-    for (const std::string& f : files_) DeleteFileA(f.c_str());
-    RemoveDirectoryA((dir_ + "folder").c_str());
-    RemoveDirectoryA(dir_.c_str());
-  }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + name;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD put = 0;
-    if (!bytes.empty()) WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
-    CloseHandle(h);
-    EXPECT_EQ(put, bytes.size());
-    files_.push_back(path);
-    return path;
-  }
-
-  HWND Load(const std::string& path, int flags = lcp_forceshow) {
-    return ThePlugin().load(parent_, const_cast<char*>(path.c_str()), flags);
-  }
-  int Open(HWND w, const std::string& path) { return ThePlugin().open(w, const_cast<char*>(path.c_str())); }
-
-  // The settings file as a host names it; empty for none.
-  static void SetIni(const std::string& path) {
-    ListDefaultParamStruct params{};
-    params.size = sizeof params;
-    params.PluginInterfaceVersionLow = kInterfaceVersionLow;
-    params.PluginInterfaceVersionHi = kInterfaceVersionHi;
-    lstrcpynA(params.DefaultIniName, path.c_str(), sizeof params.DefaultIniName);
-    ThePlugin().setParams(&params);
-  }
-
-  static SCROLLINFO Bar(HWND w, int bar) {
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
-    EXPECT_TRUE(GetScrollInfo(w, bar, &si));
-    return si;
-  }
-
-  // A message as the view gets it, with Ctrl down or up.
-  static void Send(HWND w, UINT msg, WPARAM wp, bool ctrl = false) {
-    BYTE keys[256] = {};
-    if (ctrl) keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageA(w, msg, wp, msg == WM_KEYDOWN ? 1 : 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-  }
-  static void Key(HWND w, WPARAM vk, bool ctrl = false) { Send(w, WM_KEYDOWN, vk, ctrl); }
-  // The scroll steps' table over a view of `n` rows and `width` columns.
-  static void WalkScrollSteps(HWND w, int n, int width);
-  static void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl) {
-    BYTE keys[256] = {};
-    if (ctrl) keys[VK_CONTROL] = 0x80;
-    if (shift) keys[VK_SHIFT] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageA(w, WM_KEYDOWN, vk, 1);
-    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
-  }
-
-  // Pixels of the window's client area that differ from the window colour,
-  // once it has painted.
-  static int Ink(HWND w) {
-    UpdateWindow(w);
-    scoped::WindowDc dc(w);
-    return pelltest::InkIn(dc, pelltest::ClientRect(w));
-  }
-
-  int Children() const {
-    int n = 0;
-    for (HWND c = FindWindowExA(parent_, nullptr, nullptr, nullptr); c; c = FindWindowExA(parent_, c, nullptr, nullptr))
-      ++n;
-    return n;
-  }
-
-  HWND parent_ = nullptr;
-  std::string dir_;
-  std::vector<std::string> files_;
-};
 
 TEST_F(ViewerPlugin, ShowsAFileInAFocusedChildWindowAndClosesIt) {
   HWND w = Load(Write("three.txt", "one\r\ntwo\nthree\n"));
@@ -294,7 +126,8 @@ const ScrollStep kScrollSteps[] = {
     {"Home", WM_KEYDOWN, VK_HOME, false, SB_HORZ, Mark::Start, 0},
 };
 
-void ViewerPlugin::WalkScrollSteps(HWND w, int n, int width) {
+// The scroll steps' table over a view of `n` rows and `width` columns.
+void WalkScrollSteps(HWND w, int n, int width) {
   const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
   UINT wheelLines = 3;
   SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &wheelLines, 0);
@@ -331,16 +164,16 @@ TEST_F(ViewerPlugin, EscapeIsForwardedToTheParentAsItsOwnKeyDown) {
   SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   DWORD until = GetTickCount() + 5000;
   MSG m;
-  while (gParentKeys.count == 0 && GetTickCount() < until) {
+  while (g_parentKeys.count == 0 && GetTickCount() < until) {
     if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
       DispatchMessageA(&m);
     } else {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
   }
-  EXPECT_EQ(gParentKeys.count, 1);
-  EXPECT_EQ(gParentKeys.wp, WPARAM(VK_ESCAPE));
-  EXPECT_EQ(gParentKeys.lp, LPARAM(0x00010001));
+  EXPECT_EQ(g_parentKeys.count, 1);
+  EXPECT_EQ(g_parentKeys.wp, WPARAM(VK_ESCAPE));
+  EXPECT_EQ(g_parentKeys.lp, LPARAM(0x00010001));
   EXPECT_TRUE(IsWindow(w));
   ThePlugin().close(w);
 }
@@ -363,24 +196,12 @@ struct HostileFile {
   bool shows;  // whether the first page holds any ink
 };
 
-std::string Binary() {
-  std::string bytes;
-  for (int i = 0; i < 64 * 1024; ++i) bytes += char((i * 7919) & 0xFF);
-  return bytes;
-}
-
 const HostileFile kHostileFiles[] = {
     {"Binary", "binary.bin", Binary(), true},
     {"OddUtf16", "odd16.txt", std::string("\xFF\xFE" "a\0\n\0\x3D\xD8z", 9), true},
     {"BomAlone", "bom.txt", "\xEF\xBB\xBF", false},
     {"OneLineOf4MiB", "oneline.txt", std::string(4 << 20, 'x'), true},
 };
-
-// The first position of the bar's last page.
-int LastPageStart(const SCROLLINFO& si) {
-  int start = si.nMax + 1 - int(si.nPage);
-  return start > 0 ? start : 0;
-}
 
 class ViewerPluginHostile : public ViewerPlugin, public ::testing::WithParamInterface<HostileFile> {};
 
@@ -506,42 +327,8 @@ TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
   ThePlugin().close(w);
 }
 
-// Files larger than what ListLoad indexes: the rest comes on demand and in
-// idle steps while messages flow. The ranges only grow, up to the true ones;
-// every far end is the true one right away.
-class ViewerPluginLazy : public ViewerPlugin {
- protected:
-  // Lets the view's idle steps run until `done`, within the timeout.
-  template <typename Done>
-  static bool PumpUntil(Done done, DWORD ms = 15000) {
-    DWORD until = GetTickCount() + ms;
-    MSG m;
-    while (!done()) {
-      if (int(GetTickCount() - until) > 0) return false;
-      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&m);
-      else
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-  }
-
-  // Ink in one row of the view, in the font it names.
-  static int RowInk(HWND w, int row) {
-    UpdateWindow(w);
-    scoped::WindowDc dc(w);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
-    scoped::Selection chosen(dc, font);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
-    RECT rc = pelltest::ClientRect(w);
-    RECT band{rc.left, rc.top + row * tm.tmHeight, rc.right, rc.top + (row + 1) * tm.tmHeight};
-    return pelltest::InkIn(dc, band);
-  }
-};
-
-const int kLazyLines = 600000;  // about 6.6 MB
-
+// The ranges of a file larger than what ListLoad indexes only grow, up to
+// the true ones; every far end is the true one right away.
 struct FarEnd {
   const char* what;
   UINT msg;
@@ -676,101 +463,12 @@ TEST_F(ViewerPlugin, ClosingReleasesTheFileWhicheverWayTheWindowEnds) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Hex view, encodings, the context menu, the font per DPI and the settings.
-
-using namespace pell::viewer;
-
-// The cells of a font as the viewer measures them.
-SIZE CellOf(HFONT font) {
-  scoped::WindowDc screen(nullptr);
-  scoped::Selection selected(screen, font);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(screen, &tm);
-  return SIZE{tm.tmAveCharWidth, tm.tmHeight};
-}
-
-// The pixels of text row `row` of the view.
-std::vector<DWORD> RowPixels(HWND w, int row, int height) {
-  RECT rc = pelltest::ClientRect(w);
-  const int width = rc.right;
-  std::vector<DWORD> px;
-  if (width <= 0 || height <= 0) return px;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  scoped::WindowDc dc(w);
-  void* bits = nullptr;
-  scoped::GdiObject<HBITMAP> bmp(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bmp) return px;
-  scoped::MemoryDc mem(dc);
-  scoped::Selection selected(mem, bmp);
-  if (!BitBlt(mem, 0, 0, width, height, dc, 0, row * height, SRCCOPY)) return px;
-  GdiFlush();
-  const DWORD* p = static_cast<const DWORD*>(bits);
-  px.assign(p, p + size_t(width) * height);
-  for (DWORD& d : px) d &= 0xFFFFFF;
-  return px;
-}
-
-// Whether text row `row` of the view shows exactly `text`: the row is read
-// off the screen, then `text` is drawn over it the way the viewer draws, in
-// its font and cells (two for a wide character), and read again.
-bool Shows(HWND w, int row, const std::wstring& text) {
-  UpdateWindow(w);
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
-  SIZE cell = CellOf(font);
-  std::vector<DWORD> shown = RowPixels(w, row, cell.cy);
-  {
-    scoped::WindowDc dc(w);
-    scoped::Selection selected(dc, font);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    RECT line{0, row * cell.cy, pelltest::ClientRect(w).right, (row + 1) * cell.cy};
-    std::vector<INT> dx(text.size() + 1, 0);
-    for (size_t i = 0; i < text.size(); ++i) {
-      uint32_t cp = text[i];
-      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size())
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-      if (text[i] < 0xDC00 || text[i] > 0xDFFF) dx[i] = int(pell::viewer::CellsOf(cp)) * cell.cx;
-    }
-    ExtTextOutW(dc, 0, line.top, ETO_OPAQUE | ETO_CLIPPED, &line, text.c_str(), UINT(text.size()), dx.data());
-    GdiFlush();
-  }
-  std::vector<DWORD> expected = RowPixels(w, row, cell.cy);
-  InvalidateRect(w, nullptr, FALSE);
-  UpdateWindow(w);
-  return !shown.empty() && shown == expected;
-}
-
 // The text of a byte string in a code page.
 std::wstring Decoded(UINT codePage, const std::string& bytes) {
   std::wstring out(bytes.size() * 2 + 1, L'\0');
   int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), &out[0], int(out.size()));
   out.resize(n > 0 ? size_t(n) : 0);
   return out;
-}
-
-std::string Counting(int n, int from = 0) {
-  std::string b;
-  for (int i = 0; i < n; ++i) b += char((from + i) & 0xFF);
-  return b;
-}
-
-// Which view a window shows, by its scroll ranges: rows of 16 bytes and
-// the width of a hex row, or lines.
-bool InHex(HWND w, size_t size) {
-  SCROLLINFO v{}, h{};
-  v.cbSize = h.cbSize = sizeof v;
-  v.fMask = h.fMask = SIF_RANGE;
-  GetScrollInfo(w, SB_VERT, &v);
-  GetScrollInfo(w, SB_HORZ, &h);
-  int rows = int((size + 15) / 16);
-  return v.nMax == (rows ? rows - 1 : 0) && h.nMax == 75;
 }
 
 struct ModeCase {
@@ -947,7 +645,7 @@ struct MenuSeen {
   RECT rect{};
   std::vector<std::wstring> rows;  // "text|checked|radio", submenus after ">"
   int ticks = 0;
-} gMenu;
+} g_menu;
 
 void ReadMenu(HMENU menu, const std::wstring& prefix) {
   int n = GetMenuItemCount(menu);
@@ -960,32 +658,32 @@ void ReadMenu(HMENU menu, const std::wstring& prefix) {
     mi.cch = 127;
     if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &mi)) continue;
     if (mi.fType & MFT_SEPARATOR) {
-      gMenu.rows.push_back(prefix + L"-");
+      g_menu.rows.push_back(prefix + L"-");
       continue;
     }
     std::wstring row = prefix + text + ((mi.fState & MFS_CHECKED) ? L"|checked" : L"") +
                        ((mi.fType & MFT_RADIOCHECK) ? L"|radio" : L"");
-    gMenu.rows.push_back(row);
+    g_menu.rows.push_back(row);
     if (mi.hSubMenu) ReadMenu(mi.hSubMenu, prefix + text + L">");
   }
 }
 
 void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD) {
-  ++gMenu.ticks;
+  ++g_menu.ticks;
   HWND popup = FindWindowW(L"#32768", nullptr);
-  if (popup && IsWindowVisible(popup) && !gMenu.open) {
-    gMenu.open = true;
-    GetWindowRect(popup, &gMenu.rect);
+  if (popup && IsWindowVisible(popup) && !g_menu.open) {
+    g_menu.open = true;
+    GetWindowRect(popup, &g_menu.rect);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     if (menu) ReadMenu(menu, L"");
   }
   // Also when it never showed, so that a menu that shows late cannot stay.
-  if (gMenu.open || gMenu.ticks > 100) EndMenu();
+  if (g_menu.open || g_menu.ticks > 100) EndMenu();
 }
 
 // Sends `msg` to the view and reads the menu it opens.
 MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
-  gMenu = MenuSeen{};
+  g_menu = MenuSeen{};
   BYTE keys[256] = {};
   keys[VK_SHIFT] = shift;
   SetKeyboardState(keys);
@@ -994,7 +692,7 @@ MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
   // A menu the message only posted opens here.
   DWORD until = GetTickCount() + 3000;
   MSG m;
-  while (!gMenu.open && GetTickCount() < until) {
+  while (!g_menu.open && GetTickCount() < until) {
     if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageW(&m);
     else
@@ -1003,7 +701,7 @@ MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
   KillTimer(nullptr, timer);
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
-  return gMenu;
+  return g_menu;
 }
 
 const std::vector<std::wstring> kTextMenu = {
@@ -1061,7 +759,7 @@ TEST_F(ViewerPlugin, RightClickMenuKeyAndShiftF10OpenTheMenu) {
   EXPECT_TRUE(OpenMenu(w, WM_RBUTTONUP, 0, MAKELPARAM(40, 20)).open) << "right button";
   EXPECT_TRUE(OpenMenu(w, WM_KEYUP, VK_APPS, 0xC0000001).open) << "menu key";
   EXPECT_TRUE(OpenMenu(w, WM_SYSKEYDOWN, VK_F10, 1, 0x80).open) << "Shift+F10";
-  EXPECT_EQ(gParentKeys.count, 0);
+  EXPECT_EQ(g_parentKeys.count, 0);
   ThePlugin().close(w);
 }
 
@@ -1252,51 +950,6 @@ TEST_P(ViewerHostileSettings, ReadsOnlyASmallNumberInRange) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ViewerHostileSettings, ::testing::ValuesIn(kHostileSettings),
                          pelltest::CaseName());
-
-// What lc_copy puts on the clipboard: the selection, or the marker.
-std::wstring Copied(HWND w) {
-  pelltest::MarkClipboard();
-  ThePlugin().command(w, lc_copy, 0);
-  return pelltest::ClipboardText();
-}
-
-// Pixels of the client area in the selection's colour, once painted.
-int Highlighted(HWND w) {
-  UpdateWindow(w);
-  RECT rc = pelltest::ClientRect(w);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  scoped::WindowDc dc(w);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, dc, rc.left, rc.top, SRCCOPY);
-  COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
-  DWORD want = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
-  int n = 0;
-  const DWORD* px = static_cast<const DWORD*>(bits);
-  for (int i = 0; bits && i < width * height; ++i) n += (px[i] & 0xFFFFFF) == want;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  return n;
-}
-
-// The viewer's cell, from the font it answers with.
-SIZE CellOf(HWND w) {
-  scoped::WindowDc dc(w);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  return {tm.tmAveCharWidth, tm.tmHeight};
-}
 
 std::string FindFile() {
   std::string s = "alpha betamax Beta gamma\nbeta BETA\n";
@@ -1588,14 +1241,14 @@ TEST_P(ViewerPluginUpKey, GoesToTheParent) {
   Key(w, k.key, k.ctrl);
   DWORD until = GetTickCount() + 5000;
   MSG m;
-  while (gParentKeys.count == 0 && GetTickCount() < until) {
+  while (g_parentKeys.count == 0 && GetTickCount() < until) {
     if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&m);
     else
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
-  EXPECT_EQ(gParentKeys.count, 1);
-  EXPECT_EQ(gParentKeys.wp, k.key);
+  EXPECT_EQ(g_parentKeys.count, 1);
+  EXPECT_EQ(g_parentKeys.wp, k.key);
   ThePlugin().close(w);
 }
 
@@ -1666,6 +1319,7 @@ TEST_F(ViewerPlugin, HexViewShowsTheSelectedBytes) {
   EXPECT_GT(highlighted(), 10 * match) << "all of 200 bytes against 6";
   ThePlugin().close(w);
 }
+
 
 // Wrapped rows are those of the text shown: after another encoding or a
 // trip through the hex view they are counted anew, and the top stays on its
