@@ -28,12 +28,9 @@ LRESULT CALLBACK ParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(w, msg, wp, lp);
 }
 
-// The pixels of text row `row` of the view.
-std::vector<DWORD> RowPixels(HWND w, int row, int height) {
-  RECT rc = pelltest::ClientRect(w);
-  const int width = rc.right;
-  std::vector<DWORD> px;
-  if (width <= 0 || height <= 0) return px;
+// 32-bit and top-down (a negative height), so that row y of the bits is row
+// y of what was copied.
+BITMAPINFO TopDownRgb(int width, int height) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = width;
@@ -41,6 +38,16 @@ std::vector<DWORD> RowPixels(HWND w, int row, int height) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+// The pixels of text row `row` of the view.
+std::vector<DWORD> RowPixels(HWND w, int row, int height) {
+  RECT rc = pelltest::ClientRect(w);
+  const int width = rc.right;
+  std::vector<DWORD> px;
+  if (width <= 0 || height <= 0) return px;
+  BITMAPINFO bi = TopDownRgb(width, height);
   scoped::WindowDc dc(w);
   void* bits = nullptr;
   scoped::GdiObject<HBITMAP> bmp(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
@@ -150,12 +157,7 @@ int Highlighted(HWND w) {
   int width = rc.right - rc.left, height = rc.bottom - rc.top;
   scoped::WindowDc dc(w);
   HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = TopDownRgb(width, height);
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, bmp);
