@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Latin1.h"
 #include "Matcher.h"
 #include "SelectionText.h"
 #include "Cells.h"
 #include "Hex.h"
 #include "Wrap.h"
+#include "latin1.h"
 
 using namespace pell::viewer;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Latin1.h"
 #include "Cells.h"
 #include "Hex.h"
+#include "latin1.h"
 
 using namespace pell::viewer;
 

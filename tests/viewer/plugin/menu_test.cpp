@@ -1,0 +1,154 @@
+// The context menu: where it opens, its rows and checks, what opens it, and
+// the commands it sends.
+#include "plugin_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+using namespace pelltest::plugin;
+using namespace pell::viewer;
+
+namespace {
+
+// What the context menu showed while it was open, read from inside its own
+// message loop, which then closes it.
+struct MenuSeen {
+  bool open = false;
+  RECT rect{};
+  std::vector<std::wstring> rows;  // "text|checked|radio", submenus after ">"
+  int ticks = 0;
+} g_menu;
+
+void ReadMenu(HMENU menu, const std::wstring& prefix) {
+  int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[128] = {};
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+    mi.dwTypeData = text;
+    mi.cch = 127;
+    if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &mi)) continue;
+    if (mi.fType & MFT_SEPARATOR) {
+      g_menu.rows.push_back(prefix + L"-");
+      continue;
+    }
+    std::wstring row = prefix + text + ((mi.fState & MFS_CHECKED) ? L"|checked" : L"") +
+                       ((mi.fType & MFT_RADIOCHECK) ? L"|radio" : L"");
+    g_menu.rows.push_back(row);
+    if (mi.hSubMenu) ReadMenu(mi.hSubMenu, prefix + text + L">");
+  }
+}
+
+void CALLBACK WatchMenu(HWND, UINT, UINT_PTR, DWORD) {
+  ++g_menu.ticks;
+  HWND popup = FindWindowW(L"#32768", nullptr);
+  if (popup && IsWindowVisible(popup) && !g_menu.open) {
+    g_menu.open = true;
+    GetWindowRect(popup, &g_menu.rect);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    if (menu) ReadMenu(menu, L"");
+  }
+  // Also when it never showed, so that a menu that shows late cannot stay.
+  if (g_menu.open || g_menu.ticks > 100) EndMenu();
+}
+
+// Sends `msg` to the view and reads the menu it opens.
+MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
+  g_menu = MenuSeen{};
+  BYTE keys[256] = {};
+  keys[VK_SHIFT] = shift;
+  SetKeyboardState(keys);
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchMenu);
+  SendMessageW(w, msg, wp, lp);
+  // A menu the message only posted opens here.
+  DWORD until = GetTickCount() + 3000;
+  MSG m;
+  while (!g_menu.open && GetTickCount() < until) {
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&m);
+    else
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  KillTimer(nullptr, timer);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  return g_menu;
+}
+
+const std::vector<std::wstring> kTextMenu = {
+    L"&Copy\tCtrl+C",
+    L"Select &all\tCtrl+A",
+    L"-",
+    L"&Wrap lines\tW",
+    L"&Text\tH|checked|radio",
+    L"&Hex\tH|radio",
+    L"-",
+    L"&Encoding",
+    L"&Encoding>Auto-&detect\tD|checked|radio",
+    L"&Encoding>&ANSI\tA|radio",
+    L"&Encoding>OEM (DO&S)\tS|radio",
+    L"&Encoding>&UTF-8\tU|radio",
+    L"&Encoding>UTF-16 &LE\tL|radio",
+    L"&Encoding>UTF-16 &BE\tB|radio",
+};
+
+TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
+  HWND w = Load(Write("menu.txt", Lines(20)));
+  ASSERT_NE(w, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+
+  MenuSeen keyboard = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
+  ASSERT_TRUE(keyboard.open);
+  EXPECT_EQ(keyboard.rect.left, origin.x);
+  EXPECT_EQ(keyboard.rect.top, origin.y);
+  EXPECT_EQ(keyboard.rows, kTextMenu);
+
+  MenuSeen mouse = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), MAKELPARAM(origin.x + 50, origin.y + 30));
+  ASSERT_TRUE(mouse.open);
+  EXPECT_EQ(mouse.rect.left, origin.x + 50);
+  EXPECT_EQ(mouse.rect.top, origin.y + 30);
+
+  // The choices show in the next menu; closing one changes nothing.
+  Key(w, 'H');
+  Key(w, 'U');
+  MenuSeen chosen = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
+  ASSERT_TRUE(chosen.open);
+  std::vector<std::wstring> expect = kTextMenu;
+  expect[4] = L"&Text\tH|radio";
+  expect[5] = L"&Hex\tH|checked|radio";
+  expect[8] = L"&Encoding>Auto-&detect\tD|radio";
+  expect[11] = L"&Encoding>&UTF-8\tU|checked|radio";
+  EXPECT_EQ(chosen.rows, expect);
+  EXPECT_TRUE(InHex(w, Lines(20).size()));
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, RightClickMenuKeyAndShiftF10OpenTheMenu) {
+  HWND w = Load(Write("menu.txt", Lines(20)));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(OpenMenu(w, WM_RBUTTONUP, 0, MAKELPARAM(40, 20)).open) << "right button";
+  EXPECT_TRUE(OpenMenu(w, WM_KEYUP, VK_APPS, 0xC0000001).open) << "menu key";
+  EXPECT_TRUE(OpenMenu(w, WM_SYSKEYDOWN, VK_F10, 1, 0x80).open) << "Shift+F10";
+  EXPECT_EQ(g_parentKeys.count, 0);
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, MenuCommandsSwitchTheView) {
+  std::string text = Lines(50);
+  HWND w = Load(Write("cmd.txt", text));
+  ASSERT_NE(w, nullptr);
+  SendMessageA(w, WM_COMMAND, kCmdHex, 0);
+  EXPECT_TRUE(InHex(w, text.size()));
+  SendMessageA(w, WM_COMMAND, kCmdHex, 0);
+  EXPECT_TRUE(InHex(w, text.size())) << "Hex twice stays hex";
+  SendMessageA(w, WM_COMMAND, kCmdText, 0);
+  EXPECT_FALSE(InHex(w, text.size()));
+  EXPECT_EQ(Bar(w, SB_VERT).nMax, 49);
+  ThePlugin().close(w);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Selecting and copying: select all, the Shift keys, the mouse, and a copy
+// of hex rows.
+#include "plugin_fixture.h"
+
+#include <string>
+
+#include "clipboard.h"
+#include "window_query.h"
+
+using namespace pelltest::plugin;
+
+namespace {
+
+TEST_F(ViewerPlugin, SelectAllAndCopyPutUnicodeTextWithCrLfOnTheClipboard) {
+  HWND w = Load(Write("copy.txt", "one\ttwo\nthree\r\n\xC3\xA9t\xC3\xA9\rfour"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Copied(w), L"<marker>") << "nothing is selected yet";
+  EXPECT_EQ(ThePlugin().command(w, lc_copy, 0), LISTPLUGIN_ERROR);
+  EXPECT_EQ(Highlighted(w), 0);
+  EXPECT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  EXPECT_GT(Highlighted(w), 0);
+  const wchar_t* all = L"one\ttwo\r\nthree\r\n\u00e9t\u00e9\r\nfour";
+  EXPECT_EQ(Copied(w), all);
+  // The same through the keys the viewer keeps for itself.
+  Key(w, VK_HOME, true);
+  Key(w, 'A', true);
+  pelltest::MarkClipboard();
+  Key(w, 'C', true);
+  EXPECT_EQ(pelltest::ClipboardText(), all);
+  EXPECT_EQ(ThePlugin().command(w, lc_setpercent, 50), LISTPLUGIN_ERROR);
+  EXPECT_EQ(ThePlugin().command(w, 99, 0), LISTPLUGIN_ERROR);
+  ThePlugin().close(w);
+}
+
+// Shift with the caret keys, from no selection, on the same window in order.
+struct SelectStep {
+  const char* what;
+  WPARAM key;
+  bool ctrl;
+  const wchar_t* selected;
+};
+
+const SelectStep kSelectSteps[] = {
+    {"Shift+Right", VK_RIGHT, false, L"h"},
+    {"Shift+Right again", VK_RIGHT, false, L"he"},
+    {"Shift+Down", VK_DOWN, false, L"hello world\r\nse"},
+    {"Shift+End", VK_END, false, L"hello world\r\nsecond line"},
+    {"Shift+Right over the line end", VK_RIGHT, false, L"hello world\r\nsecond line\r\n"},
+    {"Shift+Left", VK_LEFT, false, L"hello world\r\nsecond line"},
+    {"Shift+Home", VK_HOME, false, L"hello world\r\n"},
+    {"Shift+Up", VK_UP, false, nullptr},
+    {"Ctrl+Shift+End", VK_END, true, L"hello world\r\nsecond line\r\nthird"},
+    {"Shift+Page Up", VK_PRIOR, false, L"hello"},
+};
+
+TEST_F(ViewerPlugin, ShiftKeysMoveTheSelectionsEnd) {
+  HWND w = Load(Write("keys.txt", "hello world\nsecond line\nthird"));
+  ASSERT_NE(w, nullptr);
+  for (const SelectStep& step : kSelectSteps) {
+    SCOPED_TRACE(step.what);
+    KeyWith(w, step.key, true, step.ctrl);
+    EXPECT_EQ(Copied(w), step.selected ? step.selected : L"<marker>");
+  }
+  // Without Shift the keys scroll and keep the selection.
+  KeyWith(w, VK_END, true, true);
+  KeyWith(w, VK_DOWN, false, false);
+  EXPECT_EQ(Copied(w), L"hello world\r\nsecond line\r\nthird");
+  ThePlugin().close(w);
+}
+
+// Up and Down keep the column they started in through a shorter line.
+TEST_F(ViewerPlugin, ShiftUpAndDownKeepTheirColumnThroughAShorterLine) {
+  HWND w = Load(Write("column.txt", "0123456789\nab\n0123456789\n"));
+  ASSERT_NE(w, nullptr);
+  SIZE cell = CellOf(w);
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8 * cell.cx + 1, cell.cy / 2));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(8 * cell.cx + 1, cell.cy / 2));
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab");
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab\r\n01234567");
+  // Another key starts from where it leaves the caret.
+  KeyWith(w, VK_LEFT, true, false);
+  KeyWith(w, VK_UP, true, false);
+  KeyWith(w, VK_DOWN, true, false);
+  EXPECT_EQ(Copied(w), L"89\r\nab\r\n0123456");
+  ThePlugin().close(w);
+}
+
+TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
+  HWND w = Load(Write("mouse.txt", "hello world\nsecond line\n" + Lines(200)));
+  ASSERT_NE(w, nullptr);
+  SIZE cell = CellOf(w);
+  auto at = [&](int col, int row) { return MAKELPARAM(col * cell.cx + 1, row * cell.cy + cell.cy / 2); };
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 0));
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(4, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(4, 0));
+  EXPECT_EQ(Copied(w), L"ell");
+  const int shown = Highlighted(w);
+  EXPECT_GT(shown, 0);
+  SendMessageA(w, WM_MOUSEMOVE, 0, at(9, 1));
+  EXPECT_EQ(Copied(w), L"ell") << "a move without the button";
+  // The selection stays on its text while the view scrolls.
+  SendMessageA(w, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(Highlighted(w), 0);
+  SendMessageA(w, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Highlighted(w), shown);
+  EXPECT_EQ(Copied(w), L"ell");
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at(6, 1));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(6, 1));
+  EXPECT_EQ(Copied(w), L"ello world\r\nsecond");
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(8, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(8, 0));
+  EXPECT_EQ(Copied(w), L"world");
+  ThePlugin().close(w);
+}
+
+// In the hex view a copy is the rows as shown, offsets and all.
+TEST_F(ViewerPlugin, CopyInTheHexViewTakesTheRowsAsShown) {
+  const std::string bytes("\0\x01" "ABCDEFGHIJKLMNOPQ", 19);
+  HWND w = Load(Write("copy.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InHex(w, bytes.size()));
+  ASSERT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  std::wstring copied = Copied(w);
+  EXPECT_EQ(copied.substr(0, 78), L"00000000  00 01 41 42 43 44 45 46  47 48 49 4A 4B 4C 4D 4E  ..ABCDEFGHIJKLMN\r\n");
+  EXPECT_EQ(copied.substr(78, 15), L"00000010  4F 50") << pelltest::Utf8(copied);
+  EXPECT_EQ(copied.back(), L'Q');
+  ThePlugin().close(w);
+}
+
+}  // namespace
