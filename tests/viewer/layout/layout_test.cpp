@@ -1,0 +1,134 @@
+// The viewer's layout without a window: where the view stands, which rows
+// it shows, and what the window is told to redraw.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../model/latin1.h"
+#include "Hex.h"
+#include "Relayout.h"
+#include "Rows.h"
+#include "Screen.h"
+#include "Scrolling.h"
+
+using namespace pell::viewer;
+
+namespace {
+
+// A layout of `text` in a window of `rows` x `cols` cells.
+struct Fixture {
+  std::string text;
+  Document doc;
+  Layout l;
+
+  Fixture(std::string t, uint32_t rows, uint32_t cols, bool wrap = false) : text(std::move(t)) {
+    EXPECT_TRUE(OpenDocument(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), doc));
+    StartLayout(l, &doc, Latin1(), false);
+    l.wrap.on = wrap;
+    SetGeometry(l, rows, cols);
+    l.damage = Damage{};
+  }
+  ~Fixture() {
+    FreeLayout(l);
+    CloseDocument(doc);
+  }
+
+  std::u16string Shown(uint32_t row) const {
+    const ShownRow* s = ShownRowAt(l, row);
+    return s ? std::u16string(s->text, s->units) : u"<not laid out>";
+  }
+};
+
+std::string Lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "line " + std::to_string(i) + "\n";
+  return s;
+}
+
+}  // namespace
+
+TEST(LayoutScrolling, MovesAreClampedToTheEndsAndReportedAsDamage) {
+  struct Case {
+    const char* name;
+    int64_t top, left;
+    uint32_t wantTop, wantLeft;
+    uint8_t wantBars;
+  };
+  // 100 lines of at most 7 columns in a window of 10 rows and 4 columns.
+  const Case cases[] = {
+      {"down a page", 10, 0, 10, 0, kVert},
+      {"past the end", 1000000, 0, 90, 0, kVert},
+      {"above the start", -5, 0, 0, 0, 0},
+      {"right past the widest line", 0, 50, 0, 3, kHorz},
+      {"both", 95, 2, 90, 2, kVert | kHorz},
+  };
+  for (const Case& c : cases) {
+    Fixture f(Lines(100), 10, 4);
+    ScrollTo(f.l, c.top, c.left);
+    EXPECT_EQ(f.l.top, c.wantTop) << c.name;
+    EXPECT_EQ(f.l.left, c.wantLeft) << c.name;
+    EXPECT_EQ(f.l.damage.bars, c.wantBars) << c.name;
+    EXPECT_EQ(f.l.damage.movedRows, -int64_t(c.wantTop)) << c.name;
+    EXPECT_EQ(f.l.damage.movedCols, -int64_t(c.wantLeft)) << c.name;
+    BarRange v = VerticalBar(f.l);
+    EXPECT_EQ(v.max, 99u) << c.name;
+    EXPECT_EQ(v.pos, c.wantTop) << c.name;
+  }
+}
+
+TEST(LayoutScreen, RowsAreRenderedFromTheTopAndTheLeftEdge) {
+  // Two rows of six whole cells, and the seventh that the window cuts.
+  Fixture f("alpha\n\tbeta\ngamma delta\n", 2, 6);
+  ScrollTo(f.l, 1, 2);
+  LayOutRows(f.l, 0, 4);
+  EXPECT_EQ(f.Shown(0), u"      b");  // the tab's columns 2 to 7
+  EXPECT_EQ(f.Shown(1), u"mma del");
+  EXPECT_EQ(f.Shown(2), u"");  // below the last line
+  EXPECT_EQ(f.Shown(5), u"<not laid out>");
+  // A second layout of the same place shows the same: the paint depends on
+  // the state only, not on what was painted before.
+  std::u16string first = f.Shown(1);
+  LayOutRows(f.l, 0, 4);
+  EXPECT_EQ(f.Shown(1), first);
+}
+
+TEST(LayoutScreen, ATabWiderThanItsBytesWidensTheRange) {
+  // Two tabs take 16 columns in 3 bytes: only a laid-out row tells.
+  Fixture f("\t\tx\nab\n", 5, 4);
+  uint32_t before = f.l.width;
+  LayOutRows(f.l, 0, 2);
+  EXPECT_LT(before, 17u);
+  EXPECT_EQ(f.l.width, 17u);
+  EXPECT_TRUE(f.l.damage.bars & kHorz);
+  EXPECT_EQ(HorizontalBar(f.l).max, 16u);
+}
+
+TEST(LayoutRelayout, WrapAndHexKeepTheTopOnItsBytes) {
+  // Lines of 30 bytes wrap into rows of 8 cells: four rows each.
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::string(29, char('a' + i % 26)) + "\n";
+  Fixture f(text, 6, 8);
+  ScrollTo(f.l, 10, 0);
+  uint32_t top = TopByte(f.l);
+  EXPECT_EQ(top, 10u * 30);
+  SetWrap(f.l, true);
+  EXPECT_EQ(f.l.top, 40u);  // line 10's first row
+  EXPECT_EQ(RowCount(f.l), 160u);
+  EXPECT_EQ(TopByte(f.l), top);
+  EXPECT_EQ(f.l.damage.fromRow, 0u);
+  // Each row of a wrapped line is found again from an offset inside it.
+  for (uint32_t offset : {0u, 7u, 8u, 29u, 30u, 95u, 1199u}) {
+    uint32_t row = RowOfOffset(f.l, offset);
+    RowSpan s = RowAt(f.l, row);
+    uint32_t base = f.doc.lines.starts[s.line];
+    EXPECT_LE(base + s.start.offset, offset) << offset;
+    EXPECT_TRUE(s.lastOfLine ? offset <= base + s.text.size + 1 : offset < base + s.end.offset) << offset;
+  }
+  SetHex(f.l, true);
+  EXPECT_EQ(f.l.top, top / kHexRowBytes);
+  // Back in text, the top row holds the hex row's first byte, 288: the
+  // third row of line 9.
+  SetHex(f.l, false);
+  EXPECT_EQ(TopByte(f.l), 9u * 30 + 16);
+  EXPECT_EQ(f.l.top, 38u);
+}
