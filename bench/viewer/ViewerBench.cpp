@@ -139,23 +139,23 @@ struct Bare {
   std::vector<std::wstring> rows;
   HFONT font = nullptr;
   int cellHeight = 16;
-} gBare;
+} g_bare;
 
 LRESULT CALLBACK BareProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) return 1;
   if (msg != WM_PAINT) return DefWindowProcW(w, msg, wp, lp);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
-  HGDIOBJ old = SelectObject(dc, gBare.font);
+  HGDIOBJ old = SelectObject(dc, g_bare.font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   RECT rc;
   GetClientRect(w, &rc);
-  int first = ps.rcPaint.top / gBare.cellHeight;
-  int last = (ps.rcPaint.bottom + gBare.cellHeight - 1) / gBare.cellHeight;
+  int first = ps.rcPaint.top / g_bare.cellHeight;
+  int last = (ps.rcPaint.bottom + g_bare.cellHeight - 1) / g_bare.cellHeight;
   for (int r = first < 0 ? 0 : first; r < last; ++r) {
-    RECT row{rc.left, r * gBare.cellHeight, rc.right, (r + 1) * gBare.cellHeight};
-    const std::wstring* text = size_t(r) < gBare.rows.size() ? &gBare.rows[size_t(r)] : nullptr;
+    RECT row{rc.left, r * g_bare.cellHeight, rc.right, (r + 1) * g_bare.cellHeight};
+    const std::wstring* text = size_t(r) < g_bare.rows.size() ? &g_bare.rows[size_t(r)] : nullptr;
     ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, text ? text->c_str() : L"",
                 text ? UINT(text->size()) : 0, nullptr);
   }
@@ -206,7 +206,7 @@ struct Pair {
   double target;
 };
 
-bool gMet = true;
+bool g_met = true;
 
 // Alternates the two sides, each round in the other order, and reports.
 void Compare(const Pair& p, int reps, const std::function<double()>& a, const std::function<double()>& b) {
@@ -227,7 +227,7 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
   if (p.target > 0) {
     bool met = ratio <= p.target;
-    if (!met) gMet = false;
+    if (!met) g_met = false;
     std::printf("  target <= %.1f %s\n", p.target, met ? "met" : "missed");
   } else {
     std::printf("  (no target)\n");
@@ -299,21 +299,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ListLoad failed\n");
     return 1;
   }
-  gBare.font = reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0));
+  g_bare.font = reinterpret_cast<HFONT>(SendMessageW(first, WM_GETFONT, 0, 0));
   {
     HDC dc = GetDC(first);
-    HGDIOBJ old = SelectObject(dc, gBare.font);
+    HGDIOBJ old = SelectObject(dc, g_bare.font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(first, dc);
-    if (tm.tmHeight > 0) gBare.cellHeight = tm.tmHeight;
+    if (tm.tmHeight > 0) g_bare.cellHeight = tm.tmHeight;
   }
   close(first);
   RECT client;
   GetClientRect(parent, &client);
-  const size_t screenRows = size_t(client.bottom / gBare.cellHeight + 1);
-  gBare.rows = FirstRows(small, screenRows);
+  const size_t screenRows = size_t(client.bottom / g_bare.cellHeight + 1);
+  g_bare.rows = FirstRows(small, screenRows);
   std::printf("first ListLoad+paint in the process (20 MiB, short lines): %.2f ms\n", firstLoad);
   std::printf("%d repetitions, medians in ms, the two sides alternated\n", reps);
   Drain();
@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
           [&] { return TimeRead(onePath); });
 
   {
-    gBare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
+    g_bare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
     HWND viewer = load(parent, const_cast<char*>(shortPath.c_str()), 16);
     HWND bare = CreateBare(parent);
     UpdateWindow(viewer);
@@ -460,7 +460,7 @@ int main(int argc, char** argv) {
     double slope = Median(perLine), extra = Median(oneExtra);
     double tolerance = 2.0 * 4096 / double(shortLines - halfLines);
     bool slopeMet = slope <= 4.0 + tolerance, extraMet = extra <= 2.0 * 4096;
-    if (!slopeMet || !extraMet) gMet = false;
+    if (!slopeMet || !extraMet) g_met = false;
     std::printf("memory, short lines, 10 to 20 MiB (%u to %u lines): %.3f bytes per line, target <= 4 (+%.3f) %s;"
                 " 20 MiB beyond 1 KiB: %.3f bytes per line\n",
                 halfLines, shortLines, slope, tolerance, slopeMet ? "met" : "missed", Median(overall));
@@ -496,7 +496,7 @@ int main(int argc, char** argv) {
   DeleteFileA(onePath.c_str());
   DeleteFileA(smallPath.c_str());
   DeleteFileA(halfPath.c_str());
-  std::printf("targets: %s\n", gMet ? "all met" : "missed");
+  std::printf("targets: %s\n", g_met ? "all met" : "missed");
   std::fflush(stdout);
-  return gMet ? 0 : 2;
+  return g_met ? 0 : 2;
 }

@@ -17,17 +17,8 @@ struct CodeRange {
 template <size_t N>
 bool InRanges(const CodeRange (&ranges)[N], uint32_t cp) {
   if (cp < ranges[0].first || cp > ranges[N - 1].last) return false;
-  size_t lo = 0, hi = N;
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    if (cp > ranges[mid].last)
-      lo = mid + 1;
-    else if (cp < ranges[mid].first)
-      hi = mid;
-    else
-      return true;
-  }
-  return false;
+  uint32_t i = LastAtOrBefore(ranges, uint32_t(N), cp, [](const CodeRange& r) { return r.first; });
+  return cp <= ranges[i].last;
 }
 
 }  // namespace

@@ -18,12 +18,6 @@ void ScrollView(View& v, int64_t top, int64_t left) {
   TakeDamage(v);
 }
 
-// Ctrl+End, End and the bars' far ends go to what is truly last.
-void CompleteIndex(View& v) {
-  pell::viewer::CompleteIndex(v.layout);
-  TakeDamage(v);
-}
-
 }  // namespace
 
 void OnScroll(View& v, int bar, WPARAM wp) {
@@ -37,7 +31,7 @@ void OnScroll(View& v, int bar, WPARAM wp) {
     case SB_PAGEDOWN: pos += page; break;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM:
-      CompleteIndex(v);
+      IndexWholeFile(v);  // the far ends are what is truly last
       pos = vert ? MaxTop(l) : MaxLeft(l);
       break;
     case SB_THUMBTRACK:
@@ -91,7 +85,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       left = 0;
       break;
     case VK_END:
-      CompleteIndex(v);
+      IndexWholeFile(v);
       if (ctrl) {
         top = MaxTop(l);
         left = 0;

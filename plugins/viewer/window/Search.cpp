@@ -4,7 +4,6 @@
 
 #include "Lister.h"
 #include "Matcher.h"
-#include "Rows.h"
 #include "Scoped.h"
 #include "Selection.h"
 #include "Sync.h"
@@ -13,8 +12,7 @@
 namespace pell::viewer {
 
 int SearchView(View& v, const wchar_t* text, int flags) {
-  CompleteIndex(v.layout);
-  TakeDamage(v);
+  IndexWholeFile(v);
   const Document& doc = v.file.doc;
   int units = text ? lstrlenW(text) : 0;
   if (units <= 0 || doc.size <= doc.bom) return LISTPLUGIN_ERROR;

@@ -115,14 +115,12 @@ void Select(View& v, uint32_t anchor, uint32_t caret) {
 }
 
 void SelectAll(View& v) {
-  CompleteIndex(v.layout);
-  TakeDamage(v);
+  IndexWholeFile(v);
   Select(v, v.layout.hex ? 0 : v.file.doc.bom, v.file.doc.size);
 }
 
 bool CopySelection(View& v) {
-  CompleteIndex(v.layout);
-  TakeDamage(v);
+  IndexWholeFile(v);
   uint32_t from = v.sel.From(), to = v.sel.To();
   const Document& doc = v.file.doc;
   // The hex view copies its rows as they are shown.
@@ -168,8 +166,7 @@ bool OnSelectionKey(View& v, WPARAM key) {
   }
   // Rows of bytes have no caret to move.
   if (!shift || v.layout.hex) return false;
-  CompleteIndex(v.layout);
-  TakeDamage(v);
+  IndexWholeFile(v);
   switch (key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
     case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:

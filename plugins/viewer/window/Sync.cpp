@@ -56,6 +56,11 @@ void Resize(View& v, bool frameRepaints) {
   TakeDamage(v, frameRepaints);
 }
 
+void IndexWholeFile(View& v) {
+  CompleteIndex(v.layout);
+  TakeDamage(v);
+}
+
 void StartIndexing(View& v) {
   if (!IndexComplete(v.file.doc)) SetTimer(v.wnd, kIndexTimer, 0, nullptr);
 }

@@ -14,6 +14,10 @@ void TakeDamage(View& v, bool frameRepaints = false);
 // The client's size in whole cells, given to the layout.
 void Resize(View& v, bool frameRepaints = false);
 
+// Completes the index now, for what needs every line (the far ends, a
+// search, the selection's keys and its text), and shows what it found.
+void IndexWholeFile(View& v);
+
 // The rest of the index in bounded steps on the window's timer, which
 // comes only when no input and no paint waits.
 inline constexpr UINT_PTR kIndexTimer = 1;
