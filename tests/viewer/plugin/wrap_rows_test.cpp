@@ -104,4 +104,25 @@ TEST_F(ViewerPlugin, WrappedRowsFollowTheEncodingAndTheHexView) {
   ThePlugin().close(w);
 }
 
+// A narrower window wraps every row anew, and draws every row anew: a
+// shrinking child uncovers nothing that the system would have it repaint.
+TEST_F(ViewerPlugin, NarrowerWrappedViewDrawsItsRowsAnew) {
+  std::string line;
+  for (int i = 0; i < 400; ++i) line += char('a' + i % 26);
+  HWND w = Load(Write("letters.txt", line + "\n"), lcp_forceshow | lcp_wraptext);
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  const int cell = CellOf(w).cx;
+  const int cols = pelltest::ClientRect(w).right / cell;
+  RECT outer;
+  GetWindowRect(w, &outer);
+  MoveWindow(w, 0, 0, outer.right - outer.left - 10 * cell, outer.bottom - outer.top, TRUE);
+  const int narrow = pelltest::ClientRect(w).right / cell;
+  ASSERT_LT(narrow, cols);
+  std::wstring second;
+  for (int i = narrow; i < 2 * narrow; ++i) second += wchar_t('a' + i % 26);
+  EXPECT_TRUE(Shows(w, 1, second)) << "the second row starts at column " << narrow;
+  ThePlugin().close(w);
+}
+
 }  // namespace
