@@ -13,7 +13,7 @@ namespace pell::viewer {
 
 namespace {
 
-void ScrollView(View& v, int64_t top, int64_t left) {
+void MoveView(View& v, int64_t top, int64_t left) {
   ScrollTo(v.layout, top, left);
   TakeDamage(v);
 }
@@ -46,9 +46,9 @@ void OnScroll(View& v, int bar, WPARAM wp) {
     default: return;
   }
   if (vert)
-    ScrollView(v, pos, l.left);
+    MoveView(v, pos, l.left);
   else
-    ScrollView(v, l.top, pos);
+    MoveView(v, l.top, pos);
 }
 
 void OnWheel(View& v, int delta, bool horizontal) {
@@ -62,9 +62,9 @@ void OnWheel(View& v, int delta, bool horizontal) {
   const Layout& l = v.layout;
   int64_t step = per == WHEEL_PAGESCROLL ? (horizontal ? l.cols : l.rows) : per;
   if (horizontal)
-    ScrollView(v, l.top, l.left + notches * step);
+    MoveView(v, l.top, l.left + notches * step);
   else
-    ScrollView(v, l.top - notches * step, l.left);
+    MoveView(v, l.top - notches * step, l.left);
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
@@ -102,7 +102,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);
       return true;
   }
-  ScrollView(v, top, left);
+  MoveView(v, top, left);
   return true;
 }
 
