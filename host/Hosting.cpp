@@ -3,10 +3,9 @@
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileInfo.h"
-#include "HeldBack.h"
 #include "PellLoader.h"
 #include "Placement.h"
-#include "PluginCalls.h"
+#include "PluginCall.h"
 #include "Report.h"
 #include "VekIniFile.h"
 
@@ -30,10 +29,7 @@ void SetDefaultParams() {
     DWORD n = GetShortPathNameA(IniFileName.c_str(), params.DefaultIniName, sizeof params.DefaultIniName);
     if (n == 0 || n >= sizeof params.DefaultIniName) params.DefaultIniName[0] = 0;
   }
-  EnterPluginCall();
-  bool ok = GuardedCall(setParams, &params);
-  LeavePluginCall();
-  if (!ok) ShowError(MainForm.handle, "Exception in ListSetDefaultParams");
+  CallPlugin("Exception in ListSetDefaultParams", [&] { setParams(&params); });
 }
 
 }  // namespace
@@ -71,11 +67,11 @@ void FormShow(form::Form*) {
 
   SetDefaultParams();
 
-  EnterPluginCall();
-  bool loaded = wide ? GuardedListLoad(listLoadW, MainForm.handle, file.wide.data(), PluginWindow)
-                     : GuardedListLoad(listLoad, MainForm.handle, ansi.data(), PluginWindow);
-  LeavePluginCall();
-  if (!loaded) Fail(MainForm.handle, wide ? "Exception in ListLoadW" : "Exception in ListLoad");
+  bool loaded = CallPlugin(wide ? "Exception in ListLoadW" : "Exception in ListLoad", [&] {
+    PluginWindow = wide ? listLoadW(MainForm.handle, file.wide.data(), lcp_forceshow)
+                        : listLoad(MainForm.handle, ansi.data(), lcp_forceshow);
+  });
+  if (!loaded) Halt();  // the fault's box has been shown
   if (PluginWindow == nullptr) Fail(MainForm.handle, "Could not load file:\r", file);
 
   DragAcceptFiles(MainForm.handle, TRUE);
@@ -101,12 +97,17 @@ void FormClose(form::Form*, bool&) {
   if (PluginModule == nullptr) return;
   // Only the window ListLoad returned is closed: none before it has returned.
   if (PluginWindow != nullptr) {
-    EnterPluginCall();
-    bool closed = GuardedCloseWindow(PluginModule, PluginWindow, IsHostedWindow(PluginWindow));
-    LeavePluginCall();
-    // The close goes on after a fault: the window must still go away.
-    if (!closed) ShowError(MainForm.handle, "Exception in ListCloseWindow");
+    ListCloseWindowProc* close = FIND_EXPORT(PluginModule, ListCloseWindow);
+    bool mayDestroy = IsHostedWindow(PluginWindow);
+    CallPlugin("Exception in ListCloseWindow", [&] {
+      if (close != nullptr) {
+        close(PluginWindow);
+      } else if (mayDestroy) {
+        DestroyWindow(PluginWindow);
+      }
+    });
   }
+  // The close goes on after a fault: the window must still go away.
   PluginModule = nullptr;
   PluginWindow = nullptr;
   DragAcceptFiles(MainForm.handle, FALSE);

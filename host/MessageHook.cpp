@@ -6,8 +6,7 @@
 #include "Drops.h"
 #include "HeldBack.h"
 #include "Placement.h"
-#include "PluginCalls.h"
-#include "Report.h"
+#include "PluginCall.h"
 #include "Search.h"
 
 namespace {
@@ -27,10 +26,7 @@ void SendCommand(int command) {
   if (PluginModule == nullptr || PluginWindow == nullptr) return;
   ListSendCommandProc* send = FIND_EXPORT(PluginModule, ListSendCommand);
   if (send == nullptr) return;
-  EnterPluginCall();
-  bool ok = GuardedCall(send, PluginWindow, command, 0);
-  LeavePluginCall();
-  if (!ok) ShowError(MainForm.handle, "Exception in ListSendCommand");
+  CallPlugin("Exception in ListSendCommand", [&] { send(PluginWindow, command, 0); });
 }
 
 void OnKey(WPARAM key) {
@@ -67,11 +63,9 @@ bool OnNotification(const form::Message& message, LRESULT& result) {
   ListNotificationReceivedProc* notify = FIND_EXPORT(PluginModule, ListNotificationReceived);
   if (notify == nullptr) return false;
   int answer = 0;
-  EnterPluginCall();
-  bool ok = GuardedResult(answer, notify, PluginWindow, static_cast<int>(message.message), message.wParam,
-                          message.lParam);
-  LeavePluginCall();
-  if (!ok) ShowError(MainForm.handle, "Exception in ListNotificationReceived");
+  CallPlugin("Exception in ListNotificationReceived", [&] {
+    answer = notify(PluginWindow, static_cast<int>(message.message), message.wParam, message.lParam);
+  });
   result = answer;
   return true;
 }

@@ -2,9 +2,8 @@
 
 #include <commdlg.h>
 
-#include "HeldBack.h"
 #include "PellLoader.h"
-#include "PluginCalls.h"
+#include "PluginCall.h"
 #include "Report.h"
 
 namespace {
@@ -48,16 +47,16 @@ void Search(int flags) {
   int answer = LISTPLUGIN_OK;
   bool ok = false;
   const char* fault = "Exception in ListSearchTextW";
-  EnterPluginCall();
   if (ListSearchTextWProc* searchW = FIND_EXPORT(PluginModule, ListSearchTextW)) {
-    ok = GuardedResult(answer, searchW, PluginWindow, static_cast<WCHAR*>(g_state->text), flags);
+    ok = CallPlugin(nullptr, [&] { answer = searchW(PluginWindow, g_state->text, flags); });
   } else if (ListSearchTextProc* search = FIND_EXPORT(PluginModule, ListSearchText)) {
     fault = "Exception in ListSearchText";
     char text[kMaxText * 2];
     if (WideCharToMultiByte(CP_ACP, 0, g_state->text, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = 0;
-    ok = GuardedResult(answer, search, PluginWindow, static_cast<char*>(text), flags);
+    ok = CallPlugin(nullptr, [&] { answer = search(PluginWindow, text, flags); });
   }
-  LeavePluginCall();
+  // Kept before any box: a search from the dialog while it is open goes on
+  // from this one.
   lstrcpyW(g_state->searchedText, g_state->text);
   if (!ok) {
     ShowError(MainForm.handle, fault);
