@@ -1,10 +1,11 @@
 // The main window's message hook: dropped files, the keys the host answers
 // (its own and those a plug-in passes up), the focus across activations,
 // the plug-in's notifications, and what must wait while a plug-in call runs.
-#include "PellLoader.h"
+#include "MessageHook.h"
 
 #include "Drops.h"
 #include "HeldBack.h"
+#include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
 #include "Search.h"

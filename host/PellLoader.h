@@ -15,4 +15,3 @@ extern std::wstring ExeFolder;  // ends with its separator, or is empty
 void FormShow(form::Form* sender);
 void FormResize(form::Form* sender);
 void FormClose(form::Form* sender, bool& accept);
-bool FormMessage(form::Message& message, LRESULT& result);
