@@ -4,11 +4,11 @@
 #include "MessageHook.h"
 
 #include "Drops.h"
+#include "FindDialog.h"
 #include "HeldBack.h"
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
-#include "Search.h"
 
 namespace {
 

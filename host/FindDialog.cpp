@@ -1,4 +1,4 @@
-#include "Search.h"
+#include "FindDialog.h"
 
 #include <commdlg.h>
 
