@@ -3,8 +3,6 @@
 // events, a message hook that sees every message first, placement
 // properties (their rectangle arithmetic is text/Box.h), and the message
 // loop.
-//
-// Beside the window, this folder holds the existence test (FileInfo.h).
 #include <windows.h>
 
 #include "Box.h"

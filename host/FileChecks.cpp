@@ -33,7 +33,7 @@ void CheckCommandLineFile(const FileName& file) {
 
 void CreateEmptyFile(const FileName& path) {
   const wchar_t* wide = path.wide.c_str();
-  if (path.wide.empty() || form::IsFilePresent(wide)) return;
+  if (path.wide.empty() || IsFilePresent(wide)) return;
   if ((path.exact ? path.ansi.size() : path.wide.size()) > kMaxCreatePath) CannotCreate(path);
 
   HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,7 +41,7 @@ void CreateEmptyFile(const FileName& path) {
     DWORD error = GetLastError();
     // Another program saved it while the question was open: keep its content.
     bool appeared = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    if (appeared && form::IsFilePresent(wide)) return;
+    if (appeared && IsFilePresent(wide)) return;
     CannotCreate(path);
   }
   if (!CloseHandle(file)) CannotCreate(path);

@@ -41,7 +41,7 @@ void FormShow(form::Form*) {
   CheckCommandLineFile(file);
 
   std::wstring pluginPath = ExeFolder + L"Pell2.wlx";
-  if (!form::IsFilePresent(pluginPath.c_str())) Fail(MainForm.handle, "Plugin not found:\r", NameOf(pluginPath));
+  if (!IsFilePresent(pluginPath.c_str())) Fail(MainForm.handle, "Plugin not found:\r", NameOf(pluginPath));
 
   CoInitialize(nullptr);
   PluginModule = LoadLibraryW(pluginPath.c_str());
