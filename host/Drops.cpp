@@ -19,16 +19,20 @@ enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
 Outcome LoadNext(FileName& name, const char*& fault) {
   int answer = LISTPLUGIN_OK;
   bool ok = true;
-  ListLoadNextProc* next = FIND_EXPORT(PluginModule, ListLoadNext);
-  ListLoadNextWProc* nextW = FIND_EXPORT(PluginModule, ListLoadNextW);
+  ListLoadNextProc* next = FIND_EXPORT(g_pluginModule, ListLoadNext);
+  ListLoadNextWProc* nextW = FIND_EXPORT(g_pluginModule, ListLoadNextW);
   if (nextW != nullptr && (next == nullptr || !name.exact)) {
     fault = "Exception in ListLoadNextW";
-    ok = CallPlugin(nullptr, [&] { answer = nextW(MainForm.handle, PluginWindow, name.wide.data(), lcp_forceshow); });
+    ok = CallPlugin(nullptr, [&] {
+      answer = nextW(g_mainForm.handle, g_pluginWindow, name.wide.data(), lcp_forceshow);
+    });
   } else if (next != nullptr) {
     fault = "Exception in ListLoadNext";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
-    ok = CallPlugin(nullptr, [&] { answer = next(MainForm.handle, PluginWindow, ansi.data(), lcp_forceshow); });
+    ok = CallPlugin(nullptr, [&] {
+      answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow);
+    });
   } else {
     return Outcome::Ignored;
   }
@@ -37,11 +41,11 @@ Outcome LoadNext(FileName& name, const char*& fault) {
 }
 
 Outcome HandOn(FileName& name, const char*& fault) {
-  if (ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile)) {
+  if (ListOpnFileProc* open = FIND_EXPORT(g_pluginModule, ListOpnFile)) {
     fault = "Exception in ListOpnFile";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
-    return CallPlugin(nullptr, [&] { open(PluginWindow, ansi.data()); }) ? Outcome::Shown : Outcome::Faulted;
+    return CallPlugin(nullptr, [&] { open(g_pluginWindow, ansi.data()); }) ? Outcome::Shown : Outcome::Faulted;
   }
   return LoadNext(name, fault);
 }
@@ -58,12 +62,12 @@ void OnDropFiles(HDROP drop) {
   whole = whole && (!name.exact || name.ansi.size() <= kMaxDroppedPath);
   Outcome outcome = Outcome::Ignored;
   const char* fault = "";
-  if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && PluginModule != nullptr) {
+  if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && g_pluginModule != nullptr) {
     outcome = HandOn(name, fault);
   }
   // Released before any box, which may wait long for the user.
   DragFinish(drop);
-  if (outcome == Outcome::Faulted) ShowError(MainForm.handle, fault);
-  if (outcome == Outcome::NotShown) ShowError(MainForm.handle, "Could not load file:\r", name);
-  if (outcome == Outcome::NoName) ShowError(MainForm.handle, "The plugin cannot take this file name:\r", name);
+  if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);
+  if (outcome == Outcome::NotShown) ShowError(g_mainForm.handle, "Could not load file:\r", name);
+  if (outcome == Outcome::NoName) ShowError(g_mainForm.handle, "The plugin cannot take this file name:\r", name);
 }

@@ -21,14 +21,13 @@ void CheckCommandLineFile(const FileName& file) {
   if (file.wide.empty()) return;
 
   if (!IsExistingFile(file.wide)) {
-    if (NameBox(MainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-      Halt();
-    }
+    int answer = NameBox(g_mainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION);
+    if (answer != IDOK) Halt();
     CreateEmptyFile(file);
   }
 
   // Asked again after a creation too; a path that matches nothing passes.
-  if (QueryFileSize(file.wide) > kMaxFileSize) Fail(MainForm.handle, "File too big:\r", file);
+  if (QueryFileSize(file.wide) > kMaxFileSize) Fail(g_mainForm.handle, "File too big:\r", file);
 }
 
 void CreateEmptyFile(const FileName& path) {

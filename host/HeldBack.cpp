@@ -29,7 +29,7 @@ void ReleaseHeldBack() {
   for (int i = 0; i < count; ++i) {
     const Held& h = g_held[i];
     // Nobody takes it when the window is gone; a drop must still be released.
-    if (MainForm.handle == nullptr || !PostMessageA(MainForm.handle, h.message, h.wParam, h.lParam)) Release(h);
+    if (g_mainForm.handle == nullptr || !PostMessageA(g_mainForm.handle, h.message, h.wParam, h.lParam)) Release(h);
   }
 }
 

@@ -17,23 +17,23 @@ namespace {
 HWND g_pluginFocus = nullptr;
 
 bool IsInPlugin(HWND window) {
-  return window != nullptr && PluginWindow != nullptr &&
-         (window == PluginWindow || IsChild(PluginWindow, window));
+  return window != nullptr && g_pluginWindow != nullptr &&
+         (window == g_pluginWindow || IsChild(g_pluginWindow, window));
 }
 
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 
 void SendCommand(int command) {
-  if (PluginModule == nullptr || PluginWindow == nullptr) return;
-  ListSendCommandProc* send = FIND_EXPORT(PluginModule, ListSendCommand);
+  if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
+  ListSendCommandProc* send = FIND_EXPORT(g_pluginModule, ListSendCommand);
   if (send == nullptr) return;
-  CallPlugin("Exception in ListSendCommand", [&] { send(PluginWindow, command, 0); });
+  CallPlugin("Exception in ListSendCommand", [&] { send(g_pluginWindow, command, 0); });
 }
 
 void OnKey(WPARAM key) {
   // The whole value is compared: Escape with any other bits set is not Escape.
   if (key == VK_ESCAPE) {
-    form::RequestClose(MainForm);
+    form::RequestClose(g_mainForm);
   } else if (key == VK_F7 || (key == 'F' && Ctrl())) {
     OpenFind();
   } else if (key == VK_F3) {
@@ -60,12 +60,12 @@ bool OnActivate(WPARAM wParam) {
 
 // A plug-in window that is itself a control reports to its parent.
 bool OnNotification(const form::Message& message, LRESULT& result) {
-  if (PluginModule == nullptr || PluginWindow == nullptr) return false;
-  ListNotificationReceivedProc* notify = FIND_EXPORT(PluginModule, ListNotificationReceived);
+  if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return false;
+  ListNotificationReceivedProc* notify = FIND_EXPORT(g_pluginModule, ListNotificationReceived);
   if (notify == nullptr) return false;
   int answer = 0;
   CallPlugin("Exception in ListNotificationReceived", [&] {
-    answer = notify(PluginWindow, static_cast<int>(message.message), message.wParam, message.lParam);
+    answer = notify(g_pluginWindow, static_cast<int>(message.message), message.wParam, message.lParam);
   });
   result = answer;
   return true;

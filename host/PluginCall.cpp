@@ -18,6 +18,6 @@ bool CallPlugin(const char* fault, guard::Body body, void* context) {
   ++g_depth;
   bool ok = guard::Run(body, context);
   if (--g_depth == 0) ReleaseHeldBack();
-  if (!ok && fault != nullptr) ShowError(MainForm.handle, fault);
+  if (!ok && fault != nullptr) ShowError(g_mainForm.handle, fault);
   return ok;
 }
