@@ -1,13 +1,8 @@
 #pragma once
 // The thin form layer: one top-level window with show, close and resize
 // events, a message hook that sees every message first, placement
-// properties, and the message loop.
-//
-// Beside the window, this folder holds the few small routines the host
-// takes from the same layer: the n-th command-line argument
-// (CommandLine.h), the folder part of a path (PathText.h), the existence
-// test (FileInfo.h), and the rectangle arithmetic of the placement
-// properties (Box.h).
+// properties (their rectangle arithmetic is text/Box.h), and the message
+// loop.
 #include <windows.h>
 
 #include "Box.h"

@@ -1,35 +1,38 @@
 // A file dropped onto the main window, shown in the plug-in's window.
 #include "Drops.h"
 
-#include "HeldBack.h"
 #include "PellLoader.h"
-#include "PluginCalls.h"
+#include "PluginCall.h"
 #include "Report.h"
 #include "VekFProc.h"
 
 namespace {
 
-const int64_t MaxDroppedFileSize = 1000000;  // a decimal million
-const UINT kMaxDroppedPath = 256;            // what ListOpnFile takes
+const int64_t kMaxDroppedFileSize = 1000000;  // a decimal million
+const UINT kMaxDroppedPath = 256;             // what ListOpnFile takes
 
 enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way
-// file managers ask them to. `fault` is the box for an exception.
+// file managers ask them to. `fault` is the box for an exception, shown by
+// the caller once the drop is released.
 Outcome LoadNext(FileName& name, const char*& fault) {
   int answer = LISTPLUGIN_OK;
   bool ok = true;
-  ListLoadNextProc* next = FIND_EXPORT(PluginModule, ListLoadNext);
-  ListLoadNextWProc* nextW = FIND_EXPORT(PluginModule, ListLoadNextW);
+  ListLoadNextProc* next = FIND_EXPORT(g_pluginModule, ListLoadNext);
+  ListLoadNextWProc* nextW = FIND_EXPORT(g_pluginModule, ListLoadNextW);
   if (nextW != nullptr && (next == nullptr || !name.exact)) {
     fault = "Exception in ListLoadNextW";
-    ok = GuardedResult(answer, nextW, MainForm.handle, PluginWindow, name.wide.data(),
-                       static_cast<int>(lcp_forceshow));
+    ok = CallPlugin(nullptr, [&] {
+      answer = nextW(g_mainForm.handle, g_pluginWindow, name.wide.data(), lcp_forceshow);
+    });
   } else if (next != nullptr) {
     fault = "Exception in ListLoadNext";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
-    ok = GuardedResult(answer, next, MainForm.handle, PluginWindow, ansi.data(), static_cast<int>(lcp_forceshow));
+    ok = CallPlugin(nullptr, [&] {
+      answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow);
+    });
   } else {
     return Outcome::Ignored;
   }
@@ -38,11 +41,11 @@ Outcome LoadNext(FileName& name, const char*& fault) {
 }
 
 Outcome HandOn(FileName& name, const char*& fault) {
-  if (ListOpnFileProc* open = FIND_EXPORT(PluginModule, ListOpnFile)) {
+  if (ListOpnFileProc* open = FIND_EXPORT(g_pluginModule, ListOpnFile)) {
     fault = "Exception in ListOpnFile";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
-    return GuardedCall(open, PluginWindow, ansi.data()) ? Outcome::Shown : Outcome::Faulted;
+    return CallPlugin(nullptr, [&] { open(g_pluginWindow, ansi.data()); }) ? Outcome::Shown : Outcome::Faulted;
   }
   return LoadNext(name, fault);
 }
@@ -59,13 +62,12 @@ void OnDropFiles(HDROP drop) {
   whole = whole && (!name.exact || name.ansi.size() <= kMaxDroppedPath);
   Outcome outcome = Outcome::Ignored;
   const char* fault = "";
-  if (whole && QueryFileSize(name.wide) <= MaxDroppedFileSize && PluginModule != nullptr) {
-    EnterPluginCall();
+  if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && g_pluginModule != nullptr) {
     outcome = HandOn(name, fault);
-    LeavePluginCall();
   }
+  // Released before any box, which may wait long for the user.
   DragFinish(drop);
-  if (outcome == Outcome::Faulted) ShowError(MainForm.handle, fault);
-  if (outcome == Outcome::NotShown) ShowError(MainForm.handle, "Could not load file:\r", name);
-  if (outcome == Outcome::NoName) ShowError(MainForm.handle, "The plugin cannot take this file name:\r", name);
+  if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);
+  if (outcome == Outcome::NotShown) ShowError(g_mainForm.handle, "Could not load file:\r", name);
+  if (outcome == Outcome::NoName) ShowError(g_mainForm.handle, "The plugin cannot take this file name:\r", name);
 }

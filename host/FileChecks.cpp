@@ -21,19 +21,18 @@ void CheckCommandLineFile(const FileName& file) {
   if (file.wide.empty()) return;
 
   if (!IsExistingFile(file.wide)) {
-    if (NameBox(MainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-      Halt();
-    }
+    int answer = NameBox(g_mainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION);
+    if (answer != IDOK) Halt();
     CreateEmptyFile(file);
   }
 
   // Asked again after a creation too; a path that matches nothing passes.
-  if (QueryFileSize(file.wide) > kMaxFileSize) Fail(MainForm.handle, "File too big:\r", file);
+  if (QueryFileSize(file.wide) > kMaxFileSize) Fail(g_mainForm.handle, "File too big:\r", file);
 }
 
 void CreateEmptyFile(const FileName& path) {
   const wchar_t* wide = path.wide.c_str();
-  if (path.wide.empty() || form::IsFilePresent(wide)) return;
+  if (path.wide.empty() || IsFilePresent(wide)) return;
   if ((path.exact ? path.ansi.size() : path.wide.size()) > kMaxCreatePath) CannotCreate(path);
 
   HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,7 +40,7 @@ void CreateEmptyFile(const FileName& path) {
     DWORD error = GetLastError();
     // Another program saved it while the question was open: keep its content.
     bool appeared = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    if (appeared && form::IsFilePresent(wide)) return;
+    if (appeared && IsFilePresent(wide)) return;
     CannotCreate(path);
   }
   if (!CloseHandle(file)) CannotCreate(path);

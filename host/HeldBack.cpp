@@ -16,7 +16,6 @@ struct Held {
 const int kMaxHeld = 16;
 Held g_held[kMaxHeld];
 int g_heldCount = 0;
-int g_depth = 0;
 
 void Release(const Held& h) {
   if (h.message == WM_DROPFILES) DragFinish(reinterpret_cast<HDROP>(h.wParam));
@@ -24,20 +23,15 @@ void Release(const Held& h) {
 
 }  // namespace
 
-void EnterPluginCall() { ++g_depth; }
-
-void LeavePluginCall() {
-  if (--g_depth > 0) return;
+void ReleaseHeldBack() {
   int count = g_heldCount;
   g_heldCount = 0;
   for (int i = 0; i < count; ++i) {
     const Held& h = g_held[i];
     // Nobody takes it when the window is gone; a drop must still be released.
-    if (MainForm.handle == nullptr || !PostMessageA(MainForm.handle, h.message, h.wParam, h.lParam)) Release(h);
+    if (g_mainForm.handle == nullptr || !PostMessageA(g_mainForm.handle, h.message, h.wParam, h.lParam)) Release(h);
   }
 }
-
-bool InPluginCall() { return g_depth > 0; }
 
 void HoldBack(UINT message, WPARAM wParam, LPARAM lParam) {
   Held h{message, wParam, lParam};

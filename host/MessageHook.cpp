@@ -1,14 +1,14 @@
 // The main window's message hook: dropped files, the keys the host answers
 // (its own and those a plug-in passes up), the focus across activations,
 // the plug-in's notifications, and what must wait while a plug-in call runs.
-#include "PellLoader.h"
+#include "MessageHook.h"
 
 #include "Drops.h"
+#include "FindDialog.h"
 #include "HeldBack.h"
+#include "PellLoader.h"
 #include "Placement.h"
-#include "PluginCalls.h"
-#include "Report.h"
-#include "Search.h"
+#include "PluginCall.h"
 
 namespace {
 
@@ -17,26 +17,23 @@ namespace {
 HWND g_pluginFocus = nullptr;
 
 bool IsInPlugin(HWND window) {
-  return window != nullptr && PluginWindow != nullptr &&
-         (window == PluginWindow || IsChild(PluginWindow, window));
+  return window != nullptr && g_pluginWindow != nullptr &&
+         (window == g_pluginWindow || IsChild(g_pluginWindow, window));
 }
 
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 
 void SendCommand(int command) {
-  if (PluginModule == nullptr || PluginWindow == nullptr) return;
-  ListSendCommandProc* send = FIND_EXPORT(PluginModule, ListSendCommand);
+  if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
+  ListSendCommandProc* send = FIND_EXPORT(g_pluginModule, ListSendCommand);
   if (send == nullptr) return;
-  EnterPluginCall();
-  bool ok = GuardedCall(send, PluginWindow, command, 0);
-  LeavePluginCall();
-  if (!ok) ShowError(MainForm.handle, "Exception in ListSendCommand");
+  CallPlugin("Exception in ListSendCommand", [&] { send(g_pluginWindow, command, 0); });
 }
 
 void OnKey(WPARAM key) {
   // The whole value is compared: Escape with any other bits set is not Escape.
   if (key == VK_ESCAPE) {
-    form::RequestClose(MainForm);
+    form::RequestClose(g_mainForm);
   } else if (key == VK_F7 || (key == 'F' && Ctrl())) {
     OpenFind();
   } else if (key == VK_F3) {
@@ -63,15 +60,13 @@ bool OnActivate(WPARAM wParam) {
 
 // A plug-in window that is itself a control reports to its parent.
 bool OnNotification(const form::Message& message, LRESULT& result) {
-  if (PluginModule == nullptr || PluginWindow == nullptr) return false;
-  ListNotificationReceivedProc* notify = FIND_EXPORT(PluginModule, ListNotificationReceived);
+  if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return false;
+  ListNotificationReceivedProc* notify = FIND_EXPORT(g_pluginModule, ListNotificationReceived);
   if (notify == nullptr) return false;
   int answer = 0;
-  EnterPluginCall();
-  bool ok = GuardedResult(answer, notify, PluginWindow, static_cast<int>(message.message), message.wParam,
-                          message.lParam);
-  LeavePluginCall();
-  if (!ok) ShowError(MainForm.handle, "Exception in ListNotificationReceived");
+  CallPlugin("Exception in ListNotificationReceived", [&] {
+    answer = notify(g_pluginWindow, static_cast<int>(message.message), message.wParam, message.lParam);
+  });
   result = answer;
   return true;
 }

@@ -3,34 +3,35 @@
 #include "PellLoader.h"
 
 #include "FileName.h"
+#include "MessageHook.h"
 #include "ModulePath.h"
 #include "Report.h"
 #include "VekIniFile.h"
 
-form::Form MainForm;
-HMODULE PluginModule = nullptr;
-HWND PluginWindow = nullptr;
-std::wstring ExeFolder;
+form::Form g_mainForm;
+HMODULE g_pluginModule = nullptr;
+HWND g_pluginWindow = nullptr;
+std::wstring g_exeFolder;
 
 namespace {
 
 void Run(HINSTANCE instance) {
-  ExeFolder = WideExeFolderOf();
+  g_exeFolder = WideExeFolderOf();
   // The settings file goes by 8-bit name: where the code page lacks the
   // folder, by its short form; without one there is none.
-  FileName folder = NameOf(ExeFolder);
+  FileName folder = NameOf(g_exeFolder);
   std::string ansi = AnsiFormOf(folder);
-  if (folder.exact || !ansi.empty()) IniFileName = ansi + "Pell.ini";
+  if (folder.exact || !ansi.empty()) g_iniFileName = ansi + "Pell.ini";
 
-  form::InitForm(MainForm, "Pell");
-  MainForm.bigIcon = LoadIconA(instance, "MAINICON");
-  MainForm.onShow = FormShow;
-  MainForm.onClose = FormClose;
-  MainForm.onResize = FormResize;
-  MainForm.onMessage = FormMessage;
+  form::InitForm(g_mainForm, "Pell");
+  g_mainForm.bigIcon = LoadIconA(instance, "MAINICON");
+  g_mainForm.onShow = FormShow;
+  g_mainForm.onClose = FormClose;
+  g_mainForm.onResize = FormResize;
+  g_mainForm.onMessage = FormMessage;
 
-  form::RunMessageLoop(MainForm);
-  form::ReleaseForm(MainForm);
+  form::RunMessageLoop(g_mainForm);
+  form::ReleaseForm(g_mainForm);
 }
 
 }  // namespace

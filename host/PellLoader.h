@@ -6,13 +6,12 @@
 
 #include "Form.h"
 
-extern form::Form MainForm;
-extern HMODULE PluginModule;
-extern HWND PluginWindow;
-extern std::wstring ExeFolder;  // ends with its separator, or is empty
+extern form::Form g_mainForm;
+extern HMODULE g_pluginModule;
+extern HWND g_pluginWindow;
+extern std::wstring g_exeFolder;  // ends with its separator, or is empty
 
-// Handlers attached to MainForm.
+// Handlers attached to g_mainForm.
 void FormShow(form::Form* sender);
 void FormResize(form::Form* sender);
 void FormClose(form::Form* sender, bool& accept);
-bool FormMessage(form::Message& message, LRESULT& result);

@@ -14,13 +14,13 @@ form::Box ToBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 // A stored rectangle that no monitor shows (a monitor unplugged since, a
 // hand-edited file) would open a window nobody can reach.
 void KeepOnSomeMonitor() {
-  form::Box box = form::OuterBox(MainForm);
+  form::Box box = form::OuterBox(g_mainForm);
   RECT rect{box.left, box.top, box.right, box.bottom};
   if (MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr) return;
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) return;
-  form::SetOuterBox(MainForm, form::MovedInto(box, ToBox(info.rcWork)));
+  form::SetOuterBox(g_mainForm, form::MovedInto(box, ToBox(info.rcWork)));
 }
 
 // A minimized window reports a tiny rectangle far off-screen; what the user
@@ -28,7 +28,7 @@ void KeepOnSomeMonitor() {
 void SaveMinimized() {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
-  if (!GetWindowPlacement(MainForm.handle, &placement)) return;
+  if (!GetWindowPlacement(g_mainForm.handle, &placement)) return;
   RECT normal = placement.rcNormalPosition;
   // The placement is in workspace coordinates: relative to the work area.
   MONITORINFO info{};
@@ -47,26 +47,26 @@ void SaveMinimized() {
 }  // namespace
 
 void RestorePlacement() {
-  form::SetLeft(MainForm, IniReadInt(kSection, "Left", 200));
-  form::SetTop(MainForm, IniReadInt(kSection, "Top", 200));
-  form::SetWidth(MainForm, IniReadInt(kSection, "Width", 600));
-  form::SetHeight(MainForm, IniReadInt(kSection, "Height", 400));
+  form::SetLeft(g_mainForm, IniReadInt(kSection, "Left", 200));
+  form::SetTop(g_mainForm, IniReadInt(kSection, "Top", 200));
+  form::SetWidth(g_mainForm, IniReadInt(kSection, "Width", 600));
+  form::SetHeight(g_mainForm, IniReadInt(kSection, "Height", 400));
   KeepOnSomeMonitor();
-  if (IniReadInt(kSection, "Max", 0) != 0) form::ShowMaximized(MainForm);
+  if (IniReadInt(kSection, "Max", 0) != 0) form::ShowMaximized(g_mainForm);
 }
 
 void SavePlacement() {
-  form::ShowState state = form::GetShowState(MainForm);
+  form::ShowState state = form::GetShowState(g_mainForm);
   if (state == form::kMinimized) {
     SaveMinimized();
     return;
   }
   if (state == form::kNormal) {
     // Each value is taken from the window at the moment of its write.
-    IniWriteInt(kSection, "Left", form::Left(MainForm));
-    IniWriteInt(kSection, "Top", form::Top(MainForm));
-    IniWriteInt(kSection, "Width", form::Width(MainForm));
-    IniWriteInt(kSection, "Height", form::Height(MainForm));
+    IniWriteInt(kSection, "Left", form::Left(g_mainForm));
+    IniWriteInt(kSection, "Top", form::Top(g_mainForm));
+    IniWriteInt(kSection, "Width", form::Width(g_mainForm));
+    IniWriteInt(kSection, "Height", form::Height(g_mainForm));
   }
-  IniWriteInt(kSection, "Max", form::GetShowState(MainForm) == form::kMaximized ? 1 : 0);
+  IniWriteInt(kSection, "Max", form::GetShowState(g_mainForm) == form::kMaximized ? 1 : 0);
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "Scoped.h"
+
 namespace {
 
 DWORD ReadPlatformId() {
@@ -24,11 +26,10 @@ struct Entry {
 };
 
 bool SearchFirst(const std::wstring& path, Entry& entry) {
-  HANDLE find;
   if (g_platformId == VER_PLATFORM_WIN32_NT) {
     WIN32_FIND_DATAW data;
-    find = FindFirstFileW(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    scoped::FindHandle find(FindFirstFileW(path.c_str(), &data));
+    if (!find) return false;
     entry = {data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow};
   } else {
     int length = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -36,11 +37,10 @@ bool SearchFirst(const std::wstring& path, Entry& entry) {
     std::string narrow(static_cast<size_t>(length), '\0');
     WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), length, nullptr, nullptr);
     WIN32_FIND_DATAA data;
-    find = FindFirstFileA(narrow.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    scoped::FindHandle find(FindFirstFileA(narrow.c_str(), &data));
+    if (!find) return false;
     entry = {data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow};
   }
-  FindClose(find);
   return true;
 }
 

@@ -4,14 +4,14 @@
 
 #include "IntegerText.h"
 
-std::string IniFileName;
+std::string g_iniFileName;
 
 namespace {
 const DWORD kReadBufferSize = 2048;
 }
 
 void IniWriteInt(const char* section, const char* key, int32_t value) {
-  WritePrivateProfileStringA(section, key, support::DecimalText(value).c_str(), IniFileName.c_str());
+  WritePrivateProfileStringA(section, key, support::DecimalText(value).c_str(), g_iniFileName.c_str());
 }
 
 std::string IniReadString(const char* section, const char* key, const std::string& defaultValue,
@@ -25,7 +25,7 @@ std::string IniReadString(const char* section, const char* key, const std::strin
 }
 
 std::string IniReadString(const char* section, const char* key, const std::string& defaultValue) {
-  return IniReadString(section, key, defaultValue, IniFileName);
+  return IniReadString(section, key, defaultValue, g_iniFileName);
 }
 
 int32_t IniReadInt(const char* section, const char* key, int32_t defaultValue) {

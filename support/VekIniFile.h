@@ -5,7 +5,7 @@
 #include <string>
 
 // The settings file; set once at start-up.
-extern std::string IniFileName;
+extern std::string g_iniFileName;
 
 // Section and key names are NUL-terminated texts, never null.
 void IniWriteInt(const char* section, const char* key, int32_t value);

@@ -1,10 +1,9 @@
-#include "Search.h"
+#include "FindDialog.h"
 
 #include <commdlg.h>
 
-#include "HeldBack.h"
 #include "PellLoader.h"
-#include "PluginCalls.h"
+#include "PluginCall.h"
 #include "Report.h"
 
 namespace {
@@ -26,9 +25,9 @@ UINT g_findMessage = 0;
 FindTextProc* g_findText = nullptr;
 
 bool PluginSearches() {
-  return PluginModule != nullptr && PluginWindow != nullptr &&
-         (FIND_EXPORT(PluginModule, ListSearchTextW) != nullptr ||
-          FIND_EXPORT(PluginModule, ListSearchText) != nullptr);
+  return g_pluginModule != nullptr && g_pluginWindow != nullptr &&
+         (FIND_EXPORT(g_pluginModule, ListSearchTextW) != nullptr ||
+          FIND_EXPORT(g_pluginModule, ListSearchText) != nullptr);
 }
 
 // From the system folder only, never by a bare name.
@@ -48,25 +47,25 @@ void Search(int flags) {
   int answer = LISTPLUGIN_OK;
   bool ok = false;
   const char* fault = "Exception in ListSearchTextW";
-  EnterPluginCall();
-  if (ListSearchTextWProc* searchW = FIND_EXPORT(PluginModule, ListSearchTextW)) {
-    ok = GuardedResult(answer, searchW, PluginWindow, static_cast<WCHAR*>(g_state->text), flags);
-  } else if (ListSearchTextProc* search = FIND_EXPORT(PluginModule, ListSearchText)) {
+  if (ListSearchTextWProc* searchW = FIND_EXPORT(g_pluginModule, ListSearchTextW)) {
+    ok = CallPlugin(nullptr, [&] { answer = searchW(g_pluginWindow, g_state->text, flags); });
+  } else if (ListSearchTextProc* search = FIND_EXPORT(g_pluginModule, ListSearchText)) {
     fault = "Exception in ListSearchText";
     char text[kMaxText * 2];
     if (WideCharToMultiByte(CP_ACP, 0, g_state->text, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = 0;
-    ok = GuardedResult(answer, search, PluginWindow, static_cast<char*>(text), flags);
+    ok = CallPlugin(nullptr, [&] { answer = search(g_pluginWindow, text, flags); });
   }
-  LeavePluginCall();
+  // Kept before any box: a search from the dialog while it is open goes on
+  // from this one.
   lstrcpyW(g_state->searchedText, g_state->text);
   if (!ok) {
-    ShowError(MainForm.handle, fault);
+    ShowError(g_mainForm.handle, fault);
   } else if (answer == LISTPLUGIN_ERROR) {
     // Not an error of the run: the exit code stays as it is.
     wchar_t box[kMaxText + 32];
     lstrcpyW(box, L"Text not found:\r");
     lstrcatW(box, g_state->text);
-    MessageBoxW(MainForm.handle, box, L"Pell", MB_ICONINFORMATION);
+    MessageBoxW(g_mainForm.handle, box, L"Pell", MB_ICONINFORMATION);
   }
 }
 
@@ -83,8 +82,8 @@ int FlagsOf(DWORD dialogFlags, bool backwards) {
 
 void OpenFind() {
   if (!PluginSearches()) return;
-  if (MainForm.dialog != nullptr) {
-    SetActiveWindow(MainForm.dialog);
+  if (g_mainForm.dialog != nullptr) {
+    SetActiveWindow(g_mainForm.dialog);
     return;
   }
   FindTextProc* findText = LoadFindText();
@@ -93,11 +92,11 @@ void OpenFind() {
   if (g_findMessage == 0) g_findMessage = RegisterWindowMessageW(FINDMSGSTRINGW);
   g_state->find = FINDREPLACEW{};
   g_state->find.lStructSize = sizeof g_state->find;
-  g_state->find.hwndOwner = MainForm.handle;
+  g_state->find.hwndOwner = g_mainForm.handle;
   g_state->find.Flags = g_state->options & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
   g_state->find.lpstrFindWhat = g_state->text;
   g_state->find.wFindWhatLen = kMaxText;
-  MainForm.dialog = findText(&g_state->find);
+  g_mainForm.dialog = findText(&g_state->find);
 }
 
 void RepeatFind(bool backwards) {
@@ -109,7 +108,7 @@ bool OnFindMessage(UINT message, LPARAM lParam) {
   if (g_findMessage == 0 || message != g_findMessage || g_state == nullptr) return false;
   const FINDREPLACEW* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
   if (find->Flags & FR_DIALOGTERM) {
-    MainForm.dialog = nullptr;
+    g_mainForm.dialog = nullptr;
   } else if ((find->Flags & FR_FINDNEXT) && PluginSearches()) {
     g_state->options = find->Flags;
     Search(FlagsOf(g_state->options, (g_state->options & FR_DOWN) == 0));

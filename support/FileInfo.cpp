@@ -2,11 +2,7 @@
 
 #include <windows.h>
 
-namespace form {
-
 bool IsFilePresent(const wchar_t* path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
-
-}  // namespace form

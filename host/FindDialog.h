@@ -8,5 +8,5 @@ void OpenFind();
 // F3 and Shift+F3: the last search again, without the dialog.
 void RepeatFind(bool backwards);
 // The dialog's registered message; true when `message` was it. The open
-// dialog is MainForm.dialog, so that the loop gives it its keys.
+// dialog is g_mainForm.dialog, so that the loop gives it its keys.
 bool OnFindMessage(UINT message, LPARAM lParam);

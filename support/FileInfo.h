@@ -1,8 +1,4 @@
 #pragma once
 
-namespace form {
-
 // True when the path names an existing entry that is not a folder.
 bool IsFilePresent(const wchar_t* path);
-
-}  // namespace form

@@ -1,0 +1,34 @@
+#pragma once
+// The plug-in boundary: finding an entry point, and every call into one,
+// inside the exception guard and counted, so that what reaches the main
+// window while a call runs can wait for it (HeldBack.h).
+#include <windows.h>
+
+#include <type_traits>
+
+#include "Lister.h"
+#include "PluginGuard.h"
+
+// The module's export of that name, typed by the interface's declaration.
+template <typename Proc>
+Proc* FindExport(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+#define FIND_EXPORT(module, entry) FindExport<decltype(entry)>(module, #entry)
+
+// True while a call into the plug-in runs: it may run a message loop.
+bool InPluginCall();
+
+// Runs body inside the guard as a call into the plug-in; false when an
+// exception escaped it. The end of the outermost call posts again the
+// messages held back meanwhile; after a fault, the error box `fault` follows,
+// owned by the main window. A caller that must finish something before that
+// box gives a null `fault` and shows the box itself.
+bool CallPlugin(const char* fault, guard::Body body, void* context);
+
+// The same for a callable, typically a lambda that makes the call.
+template <typename Callable>
+bool CallPlugin(const char* fault, Callable&& call) {
+  using Target = std::remove_reference_t<Callable>;
+  return CallPlugin(fault, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
+}
