@@ -1,5 +1,7 @@
 // Binding the plug-in window to the main window: load it at the first show,
 // keep it covering the client area, close it with the main window.
+#include "Hosting.h"
+
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileInfo.h"

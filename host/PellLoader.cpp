@@ -3,6 +3,7 @@
 #include "PellLoader.h"
 
 #include "FileName.h"
+#include "Hosting.h"
 #include "MessageHook.h"
 #include "ModulePath.h"
 #include "Report.h"
