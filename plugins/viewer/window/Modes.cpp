@@ -51,10 +51,12 @@ void SetHex(View& v, bool on) {
   Redraw(v);
 }
 
+// Only the choice for text files is kept: a file that is no text opens in
+// hex whatever was chosen, so a choice made on one says nothing of the next.
 void UserSetsHex(View& v, bool on) {
   if (v.layout.hex == on) return;
   SetHex(v, on);
-  SaveSetting(kModeSetting, on ? 1 : 0);
+  if (!LooksBinary(v.file.bytes, v.file.size)) SaveSetting(kModeSetting, on ? 1 : 0);
 }
 
 void SetWrap(View& v, bool on) {
@@ -63,9 +65,10 @@ void SetWrap(View& v, bool on) {
   Redraw(v);
 }
 
+// Rows of bytes do not wrap: in the hex view the user sees no change to keep.
 void UserTogglesWrap(View& v) {
   SetWrap(v, !v.layout.wrap.on);
-  SaveSetting(kWrapSetting, v.layout.wrap.on ? 1 : 0);
+  if (!v.layout.hex) SaveSetting(kWrapSetting, v.layout.wrap.on ? 1 : 0);
 }
 
 // A new index replaces the old only once it is built: out of memory, the

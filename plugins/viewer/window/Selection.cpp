@@ -88,21 +88,35 @@ uint32_t Moved(View& v, WPARAM key, bool ctrl) {
 
 void Changed(View& v) { InvalidateRect(v.wnd, nullptr, FALSE); }
 
-// The mouse dragged past an edge: the view follows it one step a move.
-void FollowMouse(View& v, int x, int y) {
+// How far the pointer is past the window's edges, in rows and columns that
+// start counting at 1 (negative: above or left of it); 0 inside.
+struct Beyond {
+  int rows, cols;
+};
+
+Beyond BeyondEdges(const View& v, int x, int y) {
   RECT rc;
   GetClientRect(v.wnd, &rc);
-  int64_t top = v.layout.top, left = v.layout.left;
-  if (y < 0) top -= 1;
-  if (y >= rc.bottom) top += 1;
-  if (!v.layout.wrap.on && x < 0) left -= 1;
-  if (!v.layout.wrap.on && x >= rc.right) left += 1;
-  if (top == v.layout.top && left == v.layout.left) return;
-  ScrollTo(v.layout, top, left);
-  TakeDamage(v);
+  Beyond b{0, 0};
+  if (y < 0) b.rows = -(1 + (-1 - y) / v.cellHeight);
+  if (y >= rc.bottom) b.rows = 1 + (y - rc.bottom) / v.cellHeight;
+  // Wrapped rows fit the window: nothing to scroll sideways.
+  if (!v.layout.wrap.on && x < 0) b.cols = -(1 + (-1 - x) / v.cellWidth);
+  if (!v.layout.wrap.on && x >= rc.right) b.cols = 1 + (x - rc.right) / v.cellWidth;
+  return b;
 }
 
-}  // namespace
+int Sign(int n) { return n > 0 ? 1 : n < 0 ? -1 : 0; }
+
+// Scrolls by so many rows and columns; false when the view could not move.
+bool ScrollBy(View& v, int rows, int cols) {
+  int64_t top = v.layout.top, left = v.layout.left;
+  ScrollTo(v.layout, top + rows, left + cols);
+  TakeDamage(v);
+  return v.layout.top != top || v.layout.left != left;
+}
+
+}  // namespace}  // namespace
 
 void ClearSelection(View& v) { v.sel = Selection{}; }
 
@@ -200,14 +214,36 @@ void OnMouseDown(View& v, int x, int y, bool shift) {
   Select(v, shift ? v.sel.anchor : at, at);
 }
 
+// Each move past an edge scrolls one step; held there, the timer goes on.
 void OnMouseMove(View& v, int x, int y) {
   if (!v.sel.dragging) return;
-  FollowMouse(v, x, y);
+  v.sel.dragX = x;
+  v.sel.dragY = y;
+  Beyond b = BeyondEdges(v, x, y);
+  ScrollBy(v, Sign(b.rows), Sign(b.cols));
+  if (b.rows || b.cols)
+    SetTimer(v.wnd, kDragTimer, kDragTick, nullptr);
+  else
+    KillTimer(v.wnd, kDragTimer);
   Select(v, v.sel.anchor, OffsetAt(v, x, y));
 }
 
-void OnMouseUp(View& v) {
+void OnDragTimer(View& v) {
+  Beyond b = BeyondEdges(v, v.sel.dragX, v.sel.dragY);
+  if (!v.sel.dragging || (!b.rows && !b.cols)) {
+    KillTimer(v.wnd, kDragTimer);
+    return;
+  }
+  if (ScrollBy(v, b.rows, b.cols)) Select(v, v.sel.anchor, OffsetAt(v, v.sel.dragX, v.sel.dragY));
+}
+
+void EndDrag(View& v) {
   v.sel.dragging = false;
+  KillTimer(v.wnd, kDragTimer);
+}
+
+void OnMouseUp(View& v) {
+  EndDrag(v);
   if (GetCapture() == v.wnd) ReleaseCapture();
 }
 

@@ -17,6 +17,13 @@ bool OnSelectionKey(View& v, WPARAM key);
 void OnMouseDown(View& v, int x, int y, bool shift);
 void OnMouseMove(View& v, int x, int y);
 void OnMouseUp(View& v);
+// The capture ended, by the button's release or not.
+void EndDrag(View& v);
+// A drag held past the window's edge scrolls on, on this timer, by as many
+// rows (and columns) as the pointer is past the edge.
+inline constexpr UINT_PTR kDragTimer = 2;
+inline constexpr UINT kDragTick = 50;  // ms
+void OnDragTimer(View& v);
 void OnDoubleClick(View& v, int x, int y);
 
 }  // namespace pell::viewer

@@ -18,7 +18,8 @@ enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE };
 struct Selection {
   uint32_t anchor = 0, caret = 0;
   bool dragging = false;
-  uint32_t goal = kNone;  // the column Up and Down keep to through shorter lines
+  int dragX = 0, dragY = 0;  // where the pointer was at the drag's last move
+  uint32_t goal = kNone;     // the column Up and Down keep to through shorter lines
   uint32_t From() const { return anchor < caret ? anchor : caret; }
   uint32_t To() const { return anchor < caret ? caret : anchor; }
 };

@@ -94,9 +94,15 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (OnKey(*v, wp, lp)) return 0;
       break;
     case WM_TIMER:
-      if (wp != kIndexTimer) break;
-      OnIndexTimer(*v);
-      return 0;
+      if (wp == kIndexTimer) {
+        OnIndexTimer(*v);
+        return 0;
+      }
+      if (wp == kDragTimer) {
+        OnDragTimer(*v);
+        return 0;
+      }
+      break;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:
@@ -114,7 +120,7 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       OnMouseUp(*v);
       return 0;
     case WM_CAPTURECHANGED:
-      v->sel.dragging = false;
+      EndDrag(*v);
       return 0;
     // The menu key opens the menu on its release, here on every system, so
     // that DefWindowProc never opens it a second time.

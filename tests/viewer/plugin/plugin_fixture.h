@@ -81,18 +81,7 @@ class ViewerPlugin : public ::testing::Test {
   int Open(HWND w, const std::string& path);
   int Children() const;
 
-  HWND parent_ = nullptr;
-  std::string dir_;
-  std::vector<std::string> files_;
-};
-
-const int kLazyLines = 600000;  // about 6.6 MB
-
-// Files larger than what ListLoad indexes: the rest comes on demand and in
-// idle steps while messages flow.
-class ViewerPluginLazy : public ViewerPlugin {
- protected:
-  // Lets the view's idle steps run until `done`, within the timeout.
+  // Lets the view's timers and idle steps run until `done`, within the timeout.
   template <typename Done>
   static bool PumpUntil(Done done, DWORD ms = 15000) {
     DWORD until = GetTickCount() + ms;
@@ -107,6 +96,17 @@ class ViewerPluginLazy : public ViewerPlugin {
     return true;
   }
 
+  HWND parent_ = nullptr;
+  std::string dir_;
+  std::vector<std::string> files_;
+};
+
+const int kLazyLines = 600000;  // about 6.6 MB
+
+// Files larger than what ListLoad indexes: the rest comes on demand and in
+// idle steps while messages flow.
+class ViewerPluginLazy : public ViewerPlugin {
+ protected:
   // Ink in one row of the view, in the font it names.
   static int RowInk(HWND w, int row);
 };

@@ -115,6 +115,41 @@ TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
   ThePlugin().close(w);
 }
 
+// A drag held past the window's edge goes on scrolling with no further
+// move, by as many rows a tick as the pointer is past the edge, and the
+// selection follows; the release stops it.
+TEST_F(ViewerPlugin, DragHeldPastTheEdgeScrollsOnFasterTheFartherAway) {
+  HWND w = Load(Write("drag.txt", Lines(2000)));
+  ASSERT_NE(w, nullptr);
+  SIZE cell = CellOf(w);
+  const int bottom = pelltest::ClientRect(w).bottom;
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, cell.cy / 2));
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, bottom + 1));
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, 1) << "one row for the move itself";
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nPos >= 4; }, 5000)) << "no scrolling while held";
+
+  struct {
+    int rowsBelow;  // how far past the bottom edge the pointer is held
+    int step;       // rows a tick scrolls
+  } holds[] = {{0, 1}, {4, 5}, {20, 21}};
+  for (const auto& hold : holds) {
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, bottom + 1 + hold.rowsBelow * cell.cy));
+    int before = Bar(w, SB_VERT).nPos;
+    SendMessageA(w, WM_TIMER, 2, 0);
+    EXPECT_EQ(Bar(w, SB_VERT).nPos - before, hold.step) << hold.rowsBelow << " rows below";
+  }
+  // The selection reaches the row under the pointer: from the first line on.
+  std::wstring selected = Copied(w);
+  EXPECT_EQ(selected.rfind(L"line 0\r\n", 0), 0u) << "the drag's anchor stays";
+  EXPECT_GT(selected.size(), size_t(Bar(w, SB_VERT).nPos) * 8) << "the selection follows the rows";
+
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(1, bottom + 1));
+  int stopped = Bar(w, SB_VERT).nPos;
+  SendMessageA(w, WM_TIMER, 2, 0);
+  EXPECT_EQ(Bar(w, SB_VERT).nPos, stopped) << "a tick after the release";
+  ThePlugin().close(w);
+}
+
 // In the hex view a copy is the rows as shown, offsets and all.
 TEST_F(ViewerPlugin, CopyInTheHexViewTakesTheRowsAsShown) {
   const std::string bytes("\0\x01" "ABCDEFGHIJKLMNOPQ", 19);

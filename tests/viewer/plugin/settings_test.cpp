@@ -23,6 +23,7 @@ class ViewerSettingsTest : public ViewerPlugin {
     DeleteFileA(ini_.c_str());
   }
   int Mode() const { return int(GetPrivateProfileIntA("Pell2", "Mode", -1, ini_.c_str())); }
+  int Wrap() const { return int(GetPrivateProfileIntA("Pell2", "Wrap", -1, ini_.c_str())); }
   bool IniExists() const { return GetFileAttributesA(ini_.c_str()) != INVALID_FILE_ATTRIBUTES; }
   std::string ini_;
 };
@@ -64,6 +65,32 @@ TEST_F(ViewerSettingsTest, TheModeChosenIsWrittenAndReadAtTheNextLoad) {
   EXPECT_FALSE(InHex(w, text.size()));
   ThePlugin().close(w);
   EXPECT_EQ(Mode(), 0);
+}
+
+// A change the user did not see is kept for no later file: a file that is
+// no text shows in hex whatever was chosen, and rows of bytes do not wrap.
+TEST_F(ViewerSettingsTest, ChangesTheUserDidNotSeeAreNotKept) {
+  std::string text = Lines(60);
+  std::string path = Write("seen.txt", text);
+  std::string bytes = Binary();
+  std::string binary = Write("seen.bin", bytes);
+  SetIni(ini_);
+  HWND w = Load(binary);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(InHex(w, bytes.size()));
+  Key(w, 'H');
+  EXPECT_FALSE(InHex(w, bytes.size()));
+  Key(w, 'H');
+  EXPECT_TRUE(InHex(w, bytes.size()));
+  Key(w, 'W');
+  ThePlugin().close(w);
+  EXPECT_NE(Mode(), 1) << "hex, text and hex again kept as the user's choice";
+  EXPECT_NE(Wrap(), 1) << "W in the hex view kept as the user's choice";
+
+  w = Load(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(InHex(w, text.size())) << "a text file after a binary one";
+  ThePlugin().close(w);
 }
 
 TEST_F(ViewerSettingsTest, WrapChosenByTheUserIsWrittenAndReadAtTheNextLoad) {
