@@ -76,13 +76,14 @@ void Rewrap(Layout& l) {
   l.damage.bars |= kBoth;
 }
 
-void RevealRange(Layout& l, uint32_t from, uint32_t to) {
+void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
   const Document& doc = *l.doc;
   if (!doc.lines.count && !l.hex) return;
   uint32_t row = RowOfOffset(l, from);
   int64_t top = l.top, left = l.left;
-  if (row < l.top) top = row;
-  if (row >= l.top + l.rows) top = int64_t(row) - l.rows + 1;
+  int64_t around = context < (l.rows - 1) / 2 ? context : (l.rows - 1) / 2;
+  if (row < l.top + around) top = row - around;
+  if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
     Line text = LineAt(doc, row, l.page);
     uint32_t base = doc.lines.starts[row];

@@ -13,8 +13,9 @@ void ScrollTo(Layout& l, int64_t top, int64_t left);
 void SetGeometry(Layout& l, uint32_t rows, uint32_t cols);
 // Wrapped rows counted anew after the width or the file changed.
 void Rewrap(Layout& l);
-// Scrolls bytes [from, to) of the document into view, their start first.
-void RevealRange(Layout& l, uint32_t from, uint32_t to);
+// Scrolls bytes [from, to) of the document into view, their start first,
+// with `context` rows of the text around them where the window has room.
+void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context = 0);
 // Before a paint: the open line's known part must hold every column its
 // row shows (and the one after, so nothing of the last cell is cut).
 void CoverOpenLine(Layout& l);

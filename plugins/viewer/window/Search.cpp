@@ -11,6 +11,12 @@
 
 namespace pell::viewer {
 
+namespace {
+
+constexpr uint32_t kMatchContext = 3;  // rows
+
+}  // namespace
+
 int SearchView(View& v, const wchar_t* text, int flags) {
   IndexWholeFile(v);
   const Document& doc = v.file.doc;
@@ -44,7 +50,8 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   bool found = size && FindMatch(doc, p, from, backwards, m);
   if (!found) return LISTPLUGIN_ERROR;
   Select(v, m.start, m.end);
-  Reveal(v, m.start, m.end);
+  // A match is read with the lines around it, never on the window's edge.
+  Reveal(v, m.start, m.end, kMatchContext);
   return LISTPLUGIN_OK;
 }
 

@@ -162,8 +162,8 @@ bool CopySelection(View& v) {
   return ok;
 }
 
-void Reveal(View& v, uint32_t from, uint32_t to) {
-  RevealRange(v.layout, from, to);
+void Reveal(View& v, uint32_t from, uint32_t to, uint32_t context) {
+  RevealRange(v.layout, from, to, context);
   TakeDamage(v);
 }
 

@@ -10,8 +10,9 @@ bool CopySelection(View& v);
 void SelectAll(View& v);
 void ClearSelection(View& v);
 void Select(View& v, uint32_t anchor, uint32_t caret);
-// Scrolls bytes [from, to) of the document into view, their start first.
-void Reveal(View& v, uint32_t from, uint32_t to);
+// Scrolls bytes [from, to) of the document into view, their start first,
+// with `context` rows around them where the window has room.
+void Reveal(View& v, uint32_t from, uint32_t to, uint32_t context = 0);
 // Ctrl+A, Ctrl+C and the Shift keys; false for keys it does not take.
 bool OnSelectionKey(View& v, WPARAM key);
 void OnMouseDown(View& v, int x, int y, bool shift);

@@ -132,3 +132,27 @@ TEST(LayoutRelayout, WrapAndHexKeepTheTopOnItsBytes) {
   EXPECT_EQ(TopByte(f.l), 9u * 30 + 16);
   EXPECT_EQ(f.l.top, 38u);
 }
+
+TEST(LayoutScrolling, ARevealedRangeKeepsItsContextRowsInView) {
+  struct Case {
+    const char* name;
+    uint32_t top, line, context;
+    uint32_t wantTop;
+  };
+  // 100 lines of "line N" in a window of 10 rows.
+  const Case cases[] = {
+      {"below, no context: the last row", 0, 50, 0, 41},
+      {"below, three rows under it", 0, 50, 3, 44},
+      {"above, three rows over it", 44, 20, 3, 17},
+      {"in view, away from the edges", 40, 45, 3, 40},
+      {"in view, on the last row", 40, 49, 3, 43},
+      {"near the end, as far as the rows go", 0, 99, 3, 90},
+      {"more context than the window holds", 0, 50, 40, 45},
+  };
+  for (const Case& c : cases) {
+    Fixture f(Lines(100), 10, 20);
+    ScrollTo(f.l, c.top, 0);
+    RevealRange(f.l, f.doc.lines.starts[c.line], f.doc.lines.starts[c.line] + 4, c.context);
+    EXPECT_EQ(f.l.top, c.wantTop) << c.name;
+  }
+}

@@ -2,6 +2,7 @@
 // and case by the system's rules.
 #include "plugin_fixture.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -67,6 +68,11 @@ TEST_F(ViewerPlugin, FindSelectsEachMatchAndScrollsItIntoView) {
     SCROLLINFO v = Bar(w, SB_VERT), h = Bar(w, SB_HORZ);
     EXPECT_LE(v.nPos, step.line);
     EXPECT_LT(step.line, v.nPos + int(v.nPage));
+    // A few rows of the text around the match, where the file has them.
+    const int lastLine = v.nMax, around = 3;
+    EXPECT_GE(step.line - v.nPos, std::min(around, step.line)) << "rows above the match";
+    EXPECT_GE(v.nPos + int(v.nPage) - 1 - step.line, std::min(around, lastLine - step.line))
+        << "rows below the match";
     EXPECT_LE(h.nPos, step.column);
     EXPECT_LE(step.column + 4, h.nPos + int(h.nPage));
   }
