@@ -5,7 +5,8 @@
 // cells that hold no NUL, control or broken surrogate, with a render from
 // any column equal to the same slice of the whole line's render. Search
 // agrees with a plain reference in every encoding and mode, wrapped rows
-// cover every cell exactly once, each as full as it can be, and the text of
+// cover every cell exactly once, broken at words as a plain reference breaks
+// them, and the text of
 // a selection splits at any line start.
 //
 // Hex rows keep their width and offsets, and the copy of a byte range is
@@ -509,23 +510,42 @@ void checkWrap(const Line& line, uint32_t cellsPerRow) {
     cells.push_back(c);
     if (c.offset >= line.size) break;
   }
+  const size_t last = cells.size() - 1;
+  auto space = [&](size_t k) {
+    char16_t u[4];
+    return k < last && LineText(line, cells[k].offset, cells[k + 1].offset, u) == 1 && u[0] == u' ';
+  };
   std::vector<Cursor> rows(cells.size() + 1);
   uint32_t n = WrapBreaks(line, cellsPerRow, Cursor{}, rows.data(), uint32_t(rows.size()));
   CHECK(n >= 1 && n <= cells.size());
   CHECK(RowsOfLine(line, cellsPerRow) == n);
-  CHECK(rows[0].offset == 0 && rows[0].column == 0);
-  size_t k = 0;  // index into cells of the current row's start
+  // The rows as the rule makes them, from the cells alone: as many cells as
+  // fit, unless that cuts a word; then up to after the row's last space, or
+  // on past the spaces that follow a word ending at the edge.
+  size_t k = 0;
   for (uint32_t r = 0; r < n; ++r) {
-    while (k < cells.size() && cells[k].offset < rows[r].offset) ++k;
-    CHECK(k < cells.size() && cells[k].offset == rows[r].offset && cells[k].column == rows[r].column);
-    Cursor end = r + 1 < n ? rows[r + 1] : cells.back();
-    CHECK(end.offset > rows[r].offset || line.size == 0);
-    // Full: the row holds what fits, and one more cell would not.
-    size_t next = k, wide = 0;
-    for (; cells[next].offset < end.offset; ++next) wide += cells[next + 1].column > cells[next].column;
-    // Wider than a row only when one character (with its marks) is.
-    CHECK(end.column - rows[r].column <= cellsPerRow || wide == 1);
-    if (r + 1 < n) CHECK(cells[next + 1].column - rows[r].column > cellsPerRow);
+    CHECK(cells[k].offset == rows[r].offset && cells[k].column == rows[r].column);
+    size_t fit = k;
+    while (fit < last && cells[fit + 1].column - cells[k].column <= cellsPerRow) ++fit;
+    size_t end = fit;
+    if (fit == k && k < last) {
+      // A cell wider than a row, alone with its marks.
+      end = k + 1;
+      while (end < last && cells[end + 1].column == cells[end].column) ++end;
+    } else if (fit < last && space(fit)) {
+      while (end < last && space(end)) ++end;
+    } else if (fit < last) {
+      for (size_t b = fit; b > k; --b)
+        if (space(b - 1)) {
+          end = b;
+          break;
+        }
+    }
+    if (r + 1 < n)
+      CHECK(rows[r + 1].offset == cells[end].offset);
+    else
+      CHECK(end == last);
+    k = end;
   }
 }
 

@@ -1,9 +1,22 @@
-// Wrapping a line into rows, by cells.
+// Wrapping a line into rows, by words where a row has a space, else by cells.
 #include "Wrap.h"
 
 #include <cstring>
 
+#include "Units.h"
+
 namespace pell::viewer {
+
+namespace {
+
+// A space is one byte or unit in every encoding, and no part of another
+// character: no trail byte of a double-byte code page is below 0x40.
+bool SpaceAt(const Line& line, uint32_t offset) {
+  if (IsWide(line.encoding)) return offset + 2 <= line.size && Unit16(line.bytes + offset, line.encoding) == ' ';
+  return line.bytes[offset] == ' ';
+}
+
+}  // namespace
 
 Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow) {
   if (row.offset >= line.size) return row;
@@ -14,6 +27,19 @@ Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow) {
     for (Cursor after = NextCell(line, next); after.offset != next.offset && after.column == next.column;
          after = NextCell(line, next))
       next = after;
+    return next;
+  }
+  if (next.offset >= line.size) return next;
+  // A word that ends at the edge keeps the spaces after it, past the edge.
+  if (SpaceAt(line, next.offset)) {
+    while (next.offset < line.size && SpaceAt(line, next.offset)) next = NextCell(line, next);
+    return next;
+  }
+  // Else the row ends after its last space; a word longer than a row is cut.
+  uint32_t unit = IsWide(line.encoding) ? 2 : 1;
+  for (uint32_t at = next.offset; at > row.offset;) {
+    at -= unit;
+    if (SpaceAt(line, at)) return SeekOffset(line, at + unit, row);
   }
   return next;
 }

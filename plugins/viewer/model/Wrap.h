@@ -6,10 +6,12 @@
 
 namespace pell::viewer {
 
-// The start of the row after the one that starts at `row`: the first cell
-// that does not fit in `cellsPerRow` columns from the row's start. A cell
-// wider than a whole row takes a row of its own. The line's end when the
-// row reaches it.
+// The start of the row after the one that starts at `row`. A row holds the
+// cells that fit in `cellsPerRow` columns from its start, but ends after
+// its last space rather than cut a word; a word that ends at the edge keeps
+// the spaces after it, past the edge; a word longer than a row is cut by
+// cells. A cell wider than a whole row takes a row of its own. The line's
+// end when the row reaches it.
 Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow);
 
 // The starts of at most `max` rows from the row that starts at `from` on;

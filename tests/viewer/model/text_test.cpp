@@ -847,7 +847,18 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"WideWiderThanTheRow", "\xE8\xA1\xA8x", Encoding::Utf8, 1, {0, 3}},
         WrapCase{"MarkStaysWithItsLetter", "e\xCC\x81x", Encoding::Utf8, 1, {0, 3}},
         WrapCase{"MarkAfterAWideOne", "\xE8\xA1\xA8\xCC\x81x", Encoding::Utf8, 1, {0, 5}},
-        WrapCase{"DoubleBytePair", "a\x95\x5C" "b", Encoding::Ansi, 2, {0, 1, 3}, Japanese()}),
+        WrapCase{"DoubleBytePair", "a\x95\x5C" "b", Encoding::Ansi, 2, {0, 1, 3}, Japanese()},
+        // Words are not cut where a row has a space; the spaces after a word
+        // that ends at the edge stay on its row, past the edge.
+        WrapCase{"BreaksAfterTheLastSpace", "ab cdef", Encoding::Ansi, 4, {0, 3}},
+        WrapCase{"SpacesAfterAWordAtTheEdge", "abcd   ef", Encoding::Ansi, 4, {0, 7}},
+        WrapCase{"WordsInEveryRow", "ab cd ef gh", Encoding::Ansi, 4, {0, 3, 6, 9}},
+        WrapCase{"WordLongerThanARowIsCut", "abcdefgh ij", Encoding::Ansi, 4, {0, 4, 9}},
+        WrapCase{"LeadingSpacesAreARowOfTheirOwn", "  abcdef", Encoding::Ansi, 4, {0, 2, 6}},
+        WrapCase{"TabIsNoBreak", "a\tbc def", Encoding::Ansi, 10, {0, 5}},
+        WrapCase{"Utf8Words", "\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", Encoding::Utf8, 3, {0, 5}},
+        WrapCase{"Utf16Words", LE(u"ab cd"), Encoding::Utf16LE, 4, {0, 6}},
+        WrapCase{"DoubleByteWords", "\x95\x5C \x95\x5C\x95\x5C", Encoding::Ansi, 4, {0, 3}, Japanese()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
