@@ -33,6 +33,18 @@ class ViewerInHost : public HostFixture {
         << "key 0x" << std::hex << key << " not handled";
   }
 
+  // Typed keys go to the window with the focus: the view must have it, in
+  // the active window, before they are typed, or they reach nothing.
+  void TypeIntoView(const std::string& keys) {
+    DWORD thread = GetWindowThreadProcessId(plugin_, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == plugin_ && info.hwndActive == main_;
+    })) << "the view never had the focus";
+    PressKeys(keys);
+  }
+
   void ExpectClosedNormally() {
     ASSERT_TRUE(main_);
     EXPECT_TRUE(MessageBoxes().empty());
@@ -143,7 +155,7 @@ TEST_F(ViewerInHost, FindScrollsToAMatchFarDownAndCopiesIt) {
   // The match is selected, so in view: before the search nothing was.
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->HighlightInView() > 0; })) << "no match in view";
   MarkClipboard();
-  PressKeys("ctrl+c");
+  TypeIntoView("ctrl+c");
   EXPECT_TRUE(WaitUntil([] { return ClipboardText() == L"Needle"; })) << Utf8(ClipboardText());
   ExpectClosedNormally();
 }
@@ -152,8 +164,10 @@ TEST_F(ViewerInHost, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
   WriteFile("greek.txt", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1\r\n\tsecond line\r\nlast");
   auto rows = StartViewer("greek.txt");
   ASSERT_TRUE(rows);
+  // Up and idle: its first row drawn.
+  ASSERT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
   MarkClipboard();
-  PressKeys("ctrl+a ctrl+c");
+  TypeIntoView("ctrl+a ctrl+c");
   EXPECT_TRUE(WaitUntil([] { return ClipboardText() == L"\u03A9\u03BC\u03AD\u03B3\u03B1\r\n\tsecond line\r\nlast"; }))
       << Utf8(ClipboardText());
   ExpectClosedNormally();
