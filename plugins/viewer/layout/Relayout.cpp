@@ -1,10 +1,9 @@
 // Another file, wrapping, the hex view or another encoding.
 #include "Relayout.h"
 
-#include <cstdlib>
-
 #include "Hex.h"
 #include "Rows.h"
+#include "Screen.h"
 #include "Scrolling.h"
 #include "WrapRows.h"
 
@@ -43,13 +42,7 @@ void ResetLayout(Layout& l, bool hex) {
 
 void FreeLayout(Layout& l) {
   FreeWrapRows(l.wrap);
-  std::free(l.shown);
-  std::free(l.shownText);
-  std::free(l.shownCells);
-  l.shown = nullptr;
-  l.shownText = nullptr;
-  l.shownCells = nullptr;
-  l.shownCap = l.shownCount = 0;
+  FreeShownRows(l);
 }
 
 void SetWrap(Layout& l, bool on) {

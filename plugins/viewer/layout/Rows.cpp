@@ -34,6 +34,8 @@ uint32_t MaxTop(const Layout& l) {
 
 uint32_t WidthOf(const Layout& l) { return l.wrap.on ? 0 : l.width; }
 
+uint32_t RowCells(const Layout& l) { return l.cols + 1 < kMaxCells ? l.cols + 1 : kMaxCells; }
+
 uint32_t MaxLeft(const Layout& l) { return WidthOf(l) > l.cols ? WidthOf(l) - l.cols : 0; }
 
 RowSpan RowAt(Layout& l, uint32_t row) {

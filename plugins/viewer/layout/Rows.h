@@ -11,6 +11,8 @@ uint32_t MaxTop(const Layout& l);
 uint32_t MaxLeft(const Layout& l);
 // Columns the horizontal range spans: wrapped rows fit the window.
 uint32_t WidthOf(const Layout& l);
+// Cells a row renders: the whole columns and the one the edge cuts.
+uint32_t RowCells(const Layout& l);
 // What row `row` shows; below the lines known, the one the index is still
 // reading. Long lines remember where the walk to the left edge ended.
 RowSpan RowAt(Layout& l, uint32_t row);

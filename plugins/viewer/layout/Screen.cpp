@@ -36,7 +36,7 @@ bool Reserve(Layout& l, uint32_t count, uint32_t stride) {
 void LayOutRows(Layout& l, uint32_t first, uint32_t last) {
   l.shownCount = 0;
   if (last <= first) return;
-  uint32_t cells = l.cols + 1 < kMaxCells ? l.cols + 1 : kMaxCells;
+  uint32_t cells = RowCells(l);
   uint32_t stride = 2 * cells + 2 > kHexRowWidth ? 2 * cells + 2 : kHexRowWidth;
   if (!Reserve(l, last - first, stride)) return;
   l.shownFrom = first;
@@ -75,6 +75,16 @@ void LayOutRows(Layout& l, uint32_t first, uint32_t last) {
     l.width = widest;
     l.damage.bars |= kHorz;
   }
+}
+
+void FreeShownRows(Layout& l) {
+  std::free(l.shown);
+  std::free(l.shownText);
+  std::free(l.shownCells);
+  l.shown = nullptr;
+  l.shownText = nullptr;
+  l.shownCells = nullptr;
+  l.shownCap = l.shownCount = 0;
 }
 
 const ShownRow* ShownRowAt(const Layout& l, uint32_t row) {

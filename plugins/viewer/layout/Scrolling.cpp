@@ -11,8 +11,6 @@ namespace {
 
 int64_t Clamp(int64_t x, int64_t hi) { return x < 0 ? 0 : x > hi ? hi : x; }
 
-uint32_t RowCells(const Layout& l) { return l.cols + 1 < kMaxCells ? l.cols + 1 : kMaxCells; }
-
 // Indexes as far as a view from (top, left) needs, so that the clamps see
 // the true ends; the thumb cannot pass what is known.
 void Reach(Layout& l, int64_t top, int64_t left) {

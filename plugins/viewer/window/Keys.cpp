@@ -5,20 +5,10 @@
 
 #include "Menu.h"
 #include "Rows.h"
-#include "Scrolling.h"
 #include "Selection.h"
 #include "Sync.h"
 
 namespace pell::viewer {
-
-namespace {
-
-void MoveView(View& v, int64_t top, int64_t left) {
-  ScrollTo(v.layout, top, left);
-  TakeDamage(v);
-}
-
-}  // namespace
 
 void OnScroll(View& v, int bar, WPARAM wp) {
   const Layout& l = v.layout;
@@ -46,9 +36,9 @@ void OnScroll(View& v, int bar, WPARAM wp) {
     default: return;
   }
   if (vert)
-    MoveView(v, pos, l.left);
+    ScrollView(v, pos, l.left);
   else
-    MoveView(v, l.top, pos);
+    ScrollView(v, l.top, pos);
 }
 
 void OnWheel(View& v, int delta, bool horizontal) {
@@ -62,9 +52,9 @@ void OnWheel(View& v, int delta, bool horizontal) {
   const Layout& l = v.layout;
   int64_t step = per == WHEEL_PAGESCROLL ? (horizontal ? l.cols : l.rows) : per;
   if (horizontal)
-    MoveView(v, l.top, l.left + notches * step);
+    ScrollView(v, l.top, l.left + notches * step);
   else
-    MoveView(v, l.top - notches * step, l.left);
+    ScrollView(v, l.top - notches * step, l.left);
 }
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
@@ -102,7 +92,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);
       return true;
   }
-  MoveView(v, top, left);
+  ScrollView(v, top, left);
   return true;
 }
 

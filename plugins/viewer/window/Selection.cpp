@@ -111,8 +111,7 @@ int Sign(int n) { return n > 0 ? 1 : n < 0 ? -1 : 0; }
 // Scrolls by so many rows and columns; false when the view could not move.
 bool ScrollBy(View& v, int rows, int cols) {
   int64_t top = v.layout.top, left = v.layout.left;
-  ScrollTo(v.layout, top + rows, left + cols);
-  TakeDamage(v);
+  ScrollView(v, top + rows, left + cols);
   return v.layout.top != top || v.layout.left != left;
 }
 

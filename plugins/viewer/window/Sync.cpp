@@ -48,6 +48,11 @@ void TakeDamage(View& v, bool frameRepaints) {
   if (d.bars) UpdateBars(v, d.bars, frameRepaints);
 }
 
+void ScrollView(View& v, int64_t top, int64_t left) {
+  ScrollTo(v.layout, top, left);
+  TakeDamage(v);
+}
+
 void Resize(View& v, bool frameRepaints) {
   RECT rc;
   GetClientRect(v.wnd, &rc);

@@ -11,6 +11,8 @@ namespace pell::viewer {
 // scrolled, scroll bars set. `frameRepaints`: the frame, bars included, is
 // drawn anyway.
 void TakeDamage(View& v, bool frameRepaints = false);
+// Moves the view's top row and left column, and shows the move.
+void ScrollView(View& v, int64_t top, int64_t left);
 // The client's size in whole cells, given to the layout.
 void Resize(View& v, bool frameRepaints = false);
 
