@@ -118,15 +118,23 @@ void RunMessageLoop(Form& mainForm) {
   // by foreign code): nothing would be left to end it.
   MSG msg;
   for (;;) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) return;
-      if (mainForm.dialog != nullptr && IsDialogMessageA(mainForm.dialog, &msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      if (mainForm.onLoopMessage != nullptr) {
+        mainForm.onLoopMessage(msg);
+      } else {
+        ProcessMessage(mainForm, msg);
+      }
     }
     if (mainForm.handle == nullptr) return;
     WaitMessage();
   }
+}
+
+void ProcessMessage(Form& form, MSG& message) {
+  if (form.dialog != nullptr && IsDialogMessageW(form.dialog, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
 }
 
 void ReleaseForm(Form& form) {

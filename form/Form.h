@@ -22,6 +22,9 @@ using NotifyEvent = void (*)(Form* sender);
 using CloseEvent = void (*)(Form* sender, bool& accept);
 // Returning true ends the message's processing with `result` as its answer.
 using MessageHook = bool (*)(Message& message, LRESULT& result);
+// Takes each message the loop retrieves in place of ProcessMessage, which it
+// calls for what it does not take itself.
+using LoopHook = void (*)(MSG& message);
 
 enum ShowState { kNormal = 0, kMinimized = 1, kMaximized = 2 };
 
@@ -32,6 +35,7 @@ struct Form {
   CloseEvent onClose = nullptr;
   NotifyEvent onResize = nullptr;
   MessageHook onMessage = nullptr;
+  LoopHook onLoopMessage = nullptr;
 
   HWND handle = nullptr;  // exists from creation to destruction
   HWND dialog = nullptr;  // a modeless dialog of the form's, given its keys by the loop
@@ -44,6 +48,11 @@ void InitForm(Form& form, const char* caption);
 // Creates the native window (visible, so the show event fires inside the
 // creation), then dispatches messages until WM_QUIT is retrieved.
 void RunMessageLoop(Form& mainForm);
+
+// What the loop does with a message: the modeless dialog's keys, then
+// translation and dispatch, in UTF-16 so that typed text reaches Unicode
+// windows whole (ANSI windows get it converted by the system, as ever).
+void ProcessMessage(Form& form, MSG& message);
 
 // Hides and destroys a native window that still exists.
 void ReleaseForm(Form& form);

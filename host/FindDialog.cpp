@@ -65,7 +65,7 @@ void Search(int flags) {
     wchar_t box[kMaxText + 32];
     lstrcpyW(box, L"Text not found:\r");
     lstrcatW(box, g_state->text);
-    MessageBoxW(g_mainForm.handle, box, L"Pell", MB_ICONINFORMATION);
+    TextBox(g_mainForm.handle, box, MB_ICONINFORMATION);
   }
 }
 
@@ -100,6 +100,7 @@ void OpenFind() {
 }
 
 void RepeatFind(bool backwards) {
+  if (BoxOpen()) return;
   if (g_state == nullptr || g_state->text[0] == 0 || !PluginSearches()) return;
   Search(FlagsOf(g_state->options, backwards));
 }
@@ -109,7 +110,7 @@ bool OnFindMessage(UINT message, LPARAM lParam) {
   const FINDREPLACEW* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
   if (find->Flags & FR_DIALOGTERM) {
     g_mainForm.dialog = nullptr;
-  } else if ((find->Flags & FR_FINDNEXT) && PluginSearches()) {
+  } else if ((find->Flags & FR_FINDNEXT) && PluginSearches() && !BoxOpen()) {
     g_state->options = find->Flags;
     Search(FlagsOf(g_state->options, (g_state->options & FR_DOWN) == 0));
   }

@@ -88,15 +88,47 @@ bool IsHostedWindow(HWND window) {
          GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
 }
 
+bool IsInPlugin(HWND window) {
+  return window != nullptr && g_pluginWindow != nullptr &&
+         (window == g_pluginWindow || IsChild(g_pluginWindow, window));
+}
+
+namespace {
+
+// A plug-in window may belong to a thread of the plug-in's, which can hang.
+bool OfAnotherThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId(); }
+
+bool ThreadAnswers(HWND window) {
+  if (!IsWindow(window) || !OfAnotherThread(window)) return true;
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0;
+}
+
+}  // namespace
+
+bool IsForPlugin(const MSG& message) {
+  if (g_pluginModule == nullptr) return false;
+  if (message.message == WM_TIMER && message.lParam != 0) return true;
+  if (message.hwnd == nullptr) return false;
+  return IsInPlugin(message.hwnd) ||
+         reinterpret_cast<HMODULE>(GetClassLongPtrW(message.hwnd, GCLP_HMODULE)) == g_pluginModule;
+}
+
 void FormResize(form::Form*) {
   if (g_pluginModule == nullptr || !IsHostedWindow(g_pluginWindow)) return;
+  // Another thread's window is sized when that thread gets to it: the host
+  // must not wait for a thread that may never answer.
+  UINT flags = OfAnotherThread(g_pluginWindow) ? SWP_ASYNCWINDOWPOS : 0;
   SetWindowPos(g_pluginWindow, HWND_TOP, 0, 0, form::ClientWidth(g_mainForm),
-               form::ClientHeight(g_mainForm), 0);
+               form::ClientHeight(g_mainForm), flags);
 }
 
 void FormClose(form::Form*, bool&) {
   SavePlacement();
   if (g_pluginModule == nullptr) return;
+  // A window whose thread hangs can be neither closed nor destroyed, and the
+  // main window's destruction would wait for it for ever.
+  if (g_pluginWindow != nullptr && !ThreadAnswers(g_pluginWindow)) Halt();
   // Only the window ListLoad returned is closed: none before it has returned.
   if (g_pluginWindow != nullptr) {
     ListCloseWindowProc* close = FIND_EXPORT(g_pluginModule, ListCloseWindow);

@@ -6,6 +6,7 @@
 #include "Drops.h"
 #include "FindDialog.h"
 #include "HeldBack.h"
+#include "Hosting.h"
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
@@ -15,11 +16,6 @@ namespace {
 // Where the focus was inside the plug-in's window when the main window was
 // deactivated; null when it was elsewhere.
 HWND g_pluginFocus = nullptr;
-
-bool IsInPlugin(HWND window) {
-  return window != nullptr && g_pluginWindow != nullptr &&
-         (window == g_pluginWindow || IsChild(g_pluginWindow, window));
-}
 
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 

@@ -4,8 +4,10 @@
 
 #include "FileName.h"
 #include "Hosting.h"
+#include "Loop.h"
 #include "MessageHook.h"
 #include "ModulePath.h"
+#include "PluginFaults.h"
 #include "Report.h"
 #include "VekIniFile.h"
 
@@ -17,6 +19,7 @@ std::wstring g_exeFolder;
 namespace {
 
 void Run(HINSTANCE instance) {
+  InstallFaultFilter();
   g_exeFolder = WideExeFolderOf();
   // The settings file goes by 8-bit name: where the code page lacks the
   // folder, by its short form; without one there is none.
@@ -30,6 +33,7 @@ void Run(HINSTANCE instance) {
   g_mainForm.onClose = FormClose;
   g_mainForm.onResize = FormResize;
   g_mainForm.onMessage = FormMessage;
+  g_mainForm.onLoopMessage = OnLoopMessage;
 
   form::RunMessageLoop(g_mainForm);
   form::ReleaseForm(g_mainForm);

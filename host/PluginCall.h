@@ -32,3 +32,9 @@ bool CallPlugin(const char* fault, Callable&& call) {
   using Target = std::remove_reference_t<Callable>;
   return CallPlugin(fault, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
 }
+
+// Runs body inside the guard, not counted as a call: the loop's dispatch,
+// where plug-in code runs behind the system's back (window procedures,
+// timers, subclasses). `asPlugin` gives body the plug-in's floating-point
+// state. False after a fault of code other than the host's.
+bool RunPluginCode(guard::Body body, void* context, bool asPlugin);

@@ -13,6 +13,7 @@ struct Frame {
   void* handler;
   void* resume[5];  // __builtin_setjmp buffer
   DWORD code;       // of the exception that was caught
+  Takes takes;
 };
 
 Frame* ChainHead() {
@@ -30,6 +31,7 @@ extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, 
     return ExceptionContinueSearch;
   }
   Frame* frame = static_cast<Frame*>(establisher);
+  if (frame->takes != nullptr && !frame->takes(record->ExceptionAddress)) return ExceptionContinueSearch;
   frame->code = record->ExceptionCode;
   // Let the callee's own frames run their unwind handlers, then drop ours.
   RtlUnwind(frame, nullptr, record, nullptr);
@@ -81,11 +83,12 @@ void RestoreStackGuard() {
 
 }  // namespace
 
-__attribute__((noinline)) bool Run(Body body, void* context) {
+__attribute__((noinline)) bool Run(Body body, void* context, Takes takes) {
   Frame frame;
   frame.next = ChainHead();
   frame.handler = reinterpret_cast<void*>(&GuardHandler);
   frame.code = 0;
+  frame.takes = takes;
   if (g_stackHasGuard < 0) g_stackHasGuard = HasGuardPage() ? 1 : 0;
   if (__builtin_setjmp(frame.resume) != 0) {
     if (frame.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();

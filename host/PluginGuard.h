@@ -6,8 +6,12 @@
 namespace guard {
 
 using Body = void (*)(void* context);
+// Whether the guard takes an exception raised at this code address; the
+// others go on to the handlers above it, as if there were no guard.
+using Takes = bool (*)(const void* address);
 
 // False when an exception escaped body; its frames have been unwound.
-bool Run(Body body, void* context);
+// Without `takes`, every exception is taken.
+bool Run(Body body, void* context, Takes takes = nullptr);
 
 }  // namespace guard

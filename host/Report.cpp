@@ -2,9 +2,25 @@
 
 #include <cstring>
 
+#include "PellLoader.h"
+
 namespace {
 
 UINT g_exitCode = 0;
+int g_openBoxes = 0;
+
+// Every box of the host goes through here; `text` is UTF-16 when `wide`.
+int Shown(HWND owner, const void* text, bool wide, UINT flags) {
+  HWND dialog = g_mainForm.dialog;
+  bool disable = dialog != nullptr && IsWindowEnabled(dialog);
+  if (disable) EnableWindow(dialog, FALSE);
+  ++g_openBoxes;
+  int answer = wide ? MessageBoxW(owner, static_cast<const wchar_t*>(text), L"Pell", flags)
+                    : MessageBoxA(owner, static_cast<const char*>(text), "Pell", flags);
+  --g_openBoxes;
+  if (disable && IsWindow(dialog)) EnableWindow(dialog, TRUE);
+  return answer;
+}
 
 UINT ErrorFlags(HWND owner) {
   g_exitCode = 1;
@@ -24,7 +40,10 @@ std::basic_string<Char> Text(const char* before, const std::basic_string<Char>& 
 
 }  // namespace
 
-void ShowError(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), "Pell", ErrorFlags(owner)); }
+void ShowError(HWND owner, const std::string& text) {
+  UINT flags = ErrorFlags(owner);
+  Shown(owner, text.c_str(), false, flags);
+}
 
 void ShowError(HWND owner, const char* text, const FileName& name) {
   NameBox(owner, text, name, "", ErrorFlags(owner));
@@ -41,8 +60,14 @@ void Fail(HWND owner, const char* text, const FileName& name) {
 }
 
 int NameBox(HWND owner, const char* before, const FileName& name, const char* after, UINT flags) {
-  if (name.exact) return MessageBoxA(owner, Text(before, name.ansi, after).c_str(), "Pell", flags);
-  return MessageBoxW(owner, Text(before, name.wide, after).c_str(), L"Pell", flags);
+  if (name.exact) return Shown(owner, Text(before, name.ansi, after).c_str(), false, flags);
+  return TextBox(owner, Text(before, name.wide, after).c_str(), flags);
 }
+
+int TextBox(HWND owner, const wchar_t* text, UINT flags) {
+  return Shown(owner, text, true, flags);
+}
+
+bool BoxOpen() { return g_openBoxes > 0; }
 
 void Halt() { ExitProcess(g_exitCode); }

@@ -24,5 +24,12 @@ void ShowError(HWND owner, const char* text, const FileName& name);
 // is the 8-bit one it always was.
 int NameBox(HWND owner, const char* before, const FileName& name, const char* after, UINT flags);
 
+// A box of UTF-16 text with the caption "Pell"; its answer.
+int TextBox(HWND owner, const wchar_t* text, UINT flags);
+
+// True while a box of the host's is open. Meanwhile the Find dialog takes no
+// input, so that its Find Next cannot stack a box on a box.
+bool BoxOpen();
+
 // Ends the process without closing or freeing anything.
 [[noreturn]] void Halt();

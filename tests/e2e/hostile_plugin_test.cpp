@@ -1,7 +1,10 @@
 // Plug-ins that misbehave beyond one fault: overflows again and again, calls
 // that run their own message loop while the user closes or drops, windows
 // that are not the host's to move, a main window destroyed under the host,
-// and the end of the session.
+// faults outside any entry point, a window thread that hangs, a changed
+// floating-point state, boxes that would stack, and the end of the session.
+#include <dlgs.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -260,6 +263,192 @@ TEST_F(Hostile, EndOfSessionDuringACallSavesAndClosesNothingUnderIt) {
   EXPECT_EQ(WaitExit(), 0);
   EXPECT_EQ(Sequence({"pump_end", "ListCloseWindow"}),
             (std::vector<std::string>{"pump_end ListOpnFile", "ListCloseWindow"}));
+}
+
+// ---------------------------------------------------------------------------
+// Faults in plug-in code that no entry point frames.
+
+struct OutsideCase {
+  const char* name;
+  const char* faultOn;
+  const char* box;
+};
+
+class FaultOutsideACall : public Hostile, public ::testing::WithParamInterface<OutsideCase> {
+ protected:
+  void ClickAtTheCentreOf(HWND window) {
+    RECT r = WindowRect(window);
+    auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+                              "xdotool mousemove --window \"$id\" " +
+                                  std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+                                  " click 1");
+    ASSERT_TRUE(run) << "xdotool did not finish";
+    ASSERT_EQ(run->code, 0) << run->output;
+  }
+
+  void Trigger(HWND main, const std::string& on) {
+    if (on == "key") {
+      // After a move from outside, Wine sends key presses nowhere until the
+      // pointer has been in the window.
+      ClickAtTheCentreOf(plugin_);
+      ASSERT_TRUE(SendProbe(kProbeSwitch, 1));
+      PressKeys("a");
+    } else if (on == "click") {
+      ClickAtTheCentreOf(plugin_);
+    } else if (on == "parent") {
+      PostMessageA(main, kProbeMark, 1, 0);
+    } else {
+      ASSERT_TRUE(SendProbe(kProbeArm));
+    }
+  }
+};
+
+TEST_P(FaultOutsideACall, ShowsOneBoxSavesThePlacementAndEndsWithOne) {
+  const OutsideCase& c = GetParam();
+  WriteConfig(std::string("fault_on=") + c.faultOn + "\n");
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(MoveTo(main, RECT{130, 140, 650, 470}));
+  Trigger(main, c.faultOn);
+  auto box = ExpectBox({BoxKind::Error, c.box, main});
+  ASSERT_TRUE(box) << "no box after a fault " << c.name;
+  Answer(*box, IDOK);
+  EXPECT_EQ(WaitExit(), 1);
+  std::string ini = ReadFile("Pell.ini");
+  EXPECT_EQ(IniValue(ini, "Win", "Left"), "130") << ini;
+  EXPECT_EQ(IniValue(ini, "Win", "Top"), "140") << ini;
+  EXPECT_EQ(IniValue(ini, "Win", "Width"), "520") << ini;
+  EXPECT_EQ(IniValue(ini, "Win", "Height"), "330") << ini;
+  // Its state is unknown: not even its detach runs.
+  EXPECT_EQ(Count("ListCloseWindow"), 0);
+  EXPECT_EQ(Count("detach"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaultOutsideACall,
+    ::testing::Values(OutsideCase{"OnAKeyPress", "key", "Exception in the plug-in window"},
+                      OutsideCase{"OnAClick", "click", "Exception in the plug-in window"},
+                      OutsideCase{"OnATimer", "timer", "Exception in the plug-in window"},
+                      OutsideCase{"InItsSubclassOfTheMainWindow", "parent", "Exception in the plug-in window"},
+                      OutsideCase{"OnAThreadOfItsOwn", "thread", "Exception in a plug-in thread"}),
+    CaseName());
+
+// ---------------------------------------------------------------------------
+// A plug-in window run by a thread of the plug-in's.
+
+struct ThreadCase {
+  const char* name;
+  bool hangs;
+};
+
+class WindowOfAPluginThread : public Hostile, public ::testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(WindowOfAPluginThread, NeitherResizeNorCloseWaitsForIt) {
+  const ThreadCase& c = GetParam();
+  WriteConfig("load_window=thread\n");
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  // Once the host runs its loop: the thread hangs while the user works.
+  PostMessageA(main, kProbeMark, 1, 0);
+  ASSERT_TRUE(WaitLog("parent_mark"));
+  if (c.hangs) {
+    PostMessageA(plugin_, kProbeHang, 0, 0);
+    ASSERT_TRUE(WaitLog("hang"));
+  }
+  // Asynchronous here too: a host that waits for the thread must not hold the test.
+  const RECT moved{150, 160, 690, 510};
+  ASSERT_TRUE(SetWindowPos(main, nullptr, moved.left, moved.top, moved.right - moved.left,
+                           moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS));
+  ASSERT_TRUE(WaitUntil([&] {
+    RECT now = WindowRect(main);
+    return EqualRect(&now, &moved) != 0;
+  }));
+  EXPECT_TRUE(Responds(main, 3000)) << "the host waits for the plug-in's thread";
+  if (!c.hangs) {
+    RECT client = ClientRect(main);
+    ASSERT_TRUE(WaitUntil([&] { return FillsClientArea(plugin_); })) << "not fitted to " << Describe(client);
+  }
+  Close(main);
+  EXPECT_EQ(WaitExit(), 0) << "the user closed it";
+  std::string ini = ReadFile("Pell.ini");
+  EXPECT_EQ(IniValue(ini, "Win", "Width"), "540") << ini;
+  EXPECT_EQ(IniValue(ini, "Win", "Height"), "350") << ini;
+  EXPECT_EQ(Count("ListCloseWindow"), c.hangs ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowOfAPluginThread,
+                         ::testing::Values(ThreadCase{"ThatAnswers", false}, ThreadCase{"ThatHangs", true}),
+                         CaseName());
+
+// ---------------------------------------------------------------------------
+// Some runtimes unmask floating-point exceptions for their own code.
+
+TEST_F(Hostile, APluginsFloatingPointStateIsItsOwn) {
+  WriteConfig("fpu=unmask\n");
+  WriteFile("data.txt", "text\r\n");
+  HWND main = StartShown(Plugin::Full, "\"PellLoader.exe\" data.txt");
+  ASSERT_TRUE(main);
+  // The host fits the window outside any call: the probe's procedure then
+  // runs with the host's state, sent from the host's own code.
+  ASSERT_TRUE(MoveTo(main, RECT{120, 130, 700, 520}));
+  ASSERT_TRUE(WaitLog("fpu"));
+  ASSERT_TRUE(PaintNow(main));
+  // Posted, so that the loop dispatches it (a sent one runs inside the
+  // system's retrieval, where no host can give the plug-in its state).
+  PostMessageA(plugin_, kProbeFpu, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Log("fpu").size() >= 2; }));
+  Close(main);
+  EXPECT_EQ(WaitExit(), 0);
+  EXPECT_EQ(IniValue(ReadFile("Pell.ini"), "Win", "Width"), "580");
+  auto states = Log("fpu");
+  ASSERT_GE(states.size(), 3u);
+  for (const LogLine& l : states) {
+    // Reserved bits and sticky flags aside.
+    int x87 = static_cast<int>(l.Int("x87")) & 0x1F3F;
+    int mxcsr = static_cast<int>(l.Int("mxcsr")) & 0xFFC0;
+    if (l.Get("where") == "resized") {
+      EXPECT_EQ(x87 & 0x3F, 0x3F) << "the host runs with exceptions unmasked: " << l.raw;
+      EXPECT_EQ(mxcsr & 0x1F80, 0x1F80) << "the host runs with exceptions unmasked: " << l.raw;
+    } else {
+      EXPECT_EQ(x87, 0x1332) << "the plug-in lost its own state: " << l.raw;
+      EXPECT_EQ(mxcsr, 0x1900) << "the plug-in lost its own state: " << l.raw;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One box at a time.
+
+TEST_F(Hostile, FindNextUnderTheNotFoundBoxStacksNoSecondBox) {
+  WriteConfig("search_result=1\n");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(SetDlgItemTextW(dialog, edt1, L"needle"));
+  HWND findNext = GetDlgItem(dialog, IDOK);
+  for (int i = 0; i < 4; ++i) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(findNext));
+  // The Find dialog is a dialog box too: the host's boxes are told by their caption.
+  auto boxes = [&] {
+    std::vector<HWND> found;
+    for (HWND w : MessageBoxes())
+      if (WindowText(w) == "Pell") found.push_back(w);
+    return found;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return !boxes().empty(); }));
+  MessageBoxInfo box = ReadMessageBox(boxes()[0]);
+  EXPECT_EQ(box.text, "Text not found:\rneedle");
+  EXPECT_EQ(box.owner, main);
+  EXPECT_FALSE(IsWindowEnabled(dialog)) << "the Find dialog takes input under the box";
+  // Whatever was posted before the mark has been handled when it arrives.
+  PostMessageA(main, kProbeMark, 1, 0);
+  ASSERT_TRUE(WaitLog("parent_mark"));
+  EXPECT_EQ(boxes().size(), 1u);
+  for (HWND w : boxes()) AnswerMessageBox(w, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != 0; })) << "the Find dialog stays disabled";
+  EXPECT_EQ(Count("ListSearchTextW"), 1);
+  CloseAndExpectExitZero(main);
 }
 
 }  // namespace

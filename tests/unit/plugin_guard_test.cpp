@@ -105,4 +105,34 @@ TEST(PluginGuard, UnwindsTheCalleesFrames) {
   EXPECT_EQ(ChainHead(), before);
 }
 
+
+
+// The dispatch guard leaves the host's own faults to the system: what it
+// does not take must reach the handlers above it untouched.
+const void* g_faultAddress = nullptr;
+
+TEST(PluginGuard, AnExceptionTheGuardDoesNotTakeGoesOnToTheHandlersAbove) {
+  g_faultAddress = nullptr;
+  bool innerReturned = false;
+  void* before = ChainHead();
+  EXPECT_FALSE(guard::Run(
+      [](void* p) {
+        guard::Run(Fault, nullptr, [](const void* address) {
+          g_faultAddress = address;
+          return false;
+        });
+        *static_cast<bool*>(p) = true;
+      },
+      &innerReturned));
+  EXPECT_FALSE(innerReturned) << "the inner guard caught what it did not take";
+  EXPECT_EQ(ChainHead(), before);
+  // The address is the faulting instruction's, in this module.
+  HMODULE module = nullptr;
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 static_cast<const char*>(g_faultAddress), &module));
+  EXPECT_EQ(module, GetModuleHandleA(nullptr));
+
+  EXPECT_FALSE(guard::Run(Fault, nullptr, [](const void*) { return true; }));
+  EXPECT_EQ(ChainHead(), before);
+}
 }  // namespace

@@ -263,9 +263,9 @@ void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND 
   EXPECT_EQ(WaitExit(), 1);
 }
 
-bool HostFixture::SendProbe(UINT message, WPARAM wParam) {
+bool HostFixture::SendProbe(UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  return plugin_ && SendMessageTimeoutA(plugin_, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result) &&
+  return plugin_ && SendMessageTimeoutA(plugin_, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result) &&
          static_cast<LRESULT>(result) == kProbeAck;
 }
 

@@ -139,7 +139,7 @@ class HostFixture : public ::testing::Test {
   // --- Inside the host -----------------------------------------------------
 
   // Sends a driver message to the probe window; true when it acknowledged.
-  bool SendProbe(UINT message, WPARAM wParam = 0);
+  bool SendProbe(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Lets a pumping entry point of the probe return, and every later one at once.
   bool ReleasePump();
   // Real keys (xdotool's names, e.g. "ctrl+f") to the window that has the focus.

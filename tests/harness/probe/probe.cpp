@@ -24,6 +24,14 @@
 //   load_code, close_code, open_code: the code raised (default 0xE06D7363)
 //   load_depth, close_depth, open_depth: frames between the call and the raise
 //   x, y, w, h: the window's rectangle at creation (default 7, 9, 123, 45)
+//   load_window=thread: the child window is made and run by a thread of the
+//     probe's (kProbeHang posted to it stops that thread for good)
+//   fault_on=key|click|timer|parent|thread: an access violation outside any
+//     entry point: in the window procedure on a key press or a left click, on
+//     a timer (kProbeArm starts it), in the probe's subclass of the main
+//     window when kProbeMark arrives, or on a thread (kProbeArm starts it)
+//   fpu=unmask: ListLoad unmasks the invalid, zero-divide and overflow
+//     exceptions of the x87 and SSE units, as some runtimes do
 // probe.log events:
 //   attach acp (the host's ANSI code page); detach freelibrary=1 when freed,
 //     0 when the process ends
@@ -46,6 +54,9 @@
 //   focus focus_main active_main; parent_key msg wp lp (key messages reaching
 //     the main window); parent_mark n (kProbeMark arriving at the main window)
 //   pump_start entry; pump_end entry released (see pump above)
+//   fpu where x87 mxcsr (the control words at each size change, in
+//     ListCloseWindow, or at kProbeFpu);
+//     hang (the window's thread stops answering)
 //   switched focus_probe focus_main (after kProbeSwitch)
 //   notified msg result (what the main window answered to kProbeNotify)
 //   posted_key wp posted (a key the probe window posted to its parent)
@@ -59,6 +70,7 @@
 #include <shlobj.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +191,29 @@ __attribute__((noinline)) void Fault() {
   // Both volatile, or GCC drops a store through a known null pointer.
   volatile int* volatile target = nullptr;
   *target = 1;
+}
+
+const uint16_t kUnmaskedX87 = 0x1332;     // precision, underflow, denormal masked
+const uint32_t kUnmaskedMxcsr = 0x1900;   // the same for SSE
+
+void LogFpu(const char* where) {
+  uint16_t x87;
+  uint32_t mxcsr;
+  asm volatile("fnstcw %0" : "=m"(x87));
+  asm volatile("stmxcsr %0" : "=m"(mxcsr));
+  Log("fpu where=%s x87=0x%04X mxcsr=0x%04X", where, x87, static_cast<unsigned>(mxcsr));
+}
+
+void UnmaskFpu() {
+  uint16_t x87 = static_cast<uint16_t>(CfgInt("fpu_x87", kUnmaskedX87));
+  uint32_t mxcsr = static_cast<uint32_t>(CfgInt("fpu_mxcsr", kUnmaskedMxcsr));
+  asm volatile("fldcw %0" : : "m"(x87));
+  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+}
+
+DWORD WINAPI FaultingThread(void*) {
+  Fault();
+  return 0;
 }
 
 // Raises from `depth` frames down so the host has to unwind real frames.
@@ -346,17 +381,47 @@ void WINAPI DragFinishSpy(HDROP drop) {
   }
 }
 
+const UINT_PTR kFaultTimer = 77;
+
 [[maybe_unused]] LRESULT CALLBACK ProbeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-      if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) LogRect("pos", w);
+      if ((pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) != (SWP_NOSIZE | SWP_NOMOVE)) {
+        LogRect("pos", w);
+        if (Cfg("fpu", "") == "unmask") LogFpu("resized");
+      }
       break;
     }
     case WM_DESTROY:
       Log("destroy window=%p in_close=%d", static_cast<void*>(w), g_inClose);
       g_window = nullptr;
       break;
+    case WM_LBUTTONDOWN:
+      if (Cfg("fault_on", "") == "click") Fault();
+      break;
+    case WM_TIMER:
+      if (wp == kFaultTimer) Fault();
+      break;
+    case kProbeArm: {
+      std::string on = Cfg("fault_on", "");
+      if (on == "timer") SetTimer(w, kFaultTimer, 10, nullptr);
+      if (on == "thread") CloseHandle(CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr));
+      return kProbeAck;
+    }
+    case kProbeFpu:
+      LogFpu("window");
+      return kProbeAck;
+    case kProbeHang:
+      Log("hang");
+      Sleep(INFINITE);
+      return 0;
+    case kProbeMoveMain:
+      SetWindowPos(MainOf(), nullptr, LOWORD(wp), HIWORD(wp), LOWORD(lp), HIWORD(lp), SWP_NOZORDER | SWP_NOACTIVATE);
+      return kProbeAck;
+    case kProbeDestroySelf:
+      DestroyWindow(w);
+      return kProbeAck;
     case kProbeQuit:
       Log("quit");
       PostQuitMessage(0);
@@ -392,6 +457,7 @@ void WINAPI DragFinishSpy(HDROP drop) {
       Log("destroy_main ok=%d", DestroyWindow(MainOf()));
       return kProbeAck;
     case WM_KEYDOWN:
+      if (Cfg("fault_on", "") == "key") Fault();
       // Plug-ins of this interface post up the keys they do not use.
       if (CfgInt("post_keys", 0) != 0) {
         Log("posted_key wp=0x%lX posted=%d", static_cast<unsigned long>(wp), PostMessageA(MainOf(), msg, wp, lp));
@@ -423,6 +489,8 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   else if (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP)
     Log("parent_key msg=0x%04X wp=0x%lX lp=0x%08lX", msg, static_cast<unsigned long>(wp),
         static_cast<unsigned long>(lp));
+  else if (msg == kProbeMark && Cfg("fault_on", "") == "parent")
+    Fault();
   else if (msg == kProbeMark)
     Log("parent_mark n=%lu", static_cast<unsigned long>(wp));
   return IsWindowUnicode(w) ? CallWindowProcW(g_parentProc, w, msg, wp, lp)
@@ -443,6 +511,50 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
          ClassOf(w) == kFormClass;
 }
 
+HWND CreateProbeWindow(HWND parent, bool toplevel) {
+  return CreateWindowExA(0, kProbeClass, "probe",
+                         toplevel ? WS_OVERLAPPED | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                         CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45),
+                         toplevel ? nullptr : parent, nullptr, g_module, nullptr);
+}
+
+struct ThreadStart {
+  HWND parent;
+  HWND window;
+  HANDLE made;
+};
+
+DWORD WINAPI WindowThread(void* p) {
+  ThreadStart* start = static_cast<ThreadStart*>(p);
+  // No WM_PARENTNOTIFY: the main window's thread is waiting for this one.
+  HWND w = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kProbeClass, "probe", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), start->parent,
+                           nullptr, g_module, nullptr);
+  start->window = w;
+  SetEvent(start->made);
+  MSG msg;
+  while (IsWindow(w) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+// A child of the main window run by a thread of the probe's, as plug-ins
+// with a slow viewer of their own do.
+HWND CreateOnThread(HWND parent) {
+  ThreadStart start{parent, nullptr, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = CreateThread(nullptr, 0, WindowThread, &start, 0, nullptr);
+  // What the creation sends to the main window is answered meanwhile.
+  while (MsgWaitForMultipleObjects(1, &start.made, FALSE, 10000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  CloseHandle(start.made);
+  CloseHandle(thread);
+  return start.window;
+}
+
 // What ListLoad and ListLoadW do once they have logged the call.
 [[maybe_unused]] HWND LoadWindow(HWND parent) {
   g_parent = parent;
@@ -460,12 +572,10 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kProbeClass;
   RegisterClassA(&wc);
-  bool toplevel = Cfg("load_window", "child") == "toplevel";
-  HWND w = CreateWindowExA(0, kProbeClass, "probe",
-                           toplevel ? WS_OVERLAPPED | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45),
-                           toplevel ? nullptr : parent, nullptr, g_module, nullptr);
+  std::string kind = Cfg("load_window", "child");
+  HWND w = kind == "thread" ? CreateOnThread(parent) : CreateProbeWindow(parent, kind == "toplevel");
   g_window = w;
+  if (Cfg("fpu", "") == "unmask") UnmaskFpu();
   if (IsMainWindow(parent)) {
     SpyOn(parent);
     HookDragFinish();
@@ -504,9 +614,15 @@ __declspec(dllexport) HWND WINAPI ListLoadW(HWND parent, WCHAR* file, int flags)
 #ifndef PROBE_NO_CLOSE
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
   Log("ListCloseWindow window=%p is_probe=%d", static_cast<void*>(w), w && w == g_window);
+  if (Cfg("fpu", "") == "unmask") LogFpu("close");
   Misbehave(Cfg("close", "ok"), "close_code", "close_depth", "ListCloseWindow");
   g_inClose = true;
-  DestroyWindow(w);
+  // A window of the probe's thread can be destroyed only there.
+  if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId()) {
+    SendMessageA(w, kProbeDestroySelf, 0, 0);
+  } else {
+    DestroyWindow(w);
+  }
   g_inClose = false;
 }
 #endif
