@@ -1,6 +1,7 @@
 #include "FindDialog.h"
 
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include "PellLoader.h"
 #include "PluginCall.h"
@@ -24,10 +25,21 @@ UINT g_findMessage = 0;
 // Loaded on first use: start-up does not pay for the dialog library.
 FindTextProc* g_findText = nullptr;
 
-bool PluginSearches() {
+bool PluginSearchesText() {
   return g_pluginModule != nullptr && g_pluginWindow != nullptr &&
          (FIND_EXPORT(g_pluginModule, ListSearchTextW) != nullptr ||
           FIND_EXPORT(g_pluginModule, ListSearchText) != nullptr);
+}
+
+// A plug-in with a search dialog of its own is asked first; false when the
+// host's is wanted after all.
+bool ItsOwnDialog(int findNext) {
+  if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return false;
+  ListSearchDialogProc* dialog = FIND_EXPORT(g_pluginModule, ListSearchDialog);
+  if (dialog == nullptr) return false;
+  int answer = LISTPLUGIN_ERROR;
+  CallPlugin("Exception in ListSearchDialog", [&] { answer = dialog(g_pluginWindow, findNext); });
+  return answer != LISTPLUGIN_ERROR;
 }
 
 // From the system folder only, never by a bare name.
@@ -47,6 +59,10 @@ void Search(int flags) {
   int answer = LISTPLUGIN_OK;
   bool ok = false;
   const char* fault = "Exception in ListSearchTextW";
+  // A plug-in may take the focus to its own control inside the call: the
+  // dialog the user typed into stays the active window.
+  HWND dialog = g_mainForm.dialog;
+  bool dialogActive = dialog != nullptr && GetActiveWindow() == dialog;
   if (ListSearchTextWProc* searchW = FIND_EXPORT(g_pluginModule, ListSearchTextW)) {
     ok = CallPlugin(nullptr, [&] { answer = searchW(g_pluginWindow, g_state->text, flags); });
   } else if (ListSearchTextProc* search = FIND_EXPORT(g_pluginModule, ListSearchText)) {
@@ -54,6 +70,10 @@ void Search(int flags) {
     char text[kMaxText * 2];
     if (WideCharToMultiByte(CP_ACP, 0, g_state->text, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = 0;
     ok = CallPlugin(nullptr, [&] { answer = search(g_pluginWindow, text, flags); });
+  }
+  if (dialogActive && IsWindow(dialog)) {
+    SetActiveWindow(dialog);
+    SetFocus(GetDlgItem(dialog, edt1));
   }
   // Kept before any box: a search from the dialog while it is open goes on
   // from this one.
@@ -80,8 +100,13 @@ int FlagsOf(DWORD dialogFlags, bool backwards) {
 
 }  // namespace
 
+bool PluginSearches() {
+  return PluginSearchesText() ||
+         (g_pluginModule != nullptr && FIND_EXPORT(g_pluginModule, ListSearchDialog) != nullptr);
+}
+
 void OpenFind() {
-  if (!PluginSearches()) return;
+  if (!PluginSearches() || ItsOwnDialog(0) || !PluginSearchesText()) return;
   if (g_mainForm.dialog != nullptr) {
     SetActiveWindow(g_mainForm.dialog);
     return;
@@ -100,8 +125,8 @@ void OpenFind() {
 }
 
 void RepeatFind(bool backwards) {
-  if (BoxOpen()) return;
-  if (g_state == nullptr || g_state->text[0] == 0 || !PluginSearches()) return;
+  if (BoxOpen() || (!backwards && ItsOwnDialog(1))) return;
+  if (g_state == nullptr || g_state->text[0] == 0 || !PluginSearchesText()) return;
   Search(FlagsOf(g_state->options, backwards));
 }
 
@@ -110,7 +135,7 @@ bool OnFindMessage(UINT message, LPARAM lParam) {
   const FINDREPLACEW* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
   if (find->Flags & FR_DIALOGTERM) {
     g_mainForm.dialog = nullptr;
-  } else if ((find->Flags & FR_FINDNEXT) && PluginSearches() && !BoxOpen()) {
+  } else if ((find->Flags & FR_FINDNEXT) && PluginSearchesText() && !BoxOpen()) {
     g_state->options = find->Flags;
     Search(FlagsOf(g_state->options, (g_state->options & FR_DOWN) == 0));
   }

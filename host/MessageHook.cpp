@@ -26,19 +26,19 @@ void SendCommand(int command) {
   CallPlugin("Exception in ListSendCommand", [&] { send(g_pluginWindow, command, 0); });
 }
 
-void OnKey(WPARAM key) {
-  // The whole value is compared: Escape with any other bits set is not Escape.
-  if (key == VK_ESCAPE) {
-    form::RequestClose(g_mainForm);
-  } else if (key == VK_F7 || (key == 'F' && Ctrl())) {
-    OpenFind();
-  } else if (key == VK_F3) {
-    RepeatFind(GetKeyState(VK_SHIFT) < 0);
-  } else if (key == 'A' && Ctrl()) {
-    SendCommand(lc_selectall);
-  } else if (key == 'C' && Ctrl()) {
-    SendCommand(lc_copy);
+struct TakenKey {
+  bool valid;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+TakenKey g_taken{};
+
+void OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  if (g_taken.valid && g_taken.wParam == wParam && g_taken.lParam == lParam) {
+    g_taken.valid = false;
+    return;
   }
+  AnswerKey(wParam);
 }
 
 // True when the focus went back into the plug-in.
@@ -94,7 +94,7 @@ bool FormMessage(form::Message& message, LRESULT& result) {
       SavePlacement();
       return Consume(result);
     case WM_KEYDOWN:
-      OnKey(message.wParam);
+      OnKeyDown(message.wParam, message.lParam);
       break;
     case WM_ACTIVATE:
       if (OnActivate(message.wParam)) return Consume(result);
@@ -110,3 +110,22 @@ bool FormMessage(form::Message& message, LRESULT& result) {
   }
   return false;
 }
+
+void AnswerKey(WPARAM key) {
+  // The whole value is compared: Escape with any other bits set is not Escape.
+  if (key == VK_ESCAPE) {
+    form::RequestClose(g_mainForm);
+  } else if (key == VK_F7 || (key == 'F' && Ctrl())) {
+    OpenFind();
+  } else if (key == VK_F3) {
+    RepeatFind(GetKeyState(VK_SHIFT) < 0);
+  } else if (key == 'A' && Ctrl()) {
+    SendCommand(lc_selectall);
+  } else if (key == 'C' && Ctrl()) {
+    SendCommand(lc_copy);
+  }
+}
+
+void NoteTakenKey(WPARAM wParam, LPARAM lParam) { g_taken = {true, wParam, lParam}; }
+
+void ForgetTakenKey() { g_taken.valid = false; }

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a page with text lines) and writes it as an
-ICO file with 16 and 32 pixel images in 32-bit colour."""
+ICO file with 16 and 32 pixel images in 32-bit colour, each stored as a PNG
+(the system reads PNG images in icons): a drawing of few colours compresses
+to a tenth of the plain bitmap, and the exe has a size budget."""
 import struct
 import sys
+import zlib
 
 
 def draw(size):
@@ -28,15 +31,19 @@ def draw(size):
     return px
 
 
+def chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
 def image(size):
     px = draw(size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    xor = b"".join(
-        struct.pack("BBBB", b, g, r, a) for row in reversed(px) for (r, g, b, a) in row
-    )
-    mask_row = ((size + 31) // 32) * 4
-    and_mask = bytes(mask_row * size)
-    return header + xor + and_mask
+    # Filter type 0 on every row; RGBA, 8 bits a channel.
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in px)
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 def main(path):

@@ -73,6 +73,7 @@ typedef int WINAPI ListOpnFileProc(HWND listWin, char* fileToLoad);
 typedef void WINAPI ListSetDefaultParamsProc(ListDefaultParamStruct* params);
 typedef int WINAPI ListSearchTextProc(HWND listWin, char* searchString, int searchParameter);
 typedef int WINAPI ListSearchTextWProc(HWND listWin, WCHAR* searchString, int searchParameter);
+typedef int WINAPI ListSearchDialogProc(HWND listWin, int findNext);
 typedef int WINAPI ListSendCommandProc(HWND listWin, int command, int parameter);
 typedef int WINAPI ListNotificationReceivedProc(HWND listWin, int message, WPARAM wParam, LPARAM lParam);
 
@@ -85,6 +86,7 @@ ListOpnFileProc ListOpnFile;
 ListSetDefaultParamsProc ListSetDefaultParams;
 ListSearchTextProc ListSearchText;
 ListSearchTextWProc ListSearchTextW;
+ListSearchDialogProc ListSearchDialog;
 ListSendCommandProc ListSendCommand;
 ListNotificationReceivedProc ListNotificationReceived;
 

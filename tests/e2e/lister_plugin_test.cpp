@@ -341,4 +341,127 @@ INSTANTIATE_TEST_SUITE_P(Table, Notifications,
                                            NotifyCase{"WithoutIt", Plugin::Full, "0", 0}),
                          CaseName());
 
+// ---------------------------------------------------------------------------
+// Keys the host answers, wherever the focus is inside the plug-in.
+
+enum class After { Closes, Stays, OpensFind };
+
+struct InsideCase {
+  const char* name;
+  Plugin plugin;
+  const char* child;  // the control that has the focus
+  const char* keys;
+  After after;
+};
+
+class KeysInsideThePlugin : public Lister, public ::testing::WithParamInterface<InsideCase> {};
+
+TEST_P(KeysInsideThePlugin, ReachTheHostUnlessTheControlClaimsThem) {
+  const InsideCase& c = GetParam();
+  WriteConfig(std::string("child=") + c.child + "\n");
+  HWND main = StartShown(c.plugin);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitLog("loaded"));  // the control is made before
+  auto children = ChildWindows(plugin_);
+  ASSERT_EQ(children.size(), 1u);
+  HWND control = children[0];
+  ASSERT_TRUE(SendProbe(kProbeSwitch, 2));
+  PressKeys(c.keys);
+  switch (c.after) {
+    case After::Closes:
+      EXPECT_EQ(WaitExit(), 0) << c.keys << " did not close";
+      EXPECT_EQ(Log("parent_close").size(), 1u);
+      return;
+    case After::OpensFind:
+      EXPECT_TRUE(WaitFindDialog()) << c.keys << " opened no Find dialog";
+      break;
+    case After::Stays:
+      // A character typed after the key has reached the control: the key was handled before it.
+      if (std::string(c.child) == "claimer") {
+        EXPECT_TRUE(WaitLog("escape_kept")) << "the control that claims Escape did not get it";
+      } else {
+        PressKeys("x");
+        EXPECT_TRUE(WaitUntil([&] { return WindowText(control) == "x"; })) << WindowText(control);
+      }
+      EXPECT_TRUE(Running());
+      EXPECT_TRUE(Log("parent_close").empty()) << c.keys << " closed the window";
+      break;
+  }
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeysInsideThePlugin,
+    ::testing::Values(InsideCase{"EscapeInATextPaneCloses", Plugin::Lister, "edit", "Escape", After::Closes},
+                      InsideCase{"EscapeInALabelEditorStays", Plugin::Lister, "line", "Escape", After::Stays},
+                      InsideCase{"EscapeInAnEditorThatClaimsItStays", Plugin::Lister, "claimer", "Escape",
+                                 After::Stays},
+                      InsideCase{"F7InATextPaneOpensFind", Plugin::Lister, "edit", "F7", After::OpensFind},
+                      InsideCase{"CtrlFInATextPaneOpensFind", Plugin::Lister, "edit", "ctrl+f", After::OpensFind},
+                      InsideCase{"EscapeInABasicPluginStaysAsEver", Plugin::Full, "edit", "Escape", After::Stays}),
+    CaseName());
+
+TEST_F(Lister, AKeyThePluginPassesUpIsAnsweredOnce) {
+  WriteConfig("post_keys=1\n");
+  HWND main = nullptr;
+  HWND dialog = StartAndOpenFind(Plugin::Lister, main);
+  ASSERT_TRUE(dialog);
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(1));
+  ASSERT_TRUE(SendProbe(kProbeSwitch, 1));
+  PressKeys("F3");
+  ASSERT_TRUE(WaitLog("posted_key"));
+  // The copy the probe posted is handled before a mark posted after it.
+  PostMessageA(main, kProbeMark, 1, 0);
+  ASSERT_TRUE(WaitLog("parent_mark"));
+  ASSERT_TRUE(WaitSearches(2));
+  EXPECT_EQ(Searches().size(), 2u) << "F3 passed up searched twice";
+  CloseAndExpectExitZero(main);
+}
+
+// ---------------------------------------------------------------------------
+// A plug-in that moves the focus to its own control while it searches.
+
+TEST_F(Lister, TheFindDialogStaysActiveWhenTheSearchTakesTheFocus) {
+  WriteConfig("child=edit\nsearch=focus\n");
+  HWND main = nullptr;
+  HWND dialog = StartAndOpenFind(Plugin::Lister, main);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+  FindNext(dialog, L"needle");
+  ASSERT_TRUE(WaitSearches(1));
+  ASSERT_TRUE(WaitLog("focused"));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  EXPECT_TRUE(WaitUntil([&] {
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndActive == dialog &&
+           info.hwndFocus == GetDlgItem(dialog, edt1);
+  })) << "active " << info.hwndActive << ", focus " << info.hwndFocus;
+  // Escape is the dialog's again.
+  PressKeys("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "Escape did not close the dialog";
+  EXPECT_TRUE(Running());
+  EXPECT_TRUE(Log("parent_close").empty()) << "the Escape meant for the dialog closed the program";
+  CloseAndExpectExitZero(main);
+}
+
+// ---------------------------------------------------------------------------
+// Typed text in any script reaches Unicode windows whole.
+
+TEST_F(Lister, TypedTextReachesUnicodeWindowsWhole) {
+  WriteConfig("child=unicode\n");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  // What the system's translation of key presses posts: UTF-16 characters.
+  ASSERT_TRUE(WaitLog("loaded"));
+  HWND control = ChildWindows(plugin_)[0];
+  for (wchar_t c : std::wstring(L"\u03A9\u0436")) PostMessageW(control, WM_CHAR, c, 1);
+  ASSERT_TRUE(WaitUntil([&] { return Log("char").size() >= 2; }));
+  auto chars = Log("char");
+  EXPECT_EQ(chars[0].Int("wp"), 0x03A9);
+  EXPECT_EQ(chars[1].Int("wp"), 0x0436);
+
+  CloseAndExpectExitZero(main);
+}
+
 }  // namespace

@@ -712,6 +712,34 @@ TEST(ViewerText, DecodesTheCodePagesDoubleByteText) {
   if (!ran) GTEST_SKIP() << "no double-byte text for code page " << GetACP();
 }
 
+// --- Typed characters -----------------------------------------------------------
+
+// The loop takes messages in UTF-16; an ANSI window still gets characters
+// in the code page, as the system converts them, byte by byte.
+class AnsiWindow : public HostFixture {};
+
+TEST_F(AnsiWindow, GetsTypedCharactersInTheCodePageAsBefore) {
+  WriteConfig("log_chars=1\n");
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  std::wstring typed = L"A\x1B";
+  for (const wchar_t* letter : {L"\u00E9", L"\u0416", L"\u03A9", L"\u3042", L"\u4E2D"})
+    if (Exact(letter)) typed += letter;
+  std::vector<long long> expected;
+  for (wchar_t c : typed) {
+    std::string bytes = Exact(std::wstring(1, c)).value_or("");
+    for (unsigned char byte : bytes) expected.push_back(byte);
+  }
+  for (wchar_t c : typed) PostMessageW(plugin_, WM_CHAR, c, 1);
+  ASSERT_TRUE(WaitUntil([&] { return Log("char").size() >= expected.size(); }));
+  PostMessageA(main, kProbeMark, 1, 0);
+  ASSERT_TRUE(WaitLog("parent_mark"));
+  std::vector<long long> got;
+  for (const LogLine& l : Log("char")) got.push_back(l.Int("wp"));
+  EXPECT_EQ(got, expected) << "code page " << GetACP();
+  CloseAndExpectExitZero(main);
+}
+
 // --- Drops ----------------------------------------------------------------------
 
 // A drop whose first name is empty (one without files) goes on as it did.

@@ -30,6 +30,12 @@
 //     entry point: in the window procedure on a key press or a left click, on
 //     a timer (kProbeArm starts it), in the probe's subclass of the main
 //     window when kProbeMark arrives, or on a thread (kProbeArm starts it)
+//   child=edit|line|claimer|unicode: a control inside the probe window that
+//     fills it: a multi-line edit (as a rich edit answers, it asks for every
+//     key), a single-line edit (a list's label editor), a control that asks
+//     for Escape alone (an in-place editor; logs escape_kept when it gets
+//     one), or a Unicode window that logs the characters it gets (char)
+//   log_chars=1: the probe window logs the characters it gets (char)
 //   fpu=unmask: ListLoad unmasks the invalid, zero-divide and overflow
 //     exceptions of the x87 and SSE units, as some runtimes do
 // probe.log events:
@@ -87,6 +93,7 @@ namespace {
 HINSTANCE g_module;
 HWND g_window;
 HWND g_parent;  // the window ListLoad was given
+HWND g_child;   // the control inside the probe window, when probe.cfg asks for one
 bool g_inClose;
 std::wstring g_dir;  // ends with a backslash; in any language
 
@@ -269,6 +276,9 @@ void Misbehave(const std::string& how, const char* codeKey, const char* depthKey
     Pump(entry);
   } else if (how == "destroy_main") {
     Log("destroy_main ok=%d", DestroyWindow(MainOf()));
+  } else if (how == "focus") {
+    // As grids do: the match is shown with the keyboard on the grid.
+    Log("focused ok=%d", SetFocus(g_child) != nullptr || GetFocus() == g_child);
   }
 }
 
@@ -395,10 +405,16 @@ const UINT_PTR kFaultTimer = 77;
     }
     case WM_DESTROY:
       Log("destroy window=%p in_close=%d", static_cast<void*>(w), g_inClose);
-      g_window = nullptr;
+      if (w == g_window) g_window = nullptr;
       break;
     case WM_LBUTTONDOWN:
       if (Cfg("fault_on", "") == "click") Fault();
+      break;
+    case WM_SIZE:
+      if (g_child) MoveWindow(g_child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+      break;
+    case WM_CHAR:
+      if (CfgInt("log_chars", 0) != 0) Log("char wp=0x%lX unicode=0", static_cast<unsigned long>(wp));
       break;
     case WM_TIMER:
       if (wp == kFaultTimer) Fault();
@@ -436,7 +452,7 @@ const UINT_PTR kFaultTimer = 77;
       // Another window of the process takes the activation, then the main
       // window gets it back, as when the user switches away and back.
       HWND main = MainOf();
-      if (wp != 0) SetFocus(w);
+      if (wp != 0) SetFocus(wp == 2 && g_child ? g_child : w);
       HWND other = CreateWindowExA(0, kProbeClass, "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50,
                                    nullptr, nullptr, g_module, nullptr);
       SetActiveWindow(other);
@@ -511,6 +527,48 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
          ClassOf(w) == kFormClass;
 }
 
+// Asks for Escape and for no other key, as an in-place editor does.
+LRESULT CALLBACK ClaimerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_GETDLGCODE) {
+    const MSG* m = reinterpret_cast<const MSG*>(lp);
+    return m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE ? DLGC_WANTMESSAGE : 0;
+  }
+  if (msg == WM_KEYDOWN && wp == VK_ESCAPE) Log("escape_kept");
+  return DefWindowProcA(w, msg, wp, lp);
+}
+
+LRESULT CALLBACK UnicodeProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CHAR) Log("char wp=0x%lX unicode=1", static_cast<unsigned long>(wp));
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND CreateChild(HWND parent, const std::string& kind) {
+  RECT r;
+  GetClientRect(parent, &r);
+  const DWORD style = WS_CHILD | WS_VISIBLE;
+  if (kind == "edit" || kind == "line") {
+    return CreateWindowExA(0, "EDIT", "", style | (kind == "edit" ? ES_MULTILINE | ES_WANTRETURN : ES_AUTOHSCROLL), 0,
+                           0, r.right, r.bottom, parent, nullptr, g_module, nullptr);
+  }
+  if (kind == "claimer") {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ClaimerProc;
+    wc.hInstance = g_module;
+    wc.lpszClassName = "PellProbeClaimer";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, wc.lpszClassName, "", style, 0, 0, r.right, r.bottom, parent, nullptr, g_module, nullptr);
+  }
+  if (kind == "unicode") {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = UnicodeProc;
+    wc.hInstance = g_module;
+    wc.lpszClassName = L"PellProbeUnicode";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", style, 0, 0, r.right, r.bottom, parent, nullptr, g_module, nullptr);
+  }
+  return nullptr;
+}
+
 HWND CreateProbeWindow(HWND parent, bool toplevel) {
   return CreateWindowExA(0, kProbeClass, "probe",
                          toplevel ? WS_OVERLAPPED | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
@@ -575,6 +633,7 @@ HWND CreateOnThread(HWND parent) {
   std::string kind = Cfg("load_window", "child");
   HWND w = kind == "thread" ? CreateOnThread(parent) : CreateProbeWindow(parent, kind == "toplevel");
   g_window = w;
+  g_child = CreateChild(w, Cfg("child", ""));
   if (Cfg("fpu", "") == "unmask") UnmaskFpu();
   if (IsMainWindow(parent)) {
     SpyOn(parent);
