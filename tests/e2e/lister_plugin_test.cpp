@@ -464,4 +464,44 @@ TEST_F(Lister, TypedTextReachesUnicodeWindowsWhole) {
   CloseAndExpectExitZero(main);
 }
 
+// ---------------------------------------------------------------------------
+// A plug-in with a search dialog of its own.
+
+struct OwnDialogCase {
+  const char* name;
+  int answer;  // what ListSearchDialog answers
+};
+
+class OwnSearchDialog : public Lister, public ::testing::WithParamInterface<OwnDialogCase> {};
+
+TEST_P(OwnSearchDialog, IsAskedFirstAndTheHostsOnlyOnAnError) {
+  const OwnDialogCase& c = GetParam();
+  WriteConfig("search_dialog_result=" + std::to_string(c.answer) + "\n");
+  HWND main = StartShown(Plugin::ListerDialog);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, VK_F7, 0);
+  ASSERT_TRUE(WaitLog("ListSearchDialog"));
+  bool hosts = c.answer == LISTPLUGIN_ERROR;
+  HWND dialog = hosts ? WaitFindDialog() : nullptr;
+  EXPECT_EQ(dialog != nullptr, hosts);
+  if (dialog) FindNext(dialog, L"needle");
+  PostMessageA(main, WM_KEYDOWN, VK_F3, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Log("ListSearchDialog").size() >= 2; }));
+  // Whatever was posted before the mark has been handled when it arrives.
+  PostMessageA(main, kProbeMark, 1, 0);
+  ASSERT_TRUE(WaitLog("parent_mark"));
+  auto asked = Log("ListSearchDialog");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Get("find_next"), "0");
+  EXPECT_EQ(asked[1].Get("find_next"), "1");
+  for (const LogLine& l : asked) EXPECT_EQ(l.Get("is_probe"), "1") << l.raw;
+  EXPECT_EQ(Searches().size(), hosts ? 2u : 0u) << "the host searched beside the plug-in's own dialog";
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnSearchDialog,
+                         ::testing::Values(OwnDialogCase{"ThatShows", LISTPLUGIN_OK},
+                                           OwnDialogCase{"ThatDeclines", LISTPLUGIN_ERROR}),
+                         CaseName());
+
 }  // namespace

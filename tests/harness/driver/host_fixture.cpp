@@ -22,6 +22,7 @@ std::string ProbeFile(Plugin plugin) {
     case Plugin::NoLoad: return "probe_noload.wlx";
     case Plugin::Lister: return "probe_lister.wlx";
     case Plugin::ListerAnsi: return "probe_lister_ansi.wlx";
+    case Plugin::ListerDialog: return "probe_lister_dialog.wlx";
     default: return "";
   }
 }
@@ -33,7 +34,8 @@ const char* WindowClassOf(Plugin plugin) {
     case Plugin::NoClose:
     case Plugin::NoOpen:
     case Plugin::Lister:
-    case Plugin::ListerAnsi: return kProbeClass;
+    case Plugin::ListerAnsi:
+    case Plugin::ListerDialog: return kProbeClass;
     case Plugin::Viewer: return kViewClass;
     default: return nullptr;
   }

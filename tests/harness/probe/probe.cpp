@@ -7,7 +7,9 @@
 // PROBE_LOAD_W adds ListLoadW. PROBE_LISTER adds the optional entry points
 // of the lister interface (ListSetDefaultParams, ListLoadNext, ListSearchText
 // and its wide form, ListSendCommand, ListNotificationReceived),
-// PROBE_NO_SEARCH_W leaves out the wide search again.
+// PROBE_NO_SEARCH_W leaves out the wide search again, PROBE_SEARCH_DIALOG
+// adds ListSearchDialog (answering search_dialog_result, by default
+// LISTPLUGIN_ERROR: the host's dialog is wanted).
 //
 // probe.cfg keys (all optional):
 //   load=window|zero|fault|raise|overflow|pump|destroy_main   close=...   open=...
@@ -725,6 +727,13 @@ __declspec(dllexport) int WINAPI ListSearchTextW(HWND w, WCHAR* text, int flags)
       Escape(utf8).c_str(), flags);
   Misbehave(Cfg("search", "ok"), "search_code", "search_depth", "ListSearchTextW");
   return CfgInt("search_result", LISTPLUGIN_OK);
+}
+#endif
+
+#ifdef PROBE_SEARCH_DIALOG
+__declspec(dllexport) int WINAPI ListSearchDialog(HWND w, int findNext) {
+  Log("ListSearchDialog window=%p is_probe=%d find_next=%d", static_cast<void*>(w), w && w == g_window, findNext);
+  return CfgInt("search_dialog_result", LISTPLUGIN_ERROR);
 }
 #endif
 
