@@ -3,6 +3,7 @@
 
 #include "PellLoader.h"
 #include "PluginCall.h"
+#include "PluginWindow.h"
 #include "Report.h"
 #include "VekFProc.h"
 
@@ -12,6 +13,23 @@ const int64_t kMaxDroppedFileSize = 1000000;  // a decimal million
 const UINT kMaxDroppedPath = 256;             // what ListOpnFile takes
 
 enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
+
+// A plug-in that cannot show another file in its window is loaded again on
+// it, as file managers do: the old window closes first. Its settings call
+// is not repeated. A name it cannot take leaves the old window as it was.
+Outcome Reload(FileName& name, const char*& fault) {
+  LoadEntry entry;
+  Pick pick = PickLoad(name, entry);
+  if (pick != Pick::Ok) return pick == Pick::NoName ? Outcome::NoName : Outcome::Ignored;
+  // After a fault in the close, nothing is loaded over what may remain.
+  fault = kCloseFault;
+  if (!ClosePluginWindow(false)) return Outcome::Faulted;
+  fault = LoadFault(entry);
+  if (!LoadPluginWindow(entry, name, false)) return Outcome::Faulted;
+  if (g_pluginWindow == nullptr) return Outcome::NotShown;
+  FitPluginWindow();
+  return Outcome::Shown;
+}
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way
 // file managers ask them to. `fault` is the box for an exception, shown by
@@ -34,7 +52,7 @@ Outcome LoadNext(FileName& name, const char*& fault) {
       answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow);
     });
   } else {
-    return Outcome::Ignored;
+    return Reload(name, fault);
   }
   if (!ok) return Outcome::Faulted;
   return answer == LISTPLUGIN_ERROR ? Outcome::NotShown : Outcome::Shown;

@@ -22,6 +22,8 @@ std::string ProbeFile(Plugin plugin) {
     case Plugin::NoLoad: return "probe_noload.wlx";
     case Plugin::Lister: return "probe_lister.wlx";
     case Plugin::ListerAnsi: return "probe_lister_ansi.wlx";
+    case Plugin::ListerNoNext: return "probe_lister_nonext.wlx";
+    case Plugin::NoOpenNoClose: return "probe_noopen_noclose.wlx";
     default: return "";
   }
 }
@@ -33,7 +35,9 @@ const char* WindowClassOf(Plugin plugin) {
     case Plugin::NoClose:
     case Plugin::NoOpen:
     case Plugin::Lister:
-    case Plugin::ListerAnsi: return kProbeClass;
+    case Plugin::ListerAnsi:
+    case Plugin::ListerNoNext:
+    case Plugin::NoOpenNoClose: return kProbeClass;
     case Plugin::Viewer: return kViewClass;
     default: return nullptr;
   }

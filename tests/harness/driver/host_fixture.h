@@ -34,6 +34,8 @@ enum class Plugin {
   NoLoad,      // probe without ListLoad
   Lister,      // probe with the optional entry points of the interface, without ListOpnFile
   ListerAnsi,  // the same without ListSearchTextW
+  ListerNoNext,  // the same as Lister without ListLoadNext
+  NoOpenNoClose,  // probe without ListOpnFile and ListCloseWindow
   Folder,      // a folder named Pell2.wlx
   NotLibrary,  // a text file named Pell2.wlx
   Viewer,      // the built-in viewer of this build

@@ -7,7 +7,8 @@
 // PROBE_LOAD_W adds ListLoadW. PROBE_LISTER adds the optional entry points
 // of the lister interface (ListSetDefaultParams, ListLoadNext, ListSearchText
 // and its wide form, ListSendCommand, ListNotificationReceived),
-// PROBE_NO_SEARCH_W leaves out the wide search again.
+// PROBE_NO_SEARCH_W leaves out the wide search again, PROBE_NO_NEXT
+// ListLoadNext.
 //
 // probe.cfg keys (all optional):
 //   load=window|zero|fault|raise|overflow|pump|destroy_main   close=...   open=...
@@ -430,6 +431,8 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 [[maybe_unused]] void SpyOn(HWND parent) {
+  // A later ListLoad on the same main window: the spy is in place already.
+  if (g_parentProc) return;
   LONG_PTR spy = reinterpret_cast<LONG_PTR>(ParentSpy);
   g_parentProc = reinterpret_cast<WNDPROC>(IsWindowUnicode(parent)
                                                ? SetWindowLongPtrW(parent, GWLP_WNDPROC, spy)
@@ -528,12 +531,14 @@ __declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* p
   Misbehave(Cfg("params", "ok"), "params_code", "params_depth", "ListSetDefaultParams");
 }
 
+#ifndef PROBE_NO_NEXT
 __declspec(dllexport) int WINAPI ListLoadNext(HWND parent, HWND w, char* file, int flags) {
   Log("ListLoadNext parent_is_main=%d window=%p is_probe=%d file=%s flags=%d", IsMainWindow(parent),
       static_cast<void*>(w), w && w == g_window, Escape(file).c_str(), flags);
   Misbehave(Cfg("next", "ok"), "next_code", "next_depth", "ListLoadNext");
   return CfgInt("next_result", LISTPLUGIN_OK);
 }
+#endif
 
 __declspec(dllexport) int WINAPI ListSearchText(HWND w, char* text, int flags) {
   Log("ListSearchText window=%p is_probe=%d text=%s flags=%d", static_cast<void*>(w), w && w == g_window,
