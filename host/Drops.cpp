@@ -4,6 +4,7 @@
 #include "PellLoader.h"
 #include "PluginCall.h"
 #include "PluginWindow.h"
+#include "Printing.h"
 #include "Report.h"
 #include "VekFProc.h"
 
@@ -18,9 +19,8 @@ enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
 // it, as file managers do: the old window closes first. Its settings call
 // is not repeated. A name it cannot take leaves the old window as it was.
 Outcome Reload(FileName& name, const char*& fault) {
-  LoadEntry entry;
-  Pick pick = PickLoad(name, entry);
-  if (pick != Pick::Ok) return pick == Pick::NoName ? Outcome::NoName : Outcome::Ignored;
+  LoadEntry entry = PickLoad(name);
+  if (entry.pick != Pick::Ok) return entry.pick == Pick::NoName ? Outcome::NoName : Outcome::Ignored;
   // After a fault in the close, nothing is loaded over what may remain.
   fault = kCloseFault;
   if (!ClosePluginWindow(false)) return Outcome::Faulted;
@@ -83,6 +83,7 @@ void OnDropFiles(HDROP drop) {
   if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && g_pluginModule != nullptr) {
     outcome = HandOn(name, fault);
   }
+  if (outcome == Outcome::Shown) KeepShownFile(name);
   // Released before any box, which may wait long for the user.
   DragFinish(drop);
   if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);

@@ -9,6 +9,7 @@
 #include "Placement.h"
 #include "PluginCall.h"
 #include "PluginWindow.h"
+#include "Printing.h"
 #include "Report.h"
 #include "VekIniFile.h"
 
@@ -50,11 +51,10 @@ void FormShow(form::Form*) {
   g_pluginModule = LoadLibraryW(pluginPath.c_str());
   if (g_pluginModule == nullptr) Fail(g_mainForm.handle, "Cannot load plugin");
 
-  LoadEntry entry;
-  Pick pick = PickLoad(file, entry);
-  if (pick != Pick::Ok) {
+  LoadEntry entry = PickLoad(file);
+  if (entry.pick != Pick::Ok) {
     FreeLibrary(g_pluginModule);
-    if (pick == Pick::NoEntry) Fail(g_mainForm.handle, "Cannot load plugin");
+    if (entry.pick == Pick::NoEntry) Fail(g_mainForm.handle, "Cannot load plugin");
     Fail(g_mainForm.handle, "The plugin cannot take this file name:\r", file);
   }
 
@@ -62,6 +62,7 @@ void FormShow(form::Form*) {
 
   if (!LoadPluginWindow(entry, file, true)) Halt();  // the fault's box has been shown
   if (g_pluginWindow == nullptr) Fail(g_mainForm.handle, "Could not load file:\r", file);
+  KeepShownFile(file);
 
   DragAcceptFiles(g_mainForm.handle, TRUE);
 }

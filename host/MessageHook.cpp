@@ -9,6 +9,7 @@
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
+#include "Printing.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ void OnKey(WPARAM key) {
     SendCommand(lc_selectall);
   } else if (key == 'C' && Ctrl()) {
     SendCommand(lc_copy);
+  } else if (key == 'P' && Ctrl()) {
+    Print();
   }
 }
 

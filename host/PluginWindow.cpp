@@ -16,17 +16,17 @@ bool IsHostedWindow(HWND window) {
 
 }  // namespace
 
-Pick PickLoad(const FileName& file, LoadEntry& entry) {
-  entry.narrow = FIND_EXPORT(g_pluginModule, ListLoad);
-  entry.wide = FIND_EXPORT(g_pluginModule, ListLoadW);
-  if (entry.wide != nullptr && (entry.narrow == nullptr || !file.exact)) {
-    entry.narrow = nullptr;
-    return Pick::Ok;
+LoadEntry PickLoad(const FileName& file) {
+  ListLoadProc* narrow = FIND_EXPORT(g_pluginModule, ListLoad);
+  ListLoadWProc* wide = FIND_EXPORT(g_pluginModule, ListLoadW);
+  if (wide != nullptr && (narrow == nullptr || !file.exact)) return {nullptr, wide, {}, Pick::Ok};
+  LoadEntry entry{narrow, nullptr, AnsiFormOf(file), Pick::Ok};
+  if (narrow == nullptr) {
+    entry.pick = Pick::NoEntry;
+  } else if (entry.ansi.empty() && !file.exact) {
+    entry.pick = Pick::NoName;
   }
-  entry.wide = nullptr;
-  if (entry.narrow == nullptr) return Pick::NoEntry;
-  entry.ansi = AnsiFormOf(file);
-  return entry.ansi.empty() && !file.exact ? Pick::NoName : Pick::Ok;
+  return entry;
 }
 
 const char* LoadFault(const LoadEntry& entry) {

@@ -6,18 +6,19 @@
 #include "FileName.h"
 #include "Lister.h"
 
+enum class Pick { Ok, NoEntry, NoName };
+
 // The entry point that takes a file, and the form the name goes in.
 struct LoadEntry {
-  ListLoadProc* narrow = nullptr;
-  ListLoadWProc* wide = nullptr;  // set: the UTF-16 name goes to it
-  std::string ansi;               // what `narrow` is given
+  ListLoadProc* narrow;
+  ListLoadWProc* wide;  // set: the UTF-16 name goes to it
+  std::string ansi;     // what `narrow` is given
+  Pick pick;            // NoEntry or NoName: none can take the file
 };
-
-enum class Pick { Ok, NoEntry, NoName };
 
 // A name the code page holds goes to ListLoad as it always did; any other
 // to ListLoadW, else as its short form, which opens the same file.
-Pick PickLoad(const FileName& file, LoadEntry& entry);
+LoadEntry PickLoad(const FileName& file);
 
 // Loads the window on the file; g_pluginWindow is what the plug-in
 // returned. False after a fault, whose box follows when `showFault`.

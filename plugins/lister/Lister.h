@@ -75,6 +75,7 @@ typedef int WINAPI ListSearchTextProc(HWND listWin, char* searchString, int sear
 typedef int WINAPI ListSearchTextWProc(HWND listWin, WCHAR* searchString, int searchParameter);
 typedef int WINAPI ListSendCommandProc(HWND listWin, int command, int parameter);
 typedef int WINAPI ListNotificationReceivedProc(HWND listWin, int message, WPARAM wParam, LPARAM lParam);
+typedef int WINAPI ListPrintProc(HWND listWin, char* fileToPrint, char* defPrinter, int printFlags, RECT* margins);
 
 ListLoadProc ListLoad;
 ListLoadWProc ListLoadW;
@@ -87,6 +88,7 @@ ListSearchTextProc ListSearchText;
 ListSearchTextWProc ListSearchTextW;
 ListSendCommandProc ListSendCommand;
 ListNotificationReceivedProc ListNotificationReceived;
+ListPrintProc ListPrint;
 
 #ifdef __cplusplus
 }

@@ -6,7 +6,7 @@
 // Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN;
 // PROBE_LOAD_W adds ListLoadW. PROBE_LISTER adds the optional entry points
 // of the lister interface (ListSetDefaultParams, ListLoadNext, ListSearchText
-// and its wide form, ListSendCommand, ListNotificationReceived),
+// and its wide form, ListSendCommand, ListNotificationReceived, ListPrint),
 // PROBE_NO_SEARCH_W leaves out the wide search again, PROBE_NO_NEXT
 // ListLoadNext.
 //
@@ -16,7 +16,7 @@
 //     out; pump runs a message loop until kProbeReleaseEvent is set, logging
 //     pump_start entry and pump_end entry; destroy_main destroys the main
 //     window; for the lister variant: next=, search=, command=, notify=,
-//     params= likewise)
+//     params=, print= likewise)
 //   load_window=child|toplevel: ListLoad returns a child of the main window
 //     or a top-level window of the probe's own
 //   next_result, search_result: what ListLoadNext and ListSearchText(W)
@@ -53,7 +53,8 @@
 //   lister variant: ListSetDefaultParams size low hi ini; ListLoadNext parent_is_main
 //     window is_probe file flags; ListSearchText(W) window is_probe text flags;
 //     ListSendCommand window command parameter; ListNotificationReceived window
-//     msg wp lp
+//     msg wp lp; ListPrint window is_probe file printer flags margins (left,
+//     top, right, bottom; "null" for none)
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -356,7 +357,8 @@ void WINAPI DragFinishSpy(HDROP drop) {
     }
     case WM_DESTROY:
       Log("destroy window=%p in_close=%d", static_cast<void*>(w), g_inClose);
-      g_window = nullptr;
+      // The other window of kProbeSwitch leaves the plug-in's window in place.
+      if (w == g_window) g_window = nullptr;
       break;
     case kProbeQuit:
       Log("quit");
@@ -572,6 +574,15 @@ __declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, W
                            : reinterpret_cast<HWND>(lp) == g_window);
   Misbehave(Cfg("notify", "ok"), "notify_code", "notify_depth", "ListNotificationReceived");
   return CfgInt("notify_result", 0);
+}
+
+__declspec(dllexport) int WINAPI ListPrint(HWND w, char* file, char* printer, int flags, RECT* margins) {
+  char rect[64] = "null";
+  if (margins) snprintf(rect, sizeof rect, "%ld,%ld,%ld,%ld", margins->left, margins->top, margins->right, margins->bottom);
+  Log("ListPrint window=%p is_probe=%d file=%s printer=%s flags=%d margins=%s", static_cast<void*>(w),
+      w && w == g_window, Escape(file ? file : "").c_str(), Escape(printer ? printer : "").c_str(), flags, rect);
+  Misbehave(Cfg("print", "ok"), "print_code", "print_depth", "ListPrint");
+  return LISTPLUGIN_OK;
 }
 #endif
 
