@@ -13,22 +13,16 @@ namespace {
 const int64_t kMaxDroppedFileSize = 1000000;  // a decimal million
 const UINT kMaxDroppedPath = 256;             // what ListOpnFile takes
 
-enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
+// After a fault in the close, nothing is loaded over what may remain.
+const char* CloseOld() { return ClosePluginWindow(false) ? nullptr : kCloseFault; }
 
 // A plug-in that cannot show another file in its window is loaded again on
 // it, as file managers do: the old window closes first. Its settings call
 // is not repeated. A name it cannot take leaves the old window as it was.
 Outcome Reload(FileName& name, const char*& fault) {
-  LoadEntry entry = PickLoad(name);
-  if (entry.pick != Pick::Ok) return entry.pick == Pick::NoName ? Outcome::NoName : Outcome::Ignored;
-  // After a fault in the close, nothing is loaded over what may remain.
-  fault = kCloseFault;
-  if (!ClosePluginWindow(false)) return Outcome::Faulted;
-  fault = LoadFault(entry);
-  if (!LoadPluginWindow(entry, name, false)) return Outcome::Faulted;
-  if (g_pluginWindow == nullptr) return Outcome::NotShown;
-  FitPluginWindow();
-  return Outcome::Shown;
+  Outcome outcome = LoadPluginWindow(name, CloseOld, false, fault);
+  if (outcome == Outcome::Shown) FitPluginWindow();
+  return outcome;
 }
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way

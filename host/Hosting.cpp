@@ -19,9 +19,10 @@
 namespace {
 
 // Plug-ins keep their own settings in sections of the host's settings file.
-void SetDefaultParams() {
+// A fault is reported at once; the start goes on.
+const char* SetDefaultParams() {
   ListSetDefaultParamsProc* setParams = FIND_EXPORT(g_pluginModule, ListSetDefaultParams);
-  if (setParams == nullptr) return;
+  if (setParams == nullptr) return nullptr;
   ListDefaultParamStruct params{};
   params.size = sizeof params;
   params.PluginInterfaceVersionLow = kInterfaceVersionLow;
@@ -34,6 +35,7 @@ void SetDefaultParams() {
     if (n == 0 || n >= sizeof params.DefaultIniName) params.DefaultIniName[0] = 0;
   }
   CallPlugin("Exception in ListSetDefaultParams", [&] { setParams(&params); });
+  return nullptr;
 }
 
 }  // namespace
@@ -51,17 +53,15 @@ void FormShow(form::Form*) {
   g_pluginModule = LoadLibraryW(pluginPath.c_str());
   if (g_pluginModule == nullptr) Fail(g_mainForm.handle, "Cannot load plugin");
 
-  LoadEntry entry = PickLoad(file);
-  if (entry.pick != Pick::Ok) {
+  const char* fault = nullptr;
+  Outcome outcome = LoadPluginWindow(file, SetDefaultParams, true, fault);
+  if (outcome == Outcome::Ignored || outcome == Outcome::NoName) {
     FreeLibrary(g_pluginModule);
-    if (entry.pick == Pick::NoEntry) Fail(g_mainForm.handle, "Cannot load plugin");
+    if (outcome == Outcome::Ignored) Fail(g_mainForm.handle, "Cannot load plugin");
     Fail(g_mainForm.handle, "The plugin cannot take this file name:\r", file);
   }
-
-  SetDefaultParams();
-
-  if (!LoadPluginWindow(entry, file, true)) Halt();  // the fault's box has been shown
-  if (g_pluginWindow == nullptr) Fail(g_mainForm.handle, "Could not load file:\r", file);
+  if (outcome == Outcome::Faulted) Halt();  // the fault's box has been shown
+  if (outcome == Outcome::NotShown) Fail(g_mainForm.handle, "Could not load file:\r", file);
   KeepShownFile(file);
 
   DragAcceptFiles(g_mainForm.handle, TRUE);

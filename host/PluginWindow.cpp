@@ -16,28 +16,24 @@ bool IsHostedWindow(HWND window) {
 
 }  // namespace
 
-LoadEntry PickLoad(const FileName& file) {
+Outcome LoadPluginWindow(FileName& file, BeforeLoad before, bool showFault, const char*& fault) {
   ListLoadProc* narrow = FIND_EXPORT(g_pluginModule, ListLoad);
   ListLoadWProc* wide = FIND_EXPORT(g_pluginModule, ListLoadW);
-  if (wide != nullptr && (narrow == nullptr || !file.exact)) return {nullptr, wide, {}, Pick::Ok};
-  LoadEntry entry{narrow, nullptr, AnsiFormOf(file), Pick::Ok};
-  if (narrow == nullptr) {
-    entry.pick = Pick::NoEntry;
-  } else if (entry.ansi.empty() && !file.exact) {
-    entry.pick = Pick::NoName;
+  bool useWide = wide != nullptr && (narrow == nullptr || !file.exact);
+  std::string ansi = useWide ? std::string() : AnsiFormOf(file);
+  if (!useWide) {
+    if (narrow == nullptr) return Outcome::Ignored;
+    if (ansi.empty() && !file.exact) return Outcome::NoName;
   }
-  return entry;
-}
-
-const char* LoadFault(const LoadEntry& entry) {
-  return entry.wide != nullptr ? "Exception in ListLoadW" : "Exception in ListLoad";
-}
-
-bool LoadPluginWindow(LoadEntry& entry, FileName& file, bool showFault) {
-  return CallPlugin(showFault ? LoadFault(entry) : nullptr, [&] {
-    g_pluginWindow = entry.wide != nullptr ? entry.wide(g_mainForm.handle, file.wide.data(), lcp_forceshow)
-                                           : entry.narrow(g_mainForm.handle, entry.ansi.data(), lcp_forceshow);
-  });
+  fault = before();
+  if (fault != nullptr) return Outcome::Faulted;
+  fault = useWide ? "Exception in ListLoadW" : "Exception in ListLoad";
+  if (!CallPlugin(showFault ? fault : nullptr, [&] {
+        g_pluginWindow = useWide ? wide(g_mainForm.handle, file.wide.data(), lcp_forceshow)
+                                 : narrow(g_mainForm.handle, ansi.data(), lcp_forceshow);
+      }))
+    return Outcome::Faulted;
+  return g_pluginWindow != nullptr ? Outcome::Shown : Outcome::NotShown;
 }
 
 void FitPluginWindow() {

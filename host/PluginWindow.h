@@ -1,30 +1,23 @@
 #pragma once
 // The plug-in's window: loaded on a file by the name rules, fitted to the
 // main window's client area, closed the way the plug-in asks.
-#include <string>
 
 #include "FileName.h"
-#include "Lister.h"
 
-enum class Pick { Ok, NoEntry, NoName };
+// What a call that should show a file led to. Ignored: no entry point
+// takes one.
+enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
 
-// The entry point that takes a file, and the form the name goes in.
-struct LoadEntry {
-  ListLoadProc* narrow;
-  ListLoadWProc* wide;  // set: the UTF-16 name goes to it
-  std::string ansi;     // what `narrow` is given
-  Pick pick;            // NoEntry or NoName: none can take the file
-};
-
-// A name the code page holds goes to ListLoad as it always did; any other
-// to ListLoadW, else as its short form, which opens the same file.
-LoadEntry PickLoad(const FileName& file);
+// Runs before the load call; null to go on, else the box of the fault that
+// stops the load.
+using BeforeLoad = const char* (*)();
 
 // Loads the window on the file; g_pluginWindow is what the plug-in
-// returned. False after a fault, whose box follows when `showFault`.
-bool LoadPluginWindow(LoadEntry& entry, FileName& file, bool showFault);
-// The box for a fault in that call.
-const char* LoadFault(const LoadEntry& entry);
+// returned. A name the code page holds goes to ListLoad as it always did;
+// any other to ListLoadW, else as its short form, which opens the same
+// file. `before` runs once an entry point takes the name. After a fault,
+// `fault` is its box; a fault of the load call shows it when `showFault`.
+Outcome LoadPluginWindow(FileName& file, BeforeLoad before, bool showFault, const char*& fault);
 
 // Covers the client area with the window, when it is one the host hosts.
 void FitPluginWindow();

@@ -49,10 +49,11 @@ void Print() {
   // The plug-in prints the whole file: no range or selection to offer.
   dialog.Flags = PD_NOPAGENUMS | PD_NOSELECTION;
   if (printDlg(&dialog)) {
+    // A printer's name has at most 220 characters: even cut, this one ends.
     char printer[512] = "";
     if (const DEVNAMES* names = static_cast<const DEVNAMES*>(GlobalLock(dialog.hDevNames))) {
       const wchar_t* device = reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset;
-      if (WideCharToMultiByte(CP_ACP, 0, device, -1, printer, sizeof printer, nullptr, nullptr) == 0) printer[0] = 0;
+      WideCharToMultiByte(CP_ACP, 0, device, -1, printer, sizeof printer - 1, nullptr, nullptr);
       GlobalUnlock(dialog.hDevNames);
     }
     // Margins of zero: the host knows no unit the plug-in measures in, and

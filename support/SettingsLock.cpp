@@ -5,7 +5,7 @@ namespace support {
 namespace {
 
 const DWORD kWaitMs = 4000;
-const wchar_t kPrefix[] = L"PellSettings.";
+const char kPrefix[] = "PellSettings.";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ void SettingsLockName(const wchar_t* folder, const wchar_t* file, wchar_t (&name
   }
   int n = 0;
   for (; kPrefix[n]; ++n) name[n] = kPrefix[n];
-  for (int shift = 28; shift >= 0; shift -= 4) name[n++] = L"0123456789ABCDEF"[(hash >> shift) & 15];
+  for (int shift = 28; shift >= 0; shift -= 4) name[n++] = "0123456789ABCDEF"[(hash >> shift) & 15];
   name[n] = 0;
 }
 
