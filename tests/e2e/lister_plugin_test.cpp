@@ -511,12 +511,10 @@ TEST_F(Print, CtrlPDoesNothingWithoutListPrint) {
   ASSERT_TRUE(main);
   ASSERT_TRUE(SendProbe(kProbeFocus));
   PressKeys("ctrl+p");
-  size_t keys = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    keys = 0;
     for (const LogLine& l : Log("parent_key"))
-      if (l.Int("msg") == WM_KEYUP && l.Int("wp") == 'P') ++keys;
-    return keys > 0;
+      if (l.Int("msg") == WM_KEYDOWN && l.Int("wp") == 'P') return true;
+    return false;
   })) << "Ctrl+P never reached the main window";
   ASSERT_TRUE(RoundTrip(main, 1));
   EXPECT_TRUE(TopLevelWindows(Pid(), kDialogClass, false).empty()) << "a dialog for a plug-in that cannot print";
