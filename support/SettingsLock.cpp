@@ -29,9 +29,13 @@ void SettingsLockName(const wchar_t* folder, const wchar_t* file, wchar_t (&name
 
 HANDLE LockSettings(const wchar_t* folder, const wchar_t* file) {
   // The folder's long form: a caller given its short one names the same
-  // lock. One too long for it here goes as it is.
+  // lock. Every short name the system makes holds a tilde, and the long
+  // form costs a look at each folder of the path: only such a path is
+  // asked for it. One too long for it here goes as it is.
+  bool shortName = false;
+  for (const wchar_t* p = folder; *p; ++p) shortName = shortName || *p == L'~';
   wchar_t full[1024];
-  DWORD n = GetLongPathNameW(folder, full, 1024);
+  DWORD n = shortName ? GetLongPathNameW(folder, full, 1024) : 0;
   wchar_t name[kSettingsLockNameSize];
   SettingsLockName(n != 0 && n < 1024 ? full : folder, file, name);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
