@@ -3,6 +3,8 @@
 
 #include "PellLoader.h"
 #include "PluginCall.h"
+#include "PluginWindow.h"
+#include "Printing.h"
 #include "Report.h"
 #include "VekFProc.h"
 
@@ -11,7 +13,17 @@ namespace {
 const int64_t kMaxDroppedFileSize = 1000000;  // a decimal million
 const UINT kMaxDroppedPath = 256;             // what ListOpnFile takes
 
-enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
+// After a fault in the close, nothing is loaded over what may remain.
+const char* CloseOld() { return ClosePluginWindow(false) ? nullptr : kCloseFault; }
+
+// A plug-in that cannot show another file in its window is loaded again on
+// it, as file managers do: the old window closes first. Its settings call
+// is not repeated. A name it cannot take leaves the old window as it was.
+Outcome Reload(FileName& name, const char*& fault) {
+  Outcome outcome = LoadPluginWindow(name, CloseOld, false, fault);
+  if (outcome == Outcome::Shown) FitPluginWindow();
+  return outcome;
+}
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way
 // file managers ask them to. `fault` is the box for an exception, shown by
@@ -34,7 +46,7 @@ Outcome LoadNext(FileName& name, const char*& fault) {
       answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow);
     });
   } else {
-    return Outcome::Ignored;
+    return Reload(name, fault);
   }
   if (!ok) return Outcome::Faulted;
   return answer == LISTPLUGIN_ERROR ? Outcome::NotShown : Outcome::Shown;
@@ -65,6 +77,7 @@ void OnDropFiles(HDROP drop) {
   if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && g_pluginModule != nullptr) {
     outcome = HandOn(name, fault);
   }
+  if (outcome == Outcome::Shown) KeepShownFile(name);
   // Released before any box, which may wait long for the user.
   DragFinish(drop);
   if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);

@@ -3,7 +3,8 @@
 #include <shellapi.h>
 
 // Hands the first dropped file to the plug-in (ListOpnFile, else
-// ListLoadNext or ListLoadNextW) when it is whole and small enough;
-// releases the drop. A name the code page lacks goes to an 8-bit entry point
-// as its short form, to ListLoadNextW as it is.
+// ListLoadNext or ListLoadNextW, else a new window of it loaded on the
+// file) when it is whole and small enough; releases the drop. A name the
+// code page lacks goes to an 8-bit entry point as its short form, to a
+// UTF-16 one as it is.
 void OnDropFiles(HDROP drop);

@@ -8,6 +8,8 @@
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
+#include "PluginWindow.h"
+#include "Printing.h"
 #include "Report.h"
 #include "VekIniFile.h"
 
@@ -17,9 +19,10 @@
 namespace {
 
 // Plug-ins keep their own settings in sections of the host's settings file.
-void SetDefaultParams() {
+// A fault is reported at once; the start goes on.
+const char* SetDefaultParams() {
   ListSetDefaultParamsProc* setParams = FIND_EXPORT(g_pluginModule, ListSetDefaultParams);
-  if (setParams == nullptr) return;
+  if (setParams == nullptr) return nullptr;
   ListDefaultParamStruct params{};
   params.size = sizeof params;
   params.PluginInterfaceVersionLow = kInterfaceVersionLow;
@@ -32,6 +35,7 @@ void SetDefaultParams() {
     if (n == 0 || n >= sizeof params.DefaultIniName) params.DefaultIniName[0] = 0;
   }
   CallPlugin("Exception in ListSetDefaultParams", [&] { setParams(&params); });
+  return nullptr;
 }
 
 }  // namespace
@@ -49,62 +53,24 @@ void FormShow(form::Form*) {
   g_pluginModule = LoadLibraryW(pluginPath.c_str());
   if (g_pluginModule == nullptr) Fail(g_mainForm.handle, "Cannot load plugin");
 
-  ListLoadProc* listLoad = FIND_EXPORT(g_pluginModule, ListLoad);
-  ListLoadWProc* listLoadW = FIND_EXPORT(g_pluginModule, ListLoadW);
-  // A name the code page holds goes to ListLoad as it always did; any other
-  // to ListLoadW, else as its short form, which opens the same file.
-  bool wide = listLoadW != nullptr && (listLoad == nullptr || !file.exact);
-  std::string ansi;
-  if (!wide) {
-    if (listLoad == nullptr) {
-      FreeLibrary(g_pluginModule);
-      Fail(g_mainForm.handle, "Cannot load plugin");
-    }
-    ansi = AnsiFormOf(file);
-    if (ansi.empty() && !file.exact) {
-      FreeLibrary(g_pluginModule);
-      Fail(g_mainForm.handle, "The plugin cannot take this file name:\r", file);
-    }
+  const char* fault = nullptr;
+  Outcome outcome = LoadPluginWindow(file, SetDefaultParams, true, fault);
+  if (outcome == Outcome::Ignored || outcome == Outcome::NoName) {
+    FreeLibrary(g_pluginModule);
+    if (outcome == Outcome::Ignored) Fail(g_mainForm.handle, "Cannot load plugin");
+    Fail(g_mainForm.handle, "The plugin cannot take this file name:\r", file);
   }
-
-  SetDefaultParams();
-
-  bool loaded = CallPlugin(wide ? "Exception in ListLoadW" : "Exception in ListLoad", [&] {
-    g_pluginWindow = wide ? listLoadW(g_mainForm.handle, file.wide.data(), lcp_forceshow)
-                          : listLoad(g_mainForm.handle, ansi.data(), lcp_forceshow);
-  });
-  if (!loaded) Halt();  // the fault's box has been shown
-  if (g_pluginWindow == nullptr) Fail(g_mainForm.handle, "Could not load file:\r", file);
+  if (outcome == Outcome::Faulted) Halt();  // the fault's box has been shown
+  if (outcome == Outcome::NotShown) Fail(g_mainForm.handle, "Could not load file:\r", file);
+  KeepShownFile(file);
 
   DragAcceptFiles(g_mainForm.handle, TRUE);
-}
-
-// The host moves and destroys only a window it hosts: a child of the main
-// window in this process. A plug-in may hand back any handle at all.
-bool IsHostedWindow(HWND window) {
-  DWORD process = 0;
-  return window != nullptr && g_mainForm.handle != nullptr &&
-         GetAncestor(window, GA_PARENT) == g_mainForm.handle &&
-         GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
 }
 
 bool IsInPlugin(HWND window) {
   return window != nullptr && g_pluginWindow != nullptr &&
          (window == g_pluginWindow || IsChild(g_pluginWindow, window));
 }
-
-namespace {
-
-// A plug-in window may belong to a thread of the plug-in's, which can hang.
-bool OfAnotherThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId(); }
-
-bool ThreadAnswers(HWND window) {
-  if (!IsWindow(window) || !OfAnotherThread(window)) return true;
-  DWORD_PTR answer = 0;
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0;
-}
-
-}  // namespace
 
 bool IsForPlugin(const MSG& message) {
   if (g_pluginModule == nullptr) return false;
@@ -114,35 +80,16 @@ bool IsForPlugin(const MSG& message) {
          reinterpret_cast<HMODULE>(GetClassLongPtrW(message.hwnd, GCLP_HMODULE)) == g_pluginModule;
 }
 
-void FormResize(form::Form*) {
-  if (g_pluginModule == nullptr || !IsHostedWindow(g_pluginWindow)) return;
-  // Another thread's window is sized when that thread gets to it: the host
-  // must not wait for a thread that may never answer.
-  UINT flags = OfAnotherThread(g_pluginWindow) ? SWP_ASYNCWINDOWPOS : 0;
-  SetWindowPos(g_pluginWindow, HWND_TOP, 0, 0, form::ClientWidth(g_mainForm),
-               form::ClientHeight(g_mainForm), flags);
-}
+void FormResize(form::Form*) { FitPluginWindow(); }
 
 void FormClose(form::Form*, bool&) {
   SavePlacement();
   if (g_pluginModule == nullptr) return;
   // A window whose thread hangs can be neither closed nor destroyed, and the
   // main window's destruction would wait for it for ever.
-  if (g_pluginWindow != nullptr && !ThreadAnswers(g_pluginWindow)) Halt();
-  // Only the window ListLoad returned is closed: none before it has returned.
-  if (g_pluginWindow != nullptr) {
-    ListCloseWindowProc* close = FIND_EXPORT(g_pluginModule, ListCloseWindow);
-    bool mayDestroy = IsHostedWindow(g_pluginWindow);
-    CallPlugin("Exception in ListCloseWindow", [&] {
-      if (close != nullptr) {
-        close(g_pluginWindow);
-      } else if (mayDestroy) {
-        DestroyWindow(g_pluginWindow);
-      }
-    });
-  }
+  if (!PluginThreadAnswers()) Halt();
+  ClosePluginWindow(true);
   // The close goes on after a fault: the window must still go away.
   g_pluginModule = nullptr;
-  g_pluginWindow = nullptr;
   DragAcceptFiles(g_mainForm.handle, FALSE);
 }

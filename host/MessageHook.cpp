@@ -10,6 +10,7 @@
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
+#include "Printing.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ void AnswerKey(WPARAM key) {
     SendCommand(lc_selectall);
   } else if (key == 'C' && Ctrl()) {
     SendCommand(lc_copy);
+  } else if (key == 'P' && Ctrl()) {
+    Print();
   }
 }
 

@@ -3,11 +3,16 @@
 #include "Placement.h"
 
 #include "PellLoader.h"
+#include "SettingsLock.h"
 #include "VekIniFile.h"
 
 namespace {
 
 const char kSection[] = "Win";
+
+// Other copies started from the same folder share the file. Its lock goes
+// by the UTF-16 name, whatever form the 8-bit one has.
+HANDLE LockSettingsFile() { return support::LockSettings(g_exeFolder.c_str(), L"Pell.ini"); }
 
 form::Box ToBox(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -47,26 +52,31 @@ void SaveMinimized() {
 }  // namespace
 
 void RestorePlacement() {
+  HANDLE lock = LockSettingsFile();
   form::SetLeft(g_mainForm, IniReadInt(kSection, "Left", 200));
   form::SetTop(g_mainForm, IniReadInt(kSection, "Top", 200));
   form::SetWidth(g_mainForm, IniReadInt(kSection, "Width", 600));
   form::SetHeight(g_mainForm, IniReadInt(kSection, "Height", 400));
   KeepOnSomeMonitor();
   if (IniReadInt(kSection, "Max", 0) != 0) form::ShowMaximized(g_mainForm);
+  support::UnlockSettings(lock);
 }
 
 void SavePlacement() {
+  // The five values go in together: no other copy's come between them.
+  HANDLE lock = LockSettingsFile();
   form::ShowState state = form::GetShowState(g_mainForm);
   if (state == form::kMinimized) {
     SaveMinimized();
-    return;
+  } else {
+    if (state == form::kNormal) {
+      // Each value is taken from the window at the moment of its write.
+      IniWriteInt(kSection, "Left", form::Left(g_mainForm));
+      IniWriteInt(kSection, "Top", form::Top(g_mainForm));
+      IniWriteInt(kSection, "Width", form::Width(g_mainForm));
+      IniWriteInt(kSection, "Height", form::Height(g_mainForm));
+    }
+    IniWriteInt(kSection, "Max", form::GetShowState(g_mainForm) == form::kMaximized ? 1 : 0);
   }
-  if (state == form::kNormal) {
-    // Each value is taken from the window at the moment of its write.
-    IniWriteInt(kSection, "Left", form::Left(g_mainForm));
-    IniWriteInt(kSection, "Top", form::Top(g_mainForm));
-    IniWriteInt(kSection, "Width", form::Width(g_mainForm));
-    IniWriteInt(kSection, "Height", form::Height(g_mainForm));
-  }
-  IniWriteInt(kSection, "Max", form::GetShowState(g_mainForm) == form::kMaximized ? 1 : 0);
+  support::UnlockSettings(lock);
 }

@@ -76,6 +76,7 @@ typedef int WINAPI ListSearchTextWProc(HWND listWin, WCHAR* searchString, int se
 typedef int WINAPI ListSearchDialogProc(HWND listWin, int findNext);
 typedef int WINAPI ListSendCommandProc(HWND listWin, int command, int parameter);
 typedef int WINAPI ListNotificationReceivedProc(HWND listWin, int message, WPARAM wParam, LPARAM lParam);
+typedef int WINAPI ListPrintProc(HWND listWin, char* fileToPrint, char* defPrinter, int printFlags, RECT* margins);
 
 ListLoadProc ListLoad;
 ListLoadWProc ListLoadW;
@@ -89,6 +90,7 @@ ListSearchTextWProc ListSearchTextW;
 ListSearchDialogProc ListSearchDialog;
 ListSendCommandProc ListSendCommand;
 ListNotificationReceivedProc ListNotificationReceived;
+ListPrintProc ListPrint;
 
 #ifdef __cplusplus
 }

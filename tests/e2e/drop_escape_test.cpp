@@ -143,18 +143,142 @@ TEST_F(Drops, OnlyTheFirstFileOfEachDropOpensInTheSameWindow) {
   CloseAndExpectExitZero(main);
 }
 
-TEST_F(Drops, PluginWithoutListOpnFileIgnoresDrops) {
-  HWND main = StartShown(Plugin::NoOpen);
-  ASSERT_TRUE(main);
-  WriteFile("a.txt", "a");
-  for (int i = 0; i < 2; ++i) {
-    DropOutcome out = Drop(main, {Dir() + "a.txt"});
-    ExpectReleasedOnce(out);
+// A plug-in with neither ListOpnFile nor ListLoadNext: each drop closes its
+// window the way the close does and loads it again on the dropped file.
+struct ReloadCase {
+  const char* name;
+  Plugin plugin;
+  bool closes;  // has ListCloseWindow; else the host destroys the window
+  size_t params;  // ListSetDefaultParams calls: the one at start, if any
+};
+
+class DropReload : public Drops, public ::testing::WithParamInterface<ReloadCase> {
+ protected:
+  // The old window went away as the close makes it go.
+  void ExpectClosed(const ReloadCase& c, HWND old, size_t closes, size_t destroys) {
+    auto closed = Log("ListCloseWindow");
+    auto destroyed = Log("destroy");
+    ASSERT_EQ(destroyed.size(), destroys + 1);
+    EXPECT_EQ(destroyed.back().Get("window"), HandleText(old));
+    if (c.closes) {
+      ASSERT_EQ(closed.size(), closes + 1);
+      EXPECT_EQ(closed.back().Get("window"), HandleText(old));
+      EXPECT_EQ(destroyed.back().Get("in_close"), "1");
+    } else {
+      EXPECT_TRUE(closed.empty());
+      EXPECT_EQ(destroyed.back().Get("in_close"), "0");
+    }
   }
-  EXPECT_EQ(DialogCount(Pid()), 0);
-  ASSERT_TRUE(Running());
+};
+
+TEST_P(DropReload, ShowsTheDroppedFileInANewWindowWhereTheOldOneWas) {
+  const ReloadCase& c = GetParam();
+  WriteFile("first.txt", "first");
+  WriteFile("second.txt", "second");
+  WriteFile("third.txt", "third");
+  HWND main = StartShown(c.plugin, "\"PellLoader.exe\" first.txt");
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(MoveTo(main, RECT{240, 210, 700, 530}));
+  const RECT placed = WindowRect(main);
+  for (const char* name : {"second.txt", "third.txt"}) {
+    SCOPED_TRACE(name);
+    HWND old = plugin_;
+    size_t closes = Log("ListCloseWindow").size(), destroys = Log("destroy").size();
+    DropOutcome out = Drop(main, {Dir() + name});
+    ExpectReleasedOnce(out);
+    EXPECT_TRUE(out.opened.empty());
+    ExpectClosed(c, old, closes, destroys);
+    EXPECT_FALSE(IsWindow(old));
+
+    auto loads = Log("ListLoad");
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ(loads.back().Get("file"), Dir() + name);
+    EXPECT_EQ(loads.back().Get("head"), std::string(name).substr(0, std::string(name).find('.')));
+    EXPECT_EQ(loads.back().Get("parent_is_main"), "1");
+    EXPECT_EQ(loads.back().Get("flags"), "16");
+    // The new window comes after the old one's close, in the log too.
+    auto all = Log();
+    size_t lastClose = 0, lastLoad = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].event == "destroy") lastClose = i;
+      if (all[i].event == "ListLoad") lastLoad = i;
+    }
+    EXPECT_LT(lastClose, lastLoad);
+
+    ASSERT_TRUE(WaitPluginWindow());
+    EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(plugin_); })) << Describe(RectInParent(plugin_));
+    EXPECT_EQ(Describe(WindowRect(main)), Describe(placed)) << "the placement is the user's";
+    EXPECT_EQ(DialogCount(Pid()), 0);
+  }
+  EXPECT_EQ(Log("ListLoad").size(), 3u);
+  EXPECT_EQ(Log("ListSetDefaultParams").size(), c.params);
+  HWND last = plugin_;
+  size_t closes = Log("ListCloseWindow").size(), destroys = Log("destroy").size();
   CloseAndExpectExitZero(main);
+  ExpectClosed(c, last, closes, destroys);
+  EXPECT_EQ(IniValue(ReadFile("Pell.ini"), "Win", "Left"), "240");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, DropReload,
+                         ::testing::Values(ReloadCase{"ListerWithoutNext", Plugin::ListerNoNext, true, 1},
+                                           ReloadCase{"WithoutOpen", Plugin::NoOpen, true, 0},
+                                           ReloadCase{"WithoutOpenOrClose", Plugin::NoOpenNoClose, false, 0}),
+                         CaseName());
+
+// A load on the dropped file that shows nothing, as probe.cfg lines, and
+// the box it gives; the main window stays for the next drop.
+struct FailedReloadCase {
+  const char* name;
+  const char* config;
+  const char* box;  // "Could not load file:\r" is followed by the path
+};
+
+class FailedReload : public Drops, public ::testing::WithParamInterface<FailedReloadCase> {};
+
+TEST_P(FailedReload, IsReportedAndTheNextDropShows) {
+  const FailedReloadCase& c = GetParam();
+  WriteFile("second.txt", "second");
+  WriteFile("third.txt", "third");
+  HWND main = StartShown(Plugin::ListerNoNext);
+  ASSERT_TRUE(main);
+  const RECT placed = WindowRect(main);
+  HWND old = plugin_;
+  WriteConfig(c.config);
+  DropOutcome out = Drop(main, {Dir() + "second.txt"});
+  ExpectReleasedOnce(out);
+  std::string text = c.box;
+  if (text == "Could not load file:\r") text += Dir() + "second.txt";
+  auto box = ExpectBox({BoxKind::Error, text, main});
+  ASSERT_TRUE(box);
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->hwnd); }));
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(Log("ListCloseWindow").size(), 1u);
+  ASSERT_TRUE(Running());
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(Describe(WindowRect(main)), Describe(placed));
+
+  // No probe window is left to build a drop: the agent makes it.
+  WriteConfig("");
+  ASSERT_TRUE(Agent());
+  ASSERT_TRUE(Agent()->Drop(main, Dir() + "third.txt"));
+  ASSERT_TRUE(WaitPluginWindow());
+  auto loads = Log("ListLoad");
+  ASSERT_EQ(loads.size(), 3u);
+  EXPECT_EQ(loads.back().Get("file"), Dir() + "third.txt");
+  EXPECT_EQ(Log("ListCloseWindow").size(), 1u) << "no window was left to close";
+  EXPECT_TRUE(WaitUntil([&] { return FillsClientArea(plugin_); }));
+  EXPECT_EQ(Log("ListSetDefaultParams").size(), 1u);
+  EXPECT_EQ(DialogCount(Pid()), 0);
+  Close(main);
+  EXPECT_EQ(WaitExit(), 1) << "a run that showed an error box ends with 1";
+  EXPECT_EQ(Log("ListCloseWindow").size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedReload,
+                         ::testing::Values(FailedReloadCase{"NoWindow", "load=zero\n", "Could not load file:\r"},
+                                           FailedReloadCase{"Fault", "load=fault\n", "Exception in ListLoad"}),
+                         CaseName());
 
 // A fault raised inside ListOpnFile, as probe.cfg lines.
 class FaultInOpen : public Drops, public ::testing::WithParamInterface<const char*> {};

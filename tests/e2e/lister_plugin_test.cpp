@@ -4,9 +4,11 @@
 // controls' notifications.
 #include <windows.h>
 #include <dlgs.h>
+#include <winspool.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -503,5 +505,183 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnSearchDialog,
                          ::testing::Values(OwnDialogCase{"ThatShows", LISTPLUGIN_OK},
                                            OwnDialogCase{"ThatDeclines", LISTPLUGIN_ERROR}),
                          CaseName());
+
+// ---------------------------------------------------------------------------
+// Printing through the plug-in.
+
+// A printer that prints to a file, made the prefix's default, so that the
+// print dialog offers one: Wine has none without a print system. Its
+// driver is the prefix's PostScript driver with a description of our own.
+::testing::AssertionResult InstallTestPrinter() {
+  const wchar_t kPrinter[] = L"Pell Test Printer";
+  const wchar_t kDriver[] = L"Pell Test PostScript";
+  wchar_t dir[MAX_PATH] = L"";
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(dir), sizeof dir, &needed))
+    return ::testing::AssertionFailure() << "no printer driver folder: " << GetLastError();
+  const char ppd[] =
+      "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+      "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PELLTEST.PPD\"\n*Manufacturer: \"Pell\"\n"
+      "*Product: \"(Pell Test)\"\n*ModelName: \"Pell Test\"\n*ShortNickName: \"Pell Test\"\n"
+      "*NickName: \"Pell Test\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+      "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+      "*DefaultResolution: 300dpi\n"
+      "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+      "*CloseUI: *PageSize\n"
+      "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: A4\n"
+      "*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+      "*DefaultImageableArea: A4\n*ImageableArea A4: \"18 18 577 824\"\n*DefaultPaperDimension: A4\n"
+      "*PaperDimension A4: \"595 842\"\n";
+  std::wstring ppdPath = std::wstring(dir) + L"\\pell-test.ppd";
+  FILE* f = _wfopen(ppdPath.c_str(), L"wb");
+  if (!f || fwrite(ppd, 1, sizeof ppd - 1, f) != sizeof ppd - 1 || fclose(f) != 0)
+    return ::testing::AssertionFailure() << "cannot write " << Utf8(ppdPath);
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = const_cast<wchar_t*>(kDriver);
+  driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
+  driver.pDataFile = const_cast<wchar_t*>(L"pell-test.ppd");
+  driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
+  driver.pDefaultDataType = const_cast<wchar_t*>(L"RAW");
+  if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_NEW_FILES))
+    return ::testing::AssertionFailure() << "driver not added: " << GetLastError();
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<wchar_t*>(kPrinter), &printer, nullptr)) {
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = const_cast<wchar_t*>(kPrinter);
+    info.pPortName = const_cast<wchar_t*>(L"FILE:");
+    info.pDriverName = const_cast<wchar_t*>(kDriver);
+    info.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
+    info.pDatatype = const_cast<wchar_t*>(L"RAW");
+    printer = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info));
+    if (!printer) return ::testing::AssertionFailure() << "printer not added: " << GetLastError();
+  }
+  ClosePrinter(printer);
+  if (!SetDefaultPrinterW(kPrinter)) return ::testing::AssertionFailure() << "not the default printer";
+  return ::testing::AssertionSuccess();
+}
+
+class Print : public Lister {
+ protected:
+  void SetUp() override {
+    Lister::SetUp();
+    ASSERT_TRUE(InstallTestPrinter());
+  }
+};
+
+// The system's print dialog of the process, once it shows; null after the wait.
+HWND WaitPrintDialog(DWORD pid, DWORD ms = kTimeoutMs) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : TopLevelWindows(pid, kDialogClass, true))
+          if (WindowText(w) == "Print") found = w;
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+struct PrintCase {
+  const char* name;
+  bool postedUp;  // Ctrl+P reaches the plug-in, which posts it to the host
+  bool dropped;   // a drop replaced the file first
+};
+
+class Printing : public Print, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(Printing, CtrlPOpensThePrintDialogAndPrintsTheShownFileThroughThePlugin) {
+  const PrintCase& c = GetParam();
+  WriteConfig(c.postedUp ? "post_keys=1\n" : "");
+  WriteFile("data.txt", "text\r\n");
+  WriteFile("dropped.txt", "dropped\r\n");
+  HWND main = StartShown(Plugin::ListerNoNext, "\"PellLoader.exe\" data.txt");
+  ASSERT_TRUE(main);
+  if (c.dropped) {
+    ASSERT_TRUE(DropFile(Dir() + "dropped.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return Log("ListLoad").size() == 2; }));
+    ASSERT_TRUE(RoundTrip(main, 1));
+    ASSERT_TRUE(WaitPluginWindow());
+  }
+  ASSERT_TRUE(SendProbe(c.postedUp ? kProbeSwitch : kProbeFocus, 1));
+  PressKeys("ctrl+p");
+  HWND dialog = WaitPrintDialog(Pid());
+  ASSERT_TRUE(dialog) << "Ctrl+P opened no print dialog";
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+  EXPECT_TRUE(Log("ListPrint").empty()) << "printed before the dialog was answered";
+  if (c.postedUp) {
+    EXPECT_FALSE(Log("posted_key").empty()) << "the key did not come through the plug-in";
+  }
+  char printer[256] = "";
+  GetDlgItemTextA(dialog, cmb4, printer, sizeof printer);
+  EXPECT_STREQ(printer, "Pell Test Printer");
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  ASSERT_TRUE(WaitUntil([&] { return !Log("ListPrint").empty(); })) << "no ListPrint after OK";
+  auto printed = Log("ListPrint");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].Get("is_probe"), "1");
+  EXPECT_EQ(printed[0].Get("window"), HandleText(plugin_));
+  EXPECT_EQ(printed[0].Get("file"), c.dropped ? Dir() + "dropped.txt" : "data.txt");
+  EXPECT_EQ(printed[0].Get("printer"), "Pell Test Printer");
+  EXPECT_EQ(printed[0].Get("flags"), "0");
+  EXPECT_EQ(printed[0].Get("margins"), "0,0,0,0");
+  EXPECT_FALSE(IsWindow(dialog));
+  CloseAndExpectExitZero(main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Printing,
+                         ::testing::Values(PrintCase{"OnMain", false, false}, PrintCase{"PostedUp", true, false},
+                                           PrintCase{"AfterADrop", false, true}),
+                         CaseName());
+
+TEST_F(Print, DialogCancelledPrintsNothing) {
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  PostMessageA(main, WM_KEYDOWN, 'P', 0);  // without Ctrl: nothing
+  ASSERT_TRUE(RoundTrip(main, 1));
+  EXPECT_TRUE(TopLevelWindows(Pid(), kDialogClass, false).empty());
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PressKeys("ctrl+p");
+  HWND dialog = WaitPrintDialog(Pid());
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(RoundTrip(main, 2));
+  EXPECT_TRUE(Log("ListPrint").empty());
+  CloseAndExpectExitZero(main);
+}
+
+TEST_F(Print, AFaultInListPrintIsReported) {
+  WriteConfig("print=fault\n");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PressKeys("ctrl+p");
+  HWND dialog = WaitPrintDialog(Pid());
+  ASSERT_TRUE(dialog);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  auto box = ExpectBox({BoxKind::Error, "Exception in ListPrint", main}, dialog);
+  ASSERT_TRUE(box);
+  Answer(*box, IDOK);
+  EXPECT_EQ(Log("ListPrint").size(), 1u);
+  ASSERT_TRUE(WaitUntil([&] { return MessageBoxes().empty(); }));
+  Close(main);
+  EXPECT_EQ(WaitExit(), 1) << "an error box was shown";
+}
+
+TEST_F(Print, CtrlPDoesNothingWithoutListPrint) {
+  HWND main = StartShown(Plugin::Full);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(SendProbe(kProbeFocus));
+  PressKeys("ctrl+p");
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const LogLine& l : Log("parent_key"))
+      if (l.Int("msg") == WM_KEYDOWN && l.Int("wp") == 'P') return true;
+    return false;
+  })) << "Ctrl+P never reached the main window";
+  ASSERT_TRUE(RoundTrip(main, 1));
+  EXPECT_TRUE(TopLevelWindows(Pid(), kDialogClass, false).empty()) << "a dialog for a plug-in that cannot print";
+  CloseAndExpectExitZero(main);
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "pell_driver.h"
 
 using namespace pelltest;
@@ -306,5 +307,129 @@ INSTANTIATE_TEST_SUITE_P(Table, PlacementRunEnds,
                                            EndCase{"QuestionCancelled", Plugin::Full, "missing.txt", BoxKind::Question,
                                                    "File not found:\rmissing.txt\r\rCreate it?", IDCANCEL, 0}),
                          CaseName());
+
+// ---------------------------------------------------------------------------
+// Several copies started from one folder, closed at the same moment.
+
+// Copies of the exe started beside the fixture's own; each one's process
+// ends with the test.
+class Copies {
+ public:
+  ~Copies() {
+    for (PROCESS_INFORMATION& p : processes_) {
+      if (WaitForSingleObject(p.hProcess, 0) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "copy " << p.dwProcessId << " still running; terminated";
+        TerminateProcess(p.hProcess, 99);
+        WaitForSingleObject(p.hProcess, 5000);
+      }
+      CloseHandle(p.hProcess);
+      CloseHandle(p.hThread);
+    }
+  }
+  bool Start(const std::string& exe, const std::string& dir, const std::string& commandLine) {
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+      return false;
+    processes_.push_back(pi);
+    return true;
+  }
+  // The main window and the viewer's of each copy, once all are shown.
+  bool WaitShown(std::vector<HWND>& mains, std::vector<HWND>& views) {
+    mains.assign(processes_.size(), nullptr);
+    views.assign(processes_.size(), nullptr);
+    return WaitUntil([&] {
+      bool all = true;
+      for (size_t i = 0; i < processes_.size(); ++i) {
+        if (!views[i]) {
+          auto found = TopLevelWindows(processes_[i].dwProcessId, kFormClass, false);
+          mains[i] = found.empty() ? nullptr : found.front();
+          views[i] = mains[i] ? FindWindowExA(mains[i], nullptr, kViewClass, nullptr) : nullptr;
+        }
+        all = all && views[i];
+      }
+      return all;
+    });
+  }
+  // Every copy's exit code; -1 for one that did not end in time.
+  std::vector<long> WaitExits() {
+    std::vector<long> codes;
+    for (PROCESS_INFORMATION& p : processes_) {
+      DWORD code = 0;
+      bool ended = WaitForSingleObject(p.hProcess, kTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(p.hProcess, &code);
+      codes.push_back(ended ? static_cast<long>(code) : -1);
+    }
+    return codes;
+  }
+
+ private:
+  std::vector<PROCESS_INFORMATION> processes_;
+};
+
+TEST_F(Placement, CopiesClosingAtOnceKeepEveryOtherLineAndOneWindowsWholePlacement) {
+  const int kCopies = 4, kRounds = 4;
+  // The values a copy leaves are written over these; "{wrap}" is the
+  // viewer's setting.
+  const std::string before =
+      "; settings of several copies\r\n"
+      "[Other]\r\n"
+      "Name=keep me\r\n"
+      "; a comment inside a section\r\n"
+      "Size=12\r\n"
+      "[Win]\r\n"
+      "; where the window was\r\n"
+      "Left=150\r\n"
+      "Colour=blue\r\n"
+      "Top=120\r\n"
+      "Width=500\r\n"
+      "Height=300\r\n"
+      "Max=0\r\n"
+      "[Pell2]\r\n"
+      "Wrap=0\r\n"
+      "Mode=0\r\n"
+      "[Last]\r\n"
+      "Top=7\r\n";
+  WriteFile("Pell.ini", before);
+  WriteFile("data.txt", "several copies\r\n");
+  InstallPlugin(Plugin::Viewer);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    Copies copies;
+    for (int i = 0; i < kCopies; ++i) ASSERT_TRUE(copies.Start(ExePath(), Dir(), "PellLoader.exe data.txt"));
+    std::vector<HWND> mains, views;
+    ASSERT_TRUE(copies.WaitShown(mains, views)) << "not every copy showed the file";
+    // Each copy a placement of its own, every value of it its own too.
+    std::vector<RECT> rects;
+    for (int i = 0; i < kCopies; ++i) {
+      LONG left = 100 + 37 * i + round, top = 90 + 23 * i + round;
+      rects.push_back(RECT{left, top, left + 400 + 11 * i, top + 300 + 13 * i});
+      ASSERT_TRUE(MoveTo(mains[i], rects.back()));
+    }
+    // Each viewer turns wrapping over, which it stores at once, and its
+    // window closes: every copy writes the file at the same moment.
+    for (int i = 0; i < kCopies; ++i) PostMessageA(views[i], WM_COMMAND, pell::viewer::kCmdWrap, 0);
+    for (int i = 0; i < kCopies; ++i) PostMessageA(mains[i], WM_CLOSE, 0, 0);
+    EXPECT_EQ(copies.WaitExits(), std::vector<long>(kCopies, 0));
+
+    std::vector<std::string> lines = Lines(Ini());
+    const std::string wrap = round % 2 == 0 ? "Wrap=1" : "Wrap=0";
+    bool oneWindows = false;
+    for (const RECT& r : rects) {
+      std::vector<std::string> expected = Lines(before);
+      for (std::string& line : expected) {
+        if (line == "Wrap=0") line = wrap;
+        if (line == "Left=150") line = "Left=" + std::to_string(r.left);
+        if (line == "Top=120") line = "Top=" + std::to_string(r.top);
+        if (line == "Width=500") line = "Width=" + std::to_string(r.right - r.left);
+        if (line == "Height=300") line = "Height=" + std::to_string(r.bottom - r.top);
+      }
+      oneWindows = oneWindows || lines == expected;
+    }
+    ASSERT_TRUE(oneWindows) << "lines lost or values of several windows:\n" << Ini();
+  }
+}
 
 }  // namespace

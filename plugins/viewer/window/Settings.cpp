@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "SettingsLock.h"
+
 namespace pell::viewer {
 
 namespace {
@@ -35,6 +37,17 @@ int ReadInt(const char* key, int lo, int hi, int fallback) {
   return value >= lo && value <= hi ? value : fallback;
 }
 
+// The host's other copies share the file; its lock goes by the folder and
+// the name in it.
+HANDLE Lock() {
+  int split = 0;
+  for (int i = 0; g_ini[i]; ++i)
+    if (g_ini[i] == L'\\' || g_ini[i] == L'/') split = i + 1;
+  wchar_t folder[MAX_PATH];
+  lstrcpynW(folder, g_ini, split + 1);
+  return support::LockSettings(folder, g_ini + split);
+}
+
 }  // namespace
 
 void SetSettingsFile(const char* name, size_t room) {
@@ -50,8 +63,11 @@ void SetSettingsFile(const char* name, size_t room) {
 ViewerSettings LoadSettings() {
   ViewerSettings s;
   if (!g_ini[0]) return s;
+  // Another copy may be rewriting the file this moment.
+  HANDLE lock = Lock();
   s.wrap = ReadInt(kWrapSetting, 0, 1, 0) == 1;
   s.hex = ReadInt(kModeSetting, 0, 1, 0) == 1;
+  support::UnlockSettings(lock);
   return s;
 }
 
@@ -61,7 +77,9 @@ void SaveSetting(const char* key, int value) {
   KeyName(key, name);
   wchar_t text[16];
   wsprintfW(text, L"%d", value);
+  HANDLE lock = Lock();
   WritePrivateProfileStringW(kSection, name, text, g_ini);
+  support::UnlockSettings(lock);
 }
 
 }  // namespace pell::viewer

@@ -23,6 +23,8 @@ std::string ProbeFile(Plugin plugin) {
     case Plugin::Lister: return "probe_lister.wlx";
     case Plugin::ListerAnsi: return "probe_lister_ansi.wlx";
     case Plugin::ListerDialog: return "probe_lister_dialog.wlx";
+    case Plugin::ListerNoNext: return "probe_lister_nonext.wlx";
+    case Plugin::NoOpenNoClose: return "probe_noopen_noclose.wlx";
     default: return "";
   }
 }
@@ -35,7 +37,9 @@ const char* WindowClassOf(Plugin plugin) {
     case Plugin::NoOpen:
     case Plugin::Lister:
     case Plugin::ListerAnsi:
-    case Plugin::ListerDialog: return kProbeClass;
+    case Plugin::ListerDialog:
+    case Plugin::ListerNoNext:
+    case Plugin::NoOpenNoClose: return kProbeClass;
     case Plugin::Viewer: return kViewClass;
     default: return nullptr;
   }

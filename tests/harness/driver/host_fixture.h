@@ -35,6 +35,8 @@ enum class Plugin {
   Lister,      // probe with the optional entry points of the interface, without ListOpnFile
   ListerAnsi,  // the same without ListSearchTextW
   ListerDialog,  // the same as Lister with ListSearchDialog
+  ListerNoNext,  // the same as Lister without ListLoadNext
+  NoOpenNoClose,  // probe without ListOpnFile and ListCloseWindow
   Folder,      // a folder named Pell2.wlx
   NotLibrary,  // a text file named Pell2.wlx
   Viewer,      // the built-in viewer of this build

@@ -6,10 +6,11 @@
 // Variants leave out exports: PROBE_NO_LOAD, PROBE_NO_CLOSE, PROBE_NO_OPEN;
 // PROBE_LOAD_W adds ListLoadW. PROBE_LISTER adds the optional entry points
 // of the lister interface (ListSetDefaultParams, ListLoadNext, ListSearchText
-// and its wide form, ListSendCommand, ListNotificationReceived),
-// PROBE_NO_SEARCH_W leaves out the wide search again, PROBE_SEARCH_DIALOG
-// adds ListSearchDialog (answering search_dialog_result, by default
-// LISTPLUGIN_ERROR: the host's dialog is wanted).
+// and its wide form, ListSendCommand, ListNotificationReceived, ListPrint),
+// PROBE_NO_SEARCH_W leaves out the wide search again, PROBE_NO_NEXT
+// ListLoadNext; PROBE_SEARCH_DIALOG adds ListSearchDialog (answering
+// search_dialog_result, by default LISTPLUGIN_ERROR: the host's dialog is
+// wanted).
 //
 // probe.cfg keys (all optional):
 //   load=window|zero|fault|raise|overflow|pump|destroy_main   close=...   open=...
@@ -17,7 +18,7 @@
 //     out; pump runs a message loop until kProbeReleaseEvent is set, logging
 //     pump_start entry and pump_end entry; destroy_main destroys the main
 //     window; for the lister variant: next=, search=, command=, notify=,
-//     params= likewise)
+//     params=, print= likewise)
 //   load_window=child|toplevel: ListLoad returns a child of the main window
 //     or a top-level window of the probe's own
 //   next_result, search_result: what ListLoadNext and ListSearchText(W)
@@ -71,7 +72,8 @@
 //   lister variant: ListSetDefaultParams size low hi ini; ListLoadNext parent_is_main
 //     window is_probe file flags; ListSearchText(W) window is_probe text flags;
 //     ListSendCommand window command parameter; ListNotificationReceived window
-//     msg wp lp
+//     msg wp lp; ListPrint window is_probe file printer flags margins (left,
+//     top, right, bottom; "null" for none)
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -516,6 +518,8 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 [[maybe_unused]] void SpyOn(HWND parent) {
+  // A later ListLoad on the same main window: the spy is in place already.
+  if (g_parentProc) return;
   LONG_PTR spy = reinterpret_cast<LONG_PTR>(ParentSpy);
   g_parentProc = reinterpret_cast<WNDPROC>(IsWindowUnicode(parent)
                                                ? SetWindowLongPtrW(parent, GWLP_WNDPROC, spy)
@@ -705,12 +709,14 @@ __declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* p
   Misbehave(Cfg("params", "ok"), "params_code", "params_depth", "ListSetDefaultParams");
 }
 
+#ifndef PROBE_NO_NEXT
 __declspec(dllexport) int WINAPI ListLoadNext(HWND parent, HWND w, char* file, int flags) {
   Log("ListLoadNext parent_is_main=%d window=%p is_probe=%d file=%s flags=%d", IsMainWindow(parent),
       static_cast<void*>(w), w && w == g_window, Escape(file).c_str(), flags);
   Misbehave(Cfg("next", "ok"), "next_code", "next_depth", "ListLoadNext");
   return CfgInt("next_result", LISTPLUGIN_OK);
 }
+#endif
 
 __declspec(dllexport) int WINAPI ListSearchText(HWND w, char* text, int flags) {
   Log("ListSearchText window=%p is_probe=%d text=%s flags=%d", static_cast<void*>(w), w && w == g_window,
@@ -751,6 +757,15 @@ __declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, W
                            : reinterpret_cast<HWND>(lp) == g_window);
   Misbehave(Cfg("notify", "ok"), "notify_code", "notify_depth", "ListNotificationReceived");
   return CfgInt("notify_result", 0);
+}
+
+__declspec(dllexport) int WINAPI ListPrint(HWND w, char* file, char* printer, int flags, RECT* margins) {
+  char rect[64] = "null";
+  if (margins) snprintf(rect, sizeof rect, "%ld,%ld,%ld,%ld", margins->left, margins->top, margins->right, margins->bottom);
+  Log("ListPrint window=%p is_probe=%d file=%s printer=%s flags=%d margins=%s", static_cast<void*>(w),
+      w && w == g_window, Escape(file ? file : "").c_str(), Escape(printer ? printer : "").c_str(), flags, rect);
+  Misbehave(Cfg("print", "ok"), "print_code", "print_depth", "ListPrint");
+  return LISTPLUGIN_OK;
 }
 #endif
 
