@@ -112,22 +112,26 @@ void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
   LineIndex fast, plain;
   CHECK(BuildLineIndex(d, size, begin, e, fast));
   CHECK(BuildLineIndexScalar(d, size, begin, e, plain));
-  CHECK(fast.count == plain.count && fast.longest == plain.longest &&
+  CHECK(fast.count == plain.count && fast.longest == plain.longest && fast.widest == plain.widest &&
         fast.firstHigh == plain.firstHigh);
   CHECK(memcmp(fast.starts, plain.starts, (plain.count + 1) * sizeof(uint32_t)) == 0);
 
   std::vector<RefLine> ref = referenceSplit(d, size, begin, e);
   CHECK(fast.count == ref.size());
   CHECK(fast.starts[fast.count] == size);
-  uint32_t unit = wide(e) ? 2 : 1, longest = 0;
+  uint32_t unit = wide(e) ? 2 : 1, longest = 0, widest = 0;
   for (uint32_t i = 0; i < fast.count; ++i) {
     CHECK(fast.starts[i] == ref[i].start);
     CHECK(fast.starts[i + 1] == ref[i].end);
     uint32_t units = (ref[i].content + unit - 1) / unit;
     if (units > longest) longest = units;
+    // Cells as the line's own walk counts them, one a byte for 8-bit text.
+    uint32_t cells = LineColumns(Line{d + ref[i].start, ref[i].content, e, BytePage()});
+    if (cells > widest) widest = cells;
   }
   if (fast.count) CHECK(fast.starts[0] == begin);
   CHECK(fast.longest == longest);
+  CHECK(fast.widest == widest);
   uint32_t high = kNone;
   if (!wide(e))
     for (uint32_t q = begin; q < size; ++q)
@@ -153,11 +157,13 @@ void checkPieces(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e, ui
     CHECK(until <= size);
     until += 1 + (size ? d[k % size] % 64 : 0);
     CHECK(ContinueLineIndex(d, size, e, until, lines, scan));
-    CHECK(lines.count >= checked && lines.count <= whole.count && lines.longest <= whole.longest);
+    CHECK(lines.count >= checked && lines.count <= whole.count && lines.longest <= whole.longest &&
+          lines.widest <= whole.widest);
     for (uint32_t i = checked; i <= lines.count; ++i) CHECK(lines.starts[i] == whole.starts[i]);
     checked = lines.count;
   }
-  CHECK(lines.count == whole.count && lines.longest == whole.longest && lines.firstHigh == whole.firstHigh);
+  CHECK(lines.count == whole.count && lines.longest == whole.longest && lines.widest == whole.widest &&
+        lines.firstHigh == whole.firstHigh);
   CHECK(memcmp(lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)) == 0);
   CHECK(scan.cap == whole.count + 1);
   FreeLineIndex(lines);

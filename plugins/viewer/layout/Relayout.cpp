@@ -12,7 +12,7 @@ namespace pell::viewer {
 namespace {
 
 void ForgetWalks(Layout& l) {
-  l.width = l.hex ? kHexRowWidth : KnownLongest(*l.doc);
+  l.width = l.hex ? kHexRowWidth : KnownWidth(*l.doc);
   for (ResumePoint& r : l.resume) r = ResumePoint{};
 }
 

@@ -73,7 +73,7 @@ void TakeGrowth(Layout& l, uint32_t linesBefore) {
   if (l.hex) return;  // its rows and width follow the file's size
   const Document& doc = *l.doc;
   if (doc.lines.count != linesBefore) l.damage.bars |= kVert;
-  uint32_t widest = KnownLongest(doc);
+  uint32_t widest = KnownWidth(doc);
   if (widest > l.width) {
     l.width = widest;
     l.damage.bars |= kHorz;

@@ -22,7 +22,7 @@ void Reach(Layout& l, int64_t top, int64_t left) {
     EnsureLine(doc, last < int64_t(kNone) ? uint32_t(last) : kNone - 1);
   }
   ExtendIndexWhile(doc, [&] {
-    uint32_t widest = KnownLongest(doc);
+    uint32_t widest = KnownWidth(doc);
     if (widest > l.width) l.width = widest;
     return left > MaxLeft(l);
   });
@@ -98,6 +98,12 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
     if (a.column < left) left = a.column;
   }
   ScrollTo(l, top, left);
+}
+
+uint32_t LeftShowingEnd(Layout& l, uint32_t row) {
+  if (l.hex || l.wrap.on || row >= l.doc->lines.count) return 0;
+  uint32_t end = LineColumns(LineAt(*l.doc, row, l.page));
+  return end > l.cols ? end - l.cols : 0;
 }
 
 void CoverOpenLine(Layout& l) {

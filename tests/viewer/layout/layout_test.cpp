@@ -92,15 +92,29 @@ TEST(LayoutScreen, RowsAreRenderedFromTheTopAndTheLeftEdge) {
   EXPECT_EQ(f.Shown(1), first);
 }
 
-TEST(LayoutScreen, ATabWiderThanItsBytesWidensTheRange) {
-  // Two tabs take 16 columns in 3 bytes: only a laid-out row tells.
+TEST(LayoutScreen, ATabWiderThanItsBytesIsInTheRangeBeforeAnyPaint) {
+  // Two tabs take 16 columns in 3 bytes: the index counts them.
   Fixture f("\t\tx\nab\n", 5, 4);
-  uint32_t before = f.l.width;
-  LayOutRows(f.l, 0, 2);
-  EXPECT_LT(before, 17u);
   EXPECT_EQ(f.l.width, 17u);
-  EXPECT_TRUE(f.l.damage.bars & kHorz);
   EXPECT_EQ(HorizontalBar(f.l).max, 16u);
+  LayOutRows(f.l, 0, 2);
+  EXPECT_EQ(f.l.width, 17u);
+  EXPECT_FALSE(f.l.damage.bars & kHorz) << "a paint found the range wrong";
+}
+
+// The left column that shows a row's line end at the right edge: its cells
+// past the window's width, none for a line that fits, wrapped or hex rows.
+TEST(LayoutScrolling, TheEndOfALineIsShownFromItsCellsPastTheWidth) {
+  // 30 Cyrillic letters (60 bytes) after a short line, in 10 columns.
+  std::string line;
+  for (int i = 0; i < 30; ++i) line += "\xD1\x8F";
+  Fixture f("ab\n" + line, 5, 10);
+  EXPECT_EQ(f.l.width, 30u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 1), 20u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 0), 0u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 2), 0u) << "no such row";
+  SetWrap(f.l, true);
+  EXPECT_EQ(LeftShowingEnd(f.l, 1), 0u);
 }
 
 TEST(LayoutRelayout, WrapAndHexKeepTheTopOnItsBytes) {
