@@ -101,7 +101,23 @@ Cursor NextCell(const Line& line, Cursor at) {
 uint32_t LineText(const Line& line, uint32_t from, uint32_t to, char16_t* out) {
   uint32_t units = 0;
   if (to > line.size) to = line.size;
+  const uint8_t* p = line.bytes;
+  const CodePage* page = line.encoding == Encoding::Ansi ? line.codePage : nullptr;
   for (uint32_t off = from; off < to;) {
+    // Bytes that are characters alone, most of most selections, one unit
+    // each without the general step: a copy of a whole file walks them all.
+    if (!IsWide(line.encoding)) {
+      uint32_t start = off;
+      if (page) {
+        for (; off < to && !page->lead[p[off]]; ++off)
+          if (out) out[units + off - start] = char16_t(DisplayedAs(page->single[p[off]]));
+      } else {
+        for (; off < to && p[off] < 0x80; ++off)
+          if (out) out[units + off - start] = char16_t(DisplayedAs(p[off]));
+      }
+      units += off - start;
+      if (off >= to) break;
+    }
     Step s = NextStep(line, off);
     units += Utf16Of(s.cp, out ? out + units : nullptr);
     off += s.len;

@@ -30,15 +30,11 @@ uint32_t CellsOf(uint32_t cp) {
   return InRanges(kDoubleWidth, cp) ? 2 : 1;
 }
 
-namespace {
-
 uint32_t DisplayedAs(uint32_t cp) {
   if (cp == '\t') return cp;
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return kControl;
   return cp;
 }
-
-}  // namespace
 
 Step NextStep(const Line& l, uint32_t off) {
   const uint8_t* p = l.bytes + off;

@@ -11,6 +11,9 @@ namespace pell::viewer {
 // for East Asian wide and full-width ones, else one.
 uint32_t CellsOf(uint32_t cp);
 
+// What a character is shown as: controls as a dot, a tab as itself.
+uint32_t DisplayedAs(uint32_t cp);
+
 // One character of a line: what to show ('\t' for a tab) and its bytes.
 struct Step {
   uint32_t cp;

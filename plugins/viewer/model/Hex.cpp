@@ -51,11 +51,11 @@ uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out)
   return u;
 }
 
-uint32_t HexTextLength(uint32_t size, uint32_t from, uint32_t to) {
+uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to) {
   if (to > size) to = size;
   if (from >= to) return 0;
-  uint32_t first = RowOf(from), rows = RowOf(to - 1) - first + 1;
-  uint32_t end = size - first * kHexRowBytes < rows * kHexRowBytes ? size : (first + rows) * kHexRowBytes;
+  uint64_t first = RowOf(from), rows = RowOf(to - 1) - first + 1;
+  uint64_t end = size - first * kHexRowBytes < rows * kHexRowBytes ? size : (first + rows) * kHexRowBytes;
   return rows * kCharColumn + (end - first * kHexRowBytes) + 2 * (rows - 1);
 }
 

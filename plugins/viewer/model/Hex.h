@@ -30,7 +30,7 @@ uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out)
 
 // The rows that hold bytes [from, to) as they are shown, joined by CR LF.
 // HexTextLength gives the units that HexText writes.
-uint32_t HexTextLength(uint32_t size, uint32_t from, uint32_t to);
+uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to);
 uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out);
 
 }  // namespace pell::viewer

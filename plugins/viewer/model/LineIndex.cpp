@@ -166,8 +166,10 @@ PELL_HOT uint32_t ScanBytes(Builder& b, uint32_t from, uint32_t until, uint32_t&
   for (uint32_t p = from; p < until; ++p) {
     uint8_t c = d[p];
     if (c <= '\r') {
-      if (c == '\n' || c == '\r') b.end(p, c == '\n');
-      if (c == '\t') b.lastSpecial = p;
+      if (c == '\n' || c == '\r')
+        b.end(p, c == '\n');
+      else
+        b.lastSpecial = p;
     } else if (c >= 0x80) {
       if (firstHigh == kNone) {
         firstHigh = p;
@@ -197,26 +199,30 @@ PELL_HOT uint32_t LastSpecialBefore(uint32_t p, unsigned mask, uint32_t bit, uin
 
 #if defined(__SSE2__)
 // Stops at the end of the last whole block, or with `stop` at the block that
-// holds the first byte past ASCII.
+// holds the first byte past ASCII. One test finds the blocks with a byte up
+// to CR: only those can end a line or hold a tab, and any such byte but a
+// line end marks its line to be counted (a control other than a tab takes
+// one cell, as the count then finds).
 PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& firstHigh, bool stop) {
   const uint8_t* data = b.data;
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   for (; until - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-    unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, tab))));
-    if (firstHigh == kNone) {
-      unsigned h = unsigned(_mm_movemask_epi8(v));
-      if (h) {
-        firstHigh = p + uint32_t(__builtin_ctz(h));
-        if (stop) return p;
-      }
+    unsigned special = unsigned(_mm_movemask_epi8(v));
+    if (special && firstHigh == kNone) {
+      firstHigh = p + uint32_t(__builtin_ctz(special));
+      if (stop) return p;
     }
-    unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-    while (m) {
-      uint32_t bit = uint32_t(__builtin_ctz(m));
-      m &= m - 1;
-      if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
-      b.end(p + bit, data[p + bit] == '\n');
+    unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)));
+    if (low) {
+      unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+      special |= low & ~m;
+      while (m) {
+        uint32_t bit = uint32_t(__builtin_ctz(m));
+        m &= m - 1;
+        if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
+        b.end(p + bit, data[p + bit] == '\n');
+      }
     }
     if (special) b.lastSpecial = p + 31 - uint32_t(__builtin_clz(special));
   }

@@ -42,8 +42,8 @@ struct IndexScan {
   uint32_t afterCr = kNone;  // the start that the latest CR made
   uint32_t longest = 0;      // bytes of the longest closed line
   uint32_t widest = 0;       // cells of the widest closed line
-  // Only lines with a tab or a character past ASCII are decoded to count
-  // their cells; the others take one a unit.
+  // Only lines with a tab (or another control) or a character past ASCII
+  // are decoded to count their cells; the others take one a unit.
   uint32_t lastSpecial = kNone;  // the latest such unit scanned
   uint32_t openStart = kNone;    // the open line whose cells are counted up to `openAt`
   Cursor openAt;

@@ -117,6 +117,29 @@ bool ScrollBy(View& v, int rows, int cols) {
 
 }  // namespace}  // namespace
 
+namespace {
+
+// The clipboard holds its text in one block of UTF-16, which this 32-bit
+// process must find room for beside a mapped file of up to 1 GiB, which
+// the program that pastes must hold again, and of which the system makes
+// an 8-bit copy for programs that ask for one; some systems also pass it
+// through a server of their own. 32 MiB is a block all of them find and
+// hand on in well under a second; 128 MiB, tried, held the window for 2 to
+// 3 s.
+constexpr uint64_t kMaxCopyUnits = 16u << 20;  // the final NUL included
+
+// The box that says why nothing was copied; the clipboard is left as it was.
+void SayNotCopied(View& v, uint32_t bytes, bool tooLarge) {
+  uint32_t mib = (bytes + (1u << 19)) >> 20;
+  wchar_t text[160];
+  wsprintfW(text, tooLarge ? L"Too large to copy: %u MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."
+                           : L"Too large to copy: %u MiB selected. There is not enough memory for its text.",
+            mib ? mib : 1u);
+  MessageBoxW(GetAncestor(v.wnd, GA_ROOT), text, L"Pell2", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
 void ClearSelection(View& v) { v.sel = Selection{}; }
 
 void Select(View& v, uint32_t anchor, uint32_t caret) {
@@ -136,11 +159,20 @@ bool CopySelection(View& v) {
   IndexWholeFile(v);
   uint32_t from = v.sel.From(), to = v.sel.To();
   const Document& doc = v.file.doc;
-  // The hex view copies its rows as they are shown.
-  uint32_t units = v.layout.hex ? HexTextLength(v.file.size, from, to) : SelectionText(doc, from, to, v.layout.page, nullptr);
+  // The hex view copies its rows as they are shown. What cannot fit is
+  // refused before a walk over its bytes.
+  uint64_t most = v.layout.hex ? HexTextLength(v.file.size, from, to) : SelectionTextBound(doc, from, to);
+  if (most + 1 > kMaxCopyUnits) {
+    SayNotCopied(v, to - from, true);
+    return false;
+  }
+  uint32_t units = v.layout.hex ? uint32_t(most) : SelectionText(doc, from, to, v.layout.page, nullptr);
   if (!units) return false;
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
-  if (!mem) return false;
+  if (!mem) {
+    SayNotCopied(v, to - from, false);
+    return false;
+  }
   char16_t* text = static_cast<char16_t*>(GlobalLock(mem));
   if (!text) {
     GlobalFree(mem);

@@ -841,6 +841,21 @@ TEST_P(SelectionTextTest, DecodesTheRangeWithCrLfLineEnds) {
   EXPECT_EQ(SelectionText(d.doc, c.from, c.to, page, out.data()), n);
   out.resize(n);
   EXPECT_EQ(out, c.text);
+  // What the clipboard is sized by before any walk over the bytes.
+  EXPECT_GE(SelectionTextBound(d.doc, c.from, c.to), n);
+}
+
+// The bound is the exact count for ASCII lines that end in LF (bytes and a
+// unit more for each line end) and for their UTF-16 (half the bytes).
+TEST(SelectionTextBound, IsExactForAsciiLinesEndingInLf) {
+  Doc ascii("one\ntwo\nthree\n");
+  EXPECT_EQ(SelectionTextBound(ascii.doc, 0, 14), 17u);
+  EXPECT_EQ(SelectionText(ascii.doc, 0, 14, Latin1(), nullptr), 17u);
+  EXPECT_EQ(SelectionTextBound(ascii.doc, 4, 8), 5u);
+  Doc wide(Utf16(u"one\ntwo\n", false));
+  EXPECT_EQ(SelectionTextBound(wide.doc, 0, 18), 10u);
+  EXPECT_EQ(SelectionText(wide.doc, 0, 18, Latin1(), nullptr), 10u);
+  EXPECT_EQ(SelectionTextBound(wide.doc, 4, 4), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

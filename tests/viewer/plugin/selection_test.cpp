@@ -2,7 +2,11 @@
 // of hex rows.
 #include "plugin_fixture.h"
 
+#include <ostream>
 #include <string>
+#include <vector>
+
+#include "case_name.h"
 
 #include "clipboard.h"
 #include "window_query.h"
@@ -31,6 +35,89 @@ TEST_F(ViewerPlugin, SelectAllAndCopyPutUnicodeTextWithCrLfOnTheClipboard) {
   EXPECT_EQ(ThePlugin().command(w, 99, 0), LISTPLUGIN_ERROR);
   ThePlugin().close(w);
 }
+
+// A selection whose text the clipboard cannot take is refused at once, with
+// a box that says so and its size, and the clipboard keeps what it had;
+// one unit less is copied whole. The limit is 16 Mi UTF-16 units with the
+// final NUL, of which a line of ASCII takes one a byte and its line end none.
+struct CopyLimitCase {
+  friend void PrintTo(const CopyLimitCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string (*bytes)();
+  bool copied;
+  const char* box;  // when refused
+};
+
+std::string LineAtTheLimit() { return std::string((16u << 20) - 2, 'x'); }
+std::string LineOneOver() { return std::string((16u << 20) - 1, 'x'); }
+// Rows of 16 bytes show as 76 units and CR LF: one row more than fits.
+std::string HexRowOneOver() { return Counting(16 * ((16 << 20) / 78 + 1)); }
+
+const CopyLimitCase kCopyLimits[] = {
+    {"TextAtTheLimit", LineAtTheLimit, true, nullptr},
+    {"TextOneOver", LineOneOver, false,
+     "Too large to copy: 16 MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."},
+    {"HexOneRowOver", HexRowOneOver, false,
+     "Too large to copy: 3 MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."},
+};
+
+// The first box of this process, read and answered, until told to stop.
+struct BoxSeen {
+  volatile LONG stop = 0;
+  bool box = false;
+  pelltest::MessageBoxInfo info;
+};
+
+DWORD WINAPI AnswerTheBox(void* p) {
+  BoxSeen& s = *static_cast<BoxSeen*>(p);
+  for (DWORD until = GetTickCount() + 20000; !s.stop && int(GetTickCount() - until) < 0; Sleep(20)) {
+    std::vector<HWND> boxes = pelltest::MessageBoxesOf(GetCurrentProcessId());
+    if (boxes.empty()) continue;
+    // A box just made may show its text a moment later.
+    s.info = pelltest::ReadMessageBox(boxes[0]);
+    if (s.info.text.empty()) continue;
+    s.box = true;
+    pelltest::AnswerMessageBox(boxes[0], IDOK);
+    return 0;
+  }
+  return 0;
+}
+
+class ViewerPluginCopyLimit : public ViewerPlugin, public ::testing::WithParamInterface<CopyLimitCase> {};
+
+TEST_P(ViewerPluginCopyLimit, RefusesWithABoxWhatTheClipboardCannotTake) {
+  const CopyLimitCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  HWND w = Load(Write("large.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  pelltest::MarkClipboard();
+  // The box holds the copy in its own loop: it is read and answered from
+  // beside it.
+  BoxSeen seen;
+  HANDLE reader = CreateThread(nullptr, 0, AnswerTheBox, &seen, 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  int answer = ThePlugin().command(w, lc_copy, 0);
+  InterlockedExchange(&seen.stop, 1);
+  EXPECT_EQ(WaitForSingleObject(reader, 30000), WAIT_OBJECT_0);
+  CloseHandle(reader);
+  if (c.copied) {
+    EXPECT_EQ(answer, LISTPLUGIN_OK);
+    EXPECT_FALSE(seen.box);
+    std::wstring text = pelltest::ClipboardText();
+    EXPECT_EQ(text.size(), bytes.size());
+    EXPECT_EQ(text.find_first_not_of(L'x'), std::wstring::npos);
+  } else {
+    EXPECT_EQ(answer, LISTPLUGIN_ERROR);
+    ASSERT_TRUE(seen.box) << "no box said why nothing was copied";
+    EXPECT_EQ(seen.info.text, c.box);
+    EXPECT_EQ(seen.info.caption, "Pell2");
+    EXPECT_EQ(pelltest::ClipboardText(), L"<marker>") << "the clipboard changed";
+  }
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginCopyLimit, ::testing::ValuesIn(kCopyLimits), pelltest::CaseName());
 
 // Shift with the caret keys, from no selection, on the same window in order.
 struct SelectStep {
