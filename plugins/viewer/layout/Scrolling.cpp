@@ -43,9 +43,22 @@ void ScrollTo(Layout& l, int64_t top, int64_t left) {
   l.left = lf;
 }
 
+// As many bytes a hex row as its window shows whole, the top row on the
+// byte it showed.
+void FitHexRows(Layout& l) {
+  if (!l.hex) return;
+  uint32_t per = HexBytesPerRow(l.cols);
+  l.width = HexRowWidth(per);
+  if (per == l.hexPerRow) return;
+  l.top = l.top * l.hexPerRow / per;
+  l.hexPerRow = per;
+  l.damage.fromRow = 0;
+}
+
 void SetGeometry(Layout& l, uint32_t rows, uint32_t cols) {
   l.rows = rows > 1 ? rows : 1;
   l.cols = cols > 1 ? cols : 1;
+  FitHexRows(l);
   Reach(l, l.top, l.left);
   Rewrap(l);
   uint32_t t = uint32_t(Clamp(l.top, MaxTop(l))), lf = uint32_t(Clamp(l.left, MaxLeft(l)));

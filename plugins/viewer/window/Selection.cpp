@@ -16,8 +16,20 @@ namespace {
 
 uint32_t LineStart(const View& v, uint32_t line) { return v.file.doc.lines.starts[line]; }
 
+// In hex: the boundary between bytes nearest to a point of the window.
+uint32_t HexOffsetAt(View& v, int x, int y) {
+  const Layout& l = v.layout;
+  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  if (row >= RowCount(l)) return v.file.size;
+  uint32_t px = uint32_t(x > 0 ? x : 0), col = l.left + px / uint32_t(v.cellWidth);
+  bool right = px % uint32_t(v.cellWidth) >= uint32_t(v.cellWidth) / 2;
+  uint64_t at = row * l.hexPerRow + HexBoundaryAt(col, right, l.hexPerRow);
+  return at < v.file.size ? uint32_t(at) : v.file.size;
+}
+
 // The byte offset of the cell boundary nearest to a point of the window.
 uint32_t OffsetAt(View& v, int x, int y) {
+  if (v.layout.hex) return HexOffsetAt(v, x, y);
   const Document& doc = v.file.doc;
   uint32_t row = v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0);
   if (row >= RowCount(v.layout)) return doc.lines.count ? doc.size : doc.bom;
@@ -161,7 +173,8 @@ bool CopySelection(View& v) {
   const Document& doc = v.file.doc;
   // The hex view copies its rows as they are shown. What cannot fit is
   // refused before a walk over its bytes.
-  uint64_t most = v.layout.hex ? HexTextLength(v.file.size, from, to) : SelectionTextBound(doc, from, to);
+  const uint32_t per = v.layout.hexPerRow;
+  uint64_t most = v.layout.hex ? HexTextLength(v.file.size, from, to, per) : SelectionTextBound(doc, from, to);
   if (most + 1 > kMaxCopyUnits) {
     SayNotCopied(v, to - from, true);
     return false;
@@ -179,7 +192,7 @@ bool CopySelection(View& v) {
     return false;
   }
   if (v.layout.hex)
-    HexText(v.file.bytes, v.file.size, from, to, text);
+    HexText(v.file.bytes, v.file.size, from, to, text, per);
   else
     SelectionText(doc, from, to, v.layout.page, text);
   text[units] = 0;
@@ -238,7 +251,6 @@ bool OnSelectionKey(View& v, WPARAM key) {
 
 void OnMouseDown(View& v, int x, int y, bool shift) {
   SetFocus(v.wnd);
-  if (v.layout.hex) return;
   SetCapture(v.wnd);
   v.sel.dragging = true;
   uint32_t at = OffsetAt(v, x, y);
@@ -278,8 +290,24 @@ void OnMouseUp(View& v) {
   if (GetCapture() == v.wnd) ReleaseCapture();
 }
 
+namespace {
+
+// In hex: the byte under the pointer, over its digits or its character.
+void SelectHexByte(View& v, int x, int y) {
+  const Layout& l = v.layout;
+  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  uint32_t byte = HexByteAt(l.left + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth), l.hexPerRow);
+  uint64_t at = row * l.hexPerRow + byte;
+  if (byte != kNone && at < v.file.size) Select(v, uint32_t(at), uint32_t(at) + 1);
+}
+
+}  // namespace
+
 void OnDoubleClick(View& v, int x, int y) {
-  if (v.layout.hex) return;
+  if (v.layout.hex) {
+    SelectHexByte(v, x, y);
+    return;
+  }
   RowSpan s = RowAt(v.layout, v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0));
   if (s.line == kNone) return;
   // The cell under the pointer, not the nearest boundary.

@@ -145,21 +145,21 @@ TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
   ThePlugin().close(w);
 }
 
-// The same steps through the hex view of a file of more than 65535 rows.
+// The same steps through the hex view of a file of more than 65535 rows,
+// in a window narrower than even a row of 4 bytes (27 columns).
 TEST_F(ViewerPlugin, HexRowsScrollByKeysWheelAndBarsPast65535Rows) {
-  const int n = 100000, width = 76;
-  std::string bytes = Counting(16 * n - 5);  // the last row short
+  const int n = 100000, width = 27;
+  std::string bytes = Counting(4 * n - 1);  // the last row short
   HWND w = Load(Write("big.bin", bytes));
   ASSERT_NE(w, nullptr);
-  // Narrower than a row, so that it scrolls sideways too.
-  MoveWindow(w, 0, 0, 300, 400, TRUE);
+  MoveWindow(w, 0, 0, 20 * CellOf(w).cx, 400, TRUE);
   ASSERT_TRUE(InHex(w, bytes.size()));
   const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
   ASSERT_GT(page, 1);
   ASSERT_LT(cols, width);
   WalkScrollSteps(w, n, width);
   Key(w, VK_END, true);
-  EXPECT_TRUE(Shows(w, page - 1, L"001869F0  F0 F1 F2 F3 F4 F5 F6 F7  F8 F9 FA                 ..........."));
+  EXPECT_TRUE(Shows(w, page - 1, L"00061A7C  7C 7D 7E     |}~"));
   ThePlugin().close(w);
 }
 

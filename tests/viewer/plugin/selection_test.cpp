@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Hex.h"
 #include "case_name.h"
 
 #include "clipboard.h"
@@ -201,6 +202,70 @@ TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
   EXPECT_EQ(Copied(w), L"world");
   ThePlugin().close(w);
 }
+
+// The mouse selects bytes in hex as it selects text: a drag over the digits
+// or the characters, Shift+click, a double-click on one byte; the rows of
+// the window, 16 or 8 bytes, are where it points. The bytes selected show in
+// the text view (H), the rows as shown on the clipboard.
+class ViewerPluginHexMouse : public ViewerPlugin, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ViewerPluginHexMouse, SelectsBytesOverTheDigitsAndTheCharacters) {
+  using pell::viewer::HexCharColumn;
+  using pell::viewer::HexDigitsColumn;
+  const uint32_t per = uint32_t(GetParam());
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += "0123456789abcdef";
+  HWND w = Load(Write("mouse.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  Key(w, 'H');
+  MoveWindow(w, 0, 0, 700, 300, TRUE);
+  const int frame = 700 - int(pelltest::ClientRect(w).right);
+  const SIZE cell = CellOf(w);
+  MoveWindow(w, 0, 0, int(pell::viewer::HexRowWidth(per)) * cell.cx + frame, 300, TRUE);
+  ASSERT_EQ(Bar(w, SB_VERT).nMax + 1, int(64 / per)) << "not " << per << " bytes a row";
+  // Cell `col` of row `row`, in its left or right half.
+  auto at = [&](uint32_t col, int row, bool right = false) {
+    return MAKELPARAM(int(col) * cell.cx + (right ? cell.cx - 2 : 1), row * cell.cy + cell.cy / 2);
+  };
+  auto drag = [&](LPARAM from, LPARAM to, WPARAM keys = 0) {
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | keys, from);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON | keys, to);
+    SendMessageA(w, WM_LBUTTONUP, keys, to);
+  };
+  auto asText = [&] {
+    Key(w, 'H');
+    std::wstring text = Copied(w);
+    Key(w, 'H');
+    return text;
+  };
+  // From byte 2's first digit to byte 5's second: bytes 2 to 5.
+  drag(at(HexDigitsColumn(2), 0), at(HexDigitsColumn(5) + 1, 0));
+  EXPECT_EQ(asText(), L"2345");
+  // The rows as shown go to the clipboard.
+  std::wstring row0 = per == 16 ? L"00000000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66  0123456789abcdef"
+                                : L"00000000  30 31 32 33 34 35 36 37  01234567";
+  EXPECT_EQ(Copied(w), row0);
+  // Over the characters, by the nearer edge: from byte 3 to byte 6 whole.
+  drag(at(HexCharColumn(3, per), 0), at(HexCharColumn(6, per), 0, true));
+  EXPECT_EQ(asText(), L"3456");
+  // Shift+click on the next row's byte 1, right half of its second digit.
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at(HexDigitsColumn(1) + 1, 1, true));
+  SendMessageA(w, WM_LBUTTONUP, MK_SHIFT, at(HexDigitsColumn(1) + 1, 1, true));
+  EXPECT_EQ(asText(), per == 16 ? L"3456789abcdef01" : L"3456789");
+  // A double-click takes the byte under the pointer, digits or character.
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(HexCharColumn(4, per), 1));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(HexCharColumn(4, per), 1));
+  EXPECT_EQ(asText(), per == 16 ? L"4" : L"c");
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(HexDigitsColumn(7) + 1, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(HexDigitsColumn(7) + 1, 0));
+  EXPECT_EQ(asText(), L"7");
+  // A click alone selects nothing.
+  drag(at(HexDigitsColumn(3), 0), at(HexDigitsColumn(3), 0));
+  EXPECT_EQ(Copied(w), L"<marker>");
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHexMouse, ::testing::Values(16, 8));
 
 // A drag held past the window's edge goes on scrolling with no further
 // move, by as many rows a tick as the pointer is past the edge, and the
