@@ -68,7 +68,8 @@ struct Builder {
   PELL_HOT void closeLine(uint32_t contentEnd) {
     uint32_t n = contentEnd - last;
     if (n > longest) longest = n;
-    uint32_t cells = lastSpecial != kNone && lastSpecial >= last ? columns(contentEnd) : (n + unit - 1) / unit;
+    // A unit is one or two bytes: a shift, not a division, on every line.
+    uint32_t cells = lastSpecial != kNone && lastSpecial >= last ? columns(contentEnd) : (n + unit - 1) >> (unit - 1);
     if (cells > widest) widest = cells;
   }
 
