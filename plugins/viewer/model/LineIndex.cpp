@@ -29,8 +29,8 @@ struct Builder {
   uint32_t last = 0;         // start of the line being scanned
   uint32_t afterCr = kNone;  // the start that the latest CR made
   bool open = false;         // a line has started that no line end closed yet
-  uint32_t longest = 0;      // in bytes until `publish`
-  uint32_t widest = 0;
+  uint32_t longest = 0;      // bytes of the longest line not decoded
+  uint32_t longestCounted = 0, widest = 0;  // bytes and cells of the lines decoded
   uint32_t lastSpecial = kNone;
   uint32_t openStart = kNone;
   Cursor openAt;
@@ -41,14 +41,16 @@ struct Builder {
           const CodePage* p = nullptr)
       : data(d), size(n), unit(IsWide(e) ? 2u : 1u), encoding(e), starts(lines.starts),
         count(s.pushed), cap(s.cap), last(s.last), afterCr(s.afterCr), open(s.open),
-        longest(s.longest), widest(s.widest), lastSpecial(s.lastSpecial), openStart(s.openStart),
+        longest(s.longest), longestCounted(s.longestCounted), widest(s.widest), lastSpecial(s.lastSpecial), openStart(s.openStart),
         openAt(s.openAt), page(p ? p : BytePage()), ok(s.ok) {}
 
-  // The cells of line [last, contentEnd), from where an earlier piece left
-  // its count.
-  PELL_COLD uint32_t columns(uint32_t contentEnd) {
+  // Counts the cells of line [last, contentEnd), from where an earlier
+  // piece left its count.
+  PELL_COLD void countLine(uint32_t contentEnd) {
     Line line{data + last, contentEnd - last, encoding, page};
-    return SeekOffset(line, line.size, openStart == last ? openAt : Cursor{}).column;
+    uint32_t cells = SeekOffset(line, line.size, openStart == last ? openAt : Cursor{}).column;
+    if (cells > widest) widest = cells;
+    if (line.size > longestCounted) longestCounted = line.size;
   }
 
   PELL_COLD bool grow() {
@@ -65,12 +67,13 @@ struct Builder {
     starts[count++] = at;
   }
 
+  // A line without a special unit takes a cell a unit: only its length is
+  // kept on the hot path. (kNone + 1 is 0: no special unit yet.)
   PELL_HOT void closeLine(uint32_t contentEnd) {
-    uint32_t n = contentEnd - last;
-    if (n > longest) longest = n;
-    // A unit is one or two bytes: a shift, not a division, on every line.
-    uint32_t cells = lastSpecial != kNone && lastSpecial >= last ? columns(contentEnd) : (n + unit - 1) >> (unit - 1);
-    if (cells > widest) widest = cells;
+    if (lastSpecial + 1 > last)
+      countLine(contentEnd);
+    else if (contentEnd - last > longest)
+      longest = contentEnd - last;
   }
 
   PELL_HOT void startLine(uint32_t at) {
@@ -113,7 +116,7 @@ struct Builder {
       if (open) closeLine(size);
       open = false;
       push(size);
-    } else if (open && lastSpecial != kNone && lastSpecial >= last) {
+    } else if (open && lastSpecial + 1 > last) {
       // The open line's count goes on from here in the next piece. A
       // character the piece's end cuts is not counted yet: no character
       // takes more than four bytes.
@@ -144,14 +147,17 @@ struct Builder {
       if (!starts) ok = false;
     }
     lines.starts = starts;
-    lines.longest = unit == 1 ? longest : (longest + 1) / 2;
-    lines.widest = widest;
+    uint32_t plain = unit == 1 ? longest : (longest + 1) / 2;
+    uint32_t bytes = longest > longestCounted ? longest : longestCounted;
+    lines.longest = unit == 1 ? bytes : (bytes + 1) / 2;
+    lines.widest = widest > plain ? widest : plain;
     s.pushed = count;
     s.cap = cap;
     s.last = last;
     s.afterCr = afterCr;
     s.open = open;
     s.longest = longest;
+    s.longestCounted = longestCounted;
     s.widest = widest;
     s.lastSpecial = lastSpecial;
     s.openStart = openStart;
@@ -330,8 +336,7 @@ bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, ui
 
 uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding) {
   if (scan.done || !scan.open) return 0;
-  if (scan.lastSpecial != kNone && scan.lastSpecial >= scan.last)
-    return scan.openStart == scan.last ? scan.openAt.column : 0;
+  if (scan.lastSpecial + 1 > scan.last) return scan.openStart == scan.last ? scan.openAt.column : 0;
   return (scan.scanned - scan.last) / (IsWide(encoding) ? 2 : 1);
 }
 

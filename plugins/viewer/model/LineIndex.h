@@ -40,8 +40,9 @@ struct IndexScan {
   uint32_t cap = 0;
   uint32_t last = 0;         // start of the line being scanned
   uint32_t afterCr = kNone;  // the start that the latest CR made
-  uint32_t longest = 0;      // bytes of the longest closed line
-  uint32_t widest = 0;       // cells of the widest closed line
+  uint32_t longest = 0;         // bytes of the longest closed line not decoded
+  uint32_t longestCounted = 0;  // bytes of the longest closed line decoded
+  uint32_t widest = 0;          // cells of the widest closed line decoded
   // Only lines with a tab (or another control) or a character past ASCII
   // are decoded to count their cells; the others take one a unit.
   uint32_t lastSpecial = kNone;  // the latest such unit scanned
