@@ -127,10 +127,6 @@ bool ScrollBy(View& v, int rows, int cols) {
   return v.layout.top != top || v.layout.left != left;
 }
 
-}  // namespace}  // namespace
-
-namespace {
-
 // The clipboard holds its text in one block of UTF-16, which this 32-bit
 // process must find room for beside a mapped file of up to 1 GiB, which
 // the program that pastes must hold again, and of which the system makes
@@ -148,6 +144,15 @@ void SayNotCopied(View& v, uint32_t bytes, bool tooLarge) {
                            : L"Too large to copy: %u MiB selected. There is not enough memory for its text.",
             mib ? mib : 1u);
   MessageBoxW(GetAncestor(v.wnd, GA_ROOT), text, L"Pell2", MB_OK | MB_ICONINFORMATION);
+}
+
+// In hex: the byte under the pointer, over its digits or its character.
+void SelectHexByte(View& v, int x, int y) {
+  const Layout& l = v.layout;
+  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  uint32_t byte = HexByteAt(l.left + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth), l.hexPerRow);
+  uint64_t at = row * l.hexPerRow + byte;
+  if (byte != kNone && at < v.file.size) Select(v, uint32_t(at), uint32_t(at) + 1);
 }
 
 }  // namespace
@@ -289,19 +294,6 @@ void OnMouseUp(View& v) {
   EndDrag(v);
   if (GetCapture() == v.wnd) ReleaseCapture();
 }
-
-namespace {
-
-// In hex: the byte under the pointer, over its digits or its character.
-void SelectHexByte(View& v, int x, int y) {
-  const Layout& l = v.layout;
-  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
-  uint32_t byte = HexByteAt(l.left + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth), l.hexPerRow);
-  uint64_t at = row * l.hexPerRow + byte;
-  if (byte != kNone && at < v.file.size) Select(v, uint32_t(at), uint32_t(at) + 1);
-}
-
-}  // namespace
 
 void OnDoubleClick(View& v, int x, int y) {
   if (v.layout.hex) {
