@@ -112,22 +112,26 @@ void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
   LineIndex fast, plain;
   CHECK(BuildLineIndex(d, size, begin, e, fast));
   CHECK(BuildLineIndexScalar(d, size, begin, e, plain));
-  CHECK(fast.count == plain.count && fast.longest == plain.longest &&
+  CHECK(fast.count == plain.count && fast.longest == plain.longest && fast.widest == plain.widest &&
         fast.firstHigh == plain.firstHigh);
   CHECK(memcmp(fast.starts, plain.starts, (plain.count + 1) * sizeof(uint32_t)) == 0);
 
   std::vector<RefLine> ref = referenceSplit(d, size, begin, e);
   CHECK(fast.count == ref.size());
   CHECK(fast.starts[fast.count] == size);
-  uint32_t unit = wide(e) ? 2 : 1, longest = 0;
+  uint32_t unit = wide(e) ? 2 : 1, longest = 0, widest = 0;
   for (uint32_t i = 0; i < fast.count; ++i) {
     CHECK(fast.starts[i] == ref[i].start);
     CHECK(fast.starts[i + 1] == ref[i].end);
     uint32_t units = (ref[i].content + unit - 1) / unit;
     if (units > longest) longest = units;
+    // Cells as the line's own walk counts them, one a byte for 8-bit text.
+    uint32_t cells = LineColumns(Line{d + ref[i].start, ref[i].content, e, BytePage()});
+    if (cells > widest) widest = cells;
   }
   if (fast.count) CHECK(fast.starts[0] == begin);
   CHECK(fast.longest == longest);
+  CHECK(fast.widest == widest);
   uint32_t high = kNone;
   if (!wide(e))
     for (uint32_t q = begin; q < size; ++q)
@@ -153,11 +157,13 @@ void checkPieces(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e, ui
     CHECK(until <= size);
     until += 1 + (size ? d[k % size] % 64 : 0);
     CHECK(ContinueLineIndex(d, size, e, until, lines, scan));
-    CHECK(lines.count >= checked && lines.count <= whole.count && lines.longest <= whole.longest);
+    CHECK(lines.count >= checked && lines.count <= whole.count && lines.longest <= whole.longest &&
+          lines.widest <= whole.widest);
     for (uint32_t i = checked; i <= lines.count; ++i) CHECK(lines.starts[i] == whole.starts[i]);
     checked = lines.count;
   }
-  CHECK(lines.count == whole.count && lines.longest == whole.longest && lines.firstHigh == whole.firstHigh);
+  CHECK(lines.count == whole.count && lines.longest == whole.longest && lines.widest == whole.widest &&
+        lines.firstHigh == whole.firstHigh);
   CHECK(memcmp(lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)) == 0);
   CHECK(scan.cap == whole.count + 1);
   FreeLineIndex(lines);
@@ -261,26 +267,32 @@ void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt,
 
 void checkHex(const uint8_t* d, uint32_t size, uint8_t opt) {
   (void)LooksBinary(d, size);
-  uint32_t rows = HexRowCount(size);
-  CHECK(uint64_t(rows) * kHexRowBytes >= size && uint64_t(rows) * kHexRowBytes < uint64_t(size) + kHexRowBytes);
+  // Rows of 16, 8 or 4 bytes, as the window's width has them.
+  const uint32_t per = HexBytesPerRow(HexRowWidth(kHexRowBytes) - (opt % 3) * 20);
+  uint32_t rows = HexRowCount(size, per);
+  CHECK(uint64_t(rows) * per >= size && uint64_t(rows) * per < uint64_t(size) + per);
   uint32_t from = size ? (uint32_t(opt) * 131u) % (size + 1) : 0;
   uint32_t to = from + (opt >> 2) * 9u;
-  uint32_t length = HexTextLength(size, from, to);
+  uint32_t length = uint32_t(HexTextLength(size, from, to, per));
   char16_t* text = static_cast<char16_t*>(malloc((length ? length : 1) * sizeof(char16_t)));
-  CHECK(HexText(d, size, from, to, text) == length);
+  CHECK(HexText(d, size, from, to, text, per) == length);
   // Walk the copy: each row as HexRow gives it, CR LF between them.
   uint32_t at = 0;
   char16_t row[kHexRowWidth];
-  for (uint32_t r = from / kHexRowBytes; at < length; ++r) {
+  for (uint32_t r = from / per; at < length; ++r) {
     CHECK(r < rows);
     if (at) {
       CHECK(length - at >= 2 && text[at] == u'\r' && text[at + 1] == u'\n');
       at += 2;
     }
-    uint32_t n = HexRow(d, size, r, row);
-    CHECK(n <= kHexRowWidth && length - at >= n);
+    uint32_t n = HexRow(d, size, r, row, per);
+    CHECK(n <= HexRowWidth(per) && length - at >= n);
     CHECK(memcmp(text + at, row, n * sizeof(char16_t)) == 0);
     for (uint32_t k = 0; k < n; ++k) CHECK(row[k] >= 0x20 && row[k] < 0x7F);
+    // Each byte is found again where it shows, by the digits and by the character.
+    for (uint32_t i = 0; i < per && uint64_t(r) * per + i < size; ++i)
+      CHECK(HexByteAt(HexDigitsColumn(i) + (opt & 1), per) == i && HexByteAt(HexCharColumn(i, per), per) == i &&
+            HexBoundaryAt(HexCharColumn(i, per), false, per) == i);
     at += n;
   }
   free(text);

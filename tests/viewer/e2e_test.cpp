@@ -173,13 +173,31 @@ TEST_F(ViewerInHost, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
   ExpectClosedNormally();
 }
 
+// The host's first window is narrower than a hex row of 16 bytes: its rows
+// show as many as fit whole, characters included, so End has nothing to
+// scroll to and the picture stays as it was.
+TEST_F(ViewerInHost, HexRowsShowWholeInTheFirstWindow) {
+  std::string bytes;
+  for (int i = 0; i < 30; ++i) bytes += std::string("\x01" "ABCDEFGHIJKLMNO", 16);
+  WriteFile("rows.bin", bytes);
+  auto rows = StartViewer("rows.bin");
+  ASSERT_TRUE(rows);
+  int shown = 0;
+  ASSERT_TRUE(rows->PaintAndWait([&] { return (shown = rows->InkInView()) > 0; }));
+  Key(plugin_, VK_END);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->InkInView() == shown; })) << "End scrolled the rows sideways";
+  Key(plugin_, VK_RIGHT);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->InkInView() == shown; })) << "a row is cut at the edge";
+  ExpectClosedNormally();
+}
+
 // ---------------------------------------------------------------------------
 // Text that is not what it claims to be.
 
 struct BadText {
   const char* name;
   std::string bytes;
-  int lines;  // rows that show text, or rows of 16 bytes in the hex view
+  int lines;  // rows that show text, or rows of bytes in the hex view
 };
 
 std::string Utf16(std::initializer_list<unsigned> units, bool be) {
@@ -192,8 +210,8 @@ std::string Utf16(std::initializer_list<unsigned> units, bool be) {
 }
 
 const BadText kBadTexts[] = {
-    // Not text: it opens in hex.
-    {"Nuls", std::string(40, '\0'), 3},
+    // Not text: it opens in hex, 8 bytes a row in the host's first window.
+    {"Nuls", std::string(40, '\0'), 5},
     {"InvalidUtf8", "ok \xC3\xA9 then \xC3\x28 \xED\xA0\x80 \xF8\x88\x80\x80\x80 \xC0\xAF \xE2\x82\r\nsecond\n", 2},
     {"InvalidUtf8AfterBom", "\xEF\xBB\xBF\xFF\xFE\xC3\n\x80\x80\x80\n\xF4\x90\x80\x80", 3},
     {"InvalidUtf16LE", Utf16({0xFEFF, 0xD800, 'a', 0xDC00, 0xDBFF, 0xD800, 0, 0xFFFF, '\n', 0xDFFF}, false) + "\x41",

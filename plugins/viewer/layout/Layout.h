@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Document.h"
+#include "Hex.h"
 
 namespace pell::viewer {
 
@@ -78,6 +79,7 @@ struct Layout {
   Document* doc = nullptr;         // the window's; the layout grows its index
   const CodePage* page = nullptr;  // how 8-bit text is read
   bool hex = false;                // rows of bytes instead of lines
+  uint32_t hexPerRow = kHexRowBytes;  // bytes a hex row shows, as many as fit whole
   uint32_t top = 0, left = 0;
   uint32_t rows = 1, cols = 1;  // whole rows and columns that fit
   uint32_t width = 0;           // columns of the widest line known

@@ -12,7 +12,7 @@ namespace pell::viewer {
 namespace {
 
 void ForgetWalks(Layout& l) {
-  l.width = l.hex ? kHexRowWidth : KnownLongest(*l.doc);
+  l.width = l.hex ? HexRowWidth(l.hexPerRow) : KnownWidth(*l.doc);
   for (ResumePoint& r : l.resume) r = ResumePoint{};
 }
 
@@ -32,6 +32,7 @@ void StartLayout(Layout& l, Document* doc, const CodePage* page, bool hex) {
 
 void ResetLayout(Layout& l, bool hex) {
   l.hex = hex;
+  l.hexPerRow = HexBytesPerRow(l.cols);
   l.top = l.left = 0;
   ForgetWalks(l);
   FreeWrapRows(l.wrap);
@@ -78,6 +79,7 @@ void SetHex(Layout& l, bool on) {
 void Relayout(Layout& l, uint32_t topOffset) {
   // The line that holds the offset must be among the known ones.
   Document& doc = *l.doc;
+  if (l.hex) l.hexPerRow = HexBytesPerRow(l.cols);
   if (!l.hex) ExtendIndexWhile(doc, [&] { return doc.lines.starts[doc.lines.count] <= topOffset; });
   l.left = 0;
   ForgetWalks(l);
@@ -86,7 +88,7 @@ void Relayout(Layout& l, uint32_t topOffset) {
     FreeWrapRows(l.wrap);
     if (!l.hex) Rewrap(l);
   }
-  l.top = l.hex ? topOffset / kHexRowBytes : l.wrap.on ? RowOfOffset(l, topOffset) : LineOfOffset(doc, topOffset);
+  l.top = l.hex ? topOffset / l.hexPerRow : l.wrap.on ? RowOfOffset(l, topOffset) : LineOfOffset(doc, topOffset);
   Redraw(l);
 }
 

@@ -23,7 +23,7 @@ Cursor LeftEdgeOf(Layout& l, const Line& line, uint32_t index) {
 }  // namespace
 
 uint32_t RowCount(const Layout& l) {
-  if (l.hex) return HexRowCount(l.doc->size);
+  if (l.hex) return HexRowCount(l.doc->size, l.hexPerRow);
   return l.wrap.on ? l.wrap.total : l.doc->lines.count;
 }
 
@@ -53,7 +53,7 @@ RowSpan RowAt(Layout& l, uint32_t row) {
 }
 
 uint32_t TopByte(Layout& l) {
-  if (l.hex) return l.top * kHexRowBytes;
+  if (l.hex) return l.top * l.hexPerRow;
   RowSpan s = RowAt(l, l.top);
   // Below the last line (an empty file): the end.
   if (s.line == kNone) return l.doc->size;
@@ -61,7 +61,7 @@ uint32_t TopByte(Layout& l) {
 }
 
 uint32_t RowOfOffset(Layout& l, uint32_t offset) {
-  if (l.hex) return offset / kHexRowBytes;
+  if (l.hex) return offset / l.hexPerRow;
   CompleteIndex(l);
   const Document& doc = *l.doc;
   if (!doc.lines.count) return 0;
@@ -73,7 +73,7 @@ void TakeGrowth(Layout& l, uint32_t linesBefore) {
   if (l.hex) return;  // its rows and width follow the file's size
   const Document& doc = *l.doc;
   if (doc.lines.count != linesBefore) l.damage.bars |= kVert;
-  uint32_t widest = KnownLongest(doc);
+  uint32_t widest = KnownWidth(doc);
   if (widest > l.width) {
     l.width = widest;
     l.damage.bars |= kHorz;

@@ -22,7 +22,7 @@ void Reach(Layout& l, int64_t top, int64_t left) {
     EnsureLine(doc, last < int64_t(kNone) ? uint32_t(last) : kNone - 1);
   }
   ExtendIndexWhile(doc, [&] {
-    uint32_t widest = KnownLongest(doc);
+    uint32_t widest = KnownWidth(doc);
     if (widest > l.width) l.width = widest;
     return left > MaxLeft(l);
   });
@@ -43,9 +43,22 @@ void ScrollTo(Layout& l, int64_t top, int64_t left) {
   l.left = lf;
 }
 
+// As many bytes a hex row as its window shows whole, the top row on the
+// byte it showed.
+void FitHexRows(Layout& l) {
+  if (!l.hex) return;
+  uint32_t per = HexBytesPerRow(l.cols);
+  l.width = HexRowWidth(per);
+  if (per == l.hexPerRow) return;
+  l.top = l.top * l.hexPerRow / per;
+  l.hexPerRow = per;
+  l.damage.fromRow = 0;
+}
+
 void SetGeometry(Layout& l, uint32_t rows, uint32_t cols) {
   l.rows = rows > 1 ? rows : 1;
   l.cols = cols > 1 ? cols : 1;
+  FitHexRows(l);
   Reach(l, l.top, l.left);
   Rewrap(l);
   uint32_t t = uint32_t(Clamp(l.top, MaxTop(l))), lf = uint32_t(Clamp(l.left, MaxLeft(l)));
@@ -98,6 +111,14 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
     if (a.column < left) left = a.column;
   }
   ScrollTo(l, top, left);
+}
+
+uint32_t LeftShowingEnd(Layout& l, uint32_t row) {
+  if (l.hex || l.wrap.on || row >= l.doc->lines.count) return 0;
+  // A file of one line is as wide as that line: no walk over it again.
+  uint32_t end = l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest
+                                                                  : LineColumns(LineAt(*l.doc, row, l.page));
+  return end > l.cols ? end - l.cols : 0;
 }
 
 void CoverOpenLine(Layout& l) {

@@ -16,6 +16,9 @@ void Rewrap(Layout& l);
 // Scrolls bytes [from, to) of the document into view, their start first,
 // with `context` rows of the text around them where the window has room.
 void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context = 0);
+// The left column that shows the end of row `row`'s line at the window's
+// right edge, or 0 when the line fits: what End on that row scrolls to.
+uint32_t LeftShowingEnd(Layout& l, uint32_t row);
 // Before a paint: the open line's known part must hold every column its
 // row shows (and the one after, so nothing of the last cell is cut).
 void CoverOpenLine(Layout& l);

@@ -1,112 +1,8 @@
 // Decoding one line into display cells.
-#include <cstring>
-
 #include "Cells.h"
 #include "Units.h"
 
 namespace pell::viewer {
-
-namespace {
-
-struct CodeRange {
-  uint32_t first, last;
-};
-
-#include "CellWidths.inc"
-
-template <size_t N>
-bool InRanges(const CodeRange (&ranges)[N], uint32_t cp) {
-  if (cp < ranges[0].first || cp > ranges[N - 1].last) return false;
-  uint32_t i = LastAtOrBefore(ranges, uint32_t(N), cp, [](const CodeRange& r) { return r.first; });
-  return cp <= ranges[i].last;
-}
-
-}  // namespace
-
-uint32_t CellsOf(uint32_t cp) {
-  if (cp < 0x300) return 1;
-  if (InRanges(kZeroWidth, cp)) return 0;
-  return InRanges(kDoubleWidth, cp) ? 2 : 1;
-}
-
-namespace {
-
-struct Step {
-  uint32_t cp;  // what to show; '\t' for a tab
-  uint32_t len;
-};
-
-uint32_t DisplayedAs(uint32_t cp) {
-  if (cp == '\t') return cp;
-  if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return kControl;
-  return cp;
-}
-
-Step NextStep(const Line& l, uint32_t off) {
-  const uint8_t* p = l.bytes + off;
-  uint32_t left = l.size - off;
-  switch (l.encoding) {
-    case Encoding::Ansi: {
-      const CodePage& page = *l.codePage;
-      if (!page.lead[p[0]]) return {DisplayedAs(page.single[p[0]]), 1};
-      if (left < 2) return {kInvalid, 1};
-      char16_t c = page.pair(page.id, p[0], p[1]);
-      // A trail byte that pairs with nothing is read again on its own.
-      return c == kInvalid ? Step{kInvalid, 1} : Step{DisplayedAs(c), 2};
-    }
-    case Encoding::Utf8: {
-      Utf8Sequence s = Utf8Step(p, left);
-      return {s.ok ? DisplayedAs(s.cp) : kInvalid, s.len};
-    }
-    default: {
-      if (left < 2) return {kInvalid, 1};
-      uint32_t u = Unit16(p, l.encoding);
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        if (left >= 4) {
-          uint32_t v = Unit16(p + 2, l.encoding);
-          if (v >= 0xDC00 && v <= 0xDFFF) return {FromSurrogates(u, v), 4};
-        }
-        return {kInvalid, 2};
-      }
-      if (u >= 0xDC00 && u <= 0xDFFF) return {kInvalid, 2};
-      return {DisplayedAs(u), 2};
-    }
-  }
-}
-
-// Units from `off` on, at most `max`, that each take one column and need no
-// decoding to say so: most of a line in most files.
-uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max) {
-  const uint8_t* p = l.bytes + off;
-  uint32_t left = l.size - off;
-  if (l.encoding == Encoding::Utf16LE || l.encoding == Encoding::Utf16BE) {
-    uint32_t units = left / 2 < max ? left / 2 : max, i = 0;
-    for (; i < units; ++i) {
-      uint32_t u = Unit16(p + 2 * i, l.encoding);
-      // Below the first combining mark every character takes one cell.
-      if (u == '\t' || u >= 0x300) break;
-    }
-    return i;
-  }
-  uint32_t n = left < max ? left : max, i = 0;
-  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  const uint64_t high = l.encoding == Encoding::Ansi && l.codePage->narrow ? 0 : highs;
-  const uint8_t highBit = uint8_t(high);
-  for (; n - i >= 8; i += 8) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    uint64_t t = x ^ (ones * '\t');
-    if ((((t - ones) & ~t) & highs) | (x & high)) break;
-  }
-  while (i < n && p[i] != '\t' && !(p[i] & highBit)) ++i;
-  return i;
-}
-
-uint32_t CellWidth(uint32_t cp, uint32_t col) {
-  return cp == '\t' ? kTabWidth - col % kTabWidth : CellsOf(cp);
-}
-
-}  // namespace
 
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
   Cursor c = from.column <= col ? from : Cursor{};
@@ -196,22 +92,6 @@ uint32_t LineColumns(const Line& line) {
   return SeekColumn(line, kNone, Cursor{}).column;
 }
 
-Cursor SeekOffset(const Line& line, uint32_t offset, Cursor from) {
-  Cursor c = from.offset <= offset ? from : Cursor{};
-  uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
-  while (c.offset < line.size && c.offset < offset) {
-    uint32_t run = PlainRun(line, c.offset, (offset - c.offset) / unitBytes);
-    c.offset += run * unitBytes;
-    c.column += run;
-    if (c.offset >= line.size || c.offset >= offset) break;
-    Step s = NextStep(line, c.offset);
-    if (c.offset + s.len > offset) break;
-    c.column += CellWidth(s.cp, c.column);
-    c.offset += s.len;
-  }
-  return c;
-}
-
 Cursor NextCell(const Line& line, Cursor at) {
   if (at.offset >= line.size) return at;
   Step s = NextStep(line, at.offset);
@@ -221,7 +101,23 @@ Cursor NextCell(const Line& line, Cursor at) {
 uint32_t LineText(const Line& line, uint32_t from, uint32_t to, char16_t* out) {
   uint32_t units = 0;
   if (to > line.size) to = line.size;
+  const uint8_t* p = line.bytes;
+  const CodePage* page = line.encoding == Encoding::Ansi ? line.codePage : nullptr;
   for (uint32_t off = from; off < to;) {
+    // Bytes that are characters alone, most of most selections, one unit
+    // each without the general step: a copy of a whole file walks them all.
+    if (!IsWide(line.encoding)) {
+      uint32_t start = off;
+      if (page) {
+        for (; off < to && !page->lead[p[off]]; ++off)
+          if (out) out[units + off - start] = char16_t(DisplayedAs(page->single[p[off]]));
+      } else {
+        for (; off < to && p[off] < 0x80; ++off)
+          if (out) out[units + off - start] = char16_t(DisplayedAs(p[off]));
+      }
+      units += off - start;
+      if (off >= to) break;
+    }
     Step s = NextStep(line, off);
     units += Utf16Of(s.cp, out ? out + units : nullptr);
     off += s.len;

@@ -2,13 +2,10 @@
 // script a document is written in.
 #pragma once
 
+#include "Columns.h"
 #include "Document.h"
 
 namespace pell::viewer {
-
-// Cells a character takes: none for combining and format characters, two
-// for East Asian wide and full-width ones, else one.
-uint32_t CellsOf(uint32_t cp);
 
 // The script of the document, judged by the characters of its first 64 KiB.
 Script ScriptOf(const Document& doc, const CodePage* codePage);
@@ -16,10 +13,6 @@ Script ScriptOf(const Document& doc, const CodePage* codePage);
 // The cell that holds column `col`, searched forward from `from` (a cell
 // start); the line's end when the line is shorter.
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from);
-
-// The cell that holds byte `offset` of the line, searched forward from
-// `from` (a cell start); the line's end when the offset is past it.
-Cursor SeekOffset(const Line& line, uint32_t offset, Cursor from);
 
 // The cell after the one at `at` (the line's end stays where it is).
 Cursor NextCell(const Line& line, Cursor at);

@@ -25,9 +25,14 @@ void Settle(Document& doc) {
   }
 }
 
+// Until the encoding is settled the scan stops at the first byte past
+// ASCII, so that every line's cells are counted in the reading it is shown in.
 void IndexUntil(Document& doc, uint32_t until) {
-  ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan);
+  bool settled = doc.settled;
+  ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page, !settled);
   Settle(doc);
+  if (!settled && !doc.scan.done && doc.scan.scanned < until)
+    ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page);
 }
 
 }  // namespace
@@ -69,10 +74,11 @@ bool IndexFirstPart(Document& doc) {
 
 }  // namespace
 
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page) {
   Document doc;
   doc.data = data;
   doc.size = size;
+  doc.page = page;
   Bom bom = SniffBom(data, size);
   doc.bom = bom.size;
   doc.encoding = bom.encoding;
@@ -82,10 +88,11 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out) {
   return true;
 }
 
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced) {
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page) {
   Document doc;
   doc.data = data;
   doc.size = size;
+  doc.page = page;
   doc.encoding = forced;
   doc.settled = true;
   Bom bom = SniffBom(data, size);
@@ -145,11 +152,9 @@ Line OpenLine(const Document& doc, const CodePage* codePage) {
   return {doc.data + start, end - start, doc.encoding, codePage};
 }
 
-uint32_t KnownLongest(const Document& doc) {
-  if (doc.scan.done) return doc.lines.longest;
-  uint32_t open = OpenLine(doc, nullptr).size;
-  if (IsWide(doc.encoding)) open /= 2;
-  return open > doc.lines.longest ? open : doc.lines.longest;
+uint32_t KnownWidth(const Document& doc) {
+  uint32_t open = OpenLineCells(doc.scan, doc.encoding);
+  return open > doc.lines.widest ? open : doc.lines.widest;
 }
 
 }  // namespace pell::viewer

@@ -22,6 +22,7 @@ struct Document {
   const uint8_t* data = nullptr;
   uint32_t size = 0;
   Encoding encoding = Encoding::Ansi;
+  const CodePage* page = nullptr;  // how the index counts the cells of 8-bit text (null: a cell a byte)
   uint32_t bom = 0;
   // The lines known so far, from the first on: the index grows on demand
   // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
@@ -34,11 +35,12 @@ struct Document {
 
 // Detects the encoding from a BOM and indexes a first part, enough for the
 // first screen of most files; the bytes stay the caller's. False when
-// memory runs out.
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out);
+// memory runs out. `page` is the code page 8-bit text is shown in.
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page = nullptr);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced);
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced,
+                  const CodePage* page = nullptr);
 void CloseDocument(Document& doc);
 
 bool IndexComplete(const Document& doc);
@@ -65,7 +67,7 @@ uint32_t LineOfOffset(const Document& doc, uint32_t offset);
 // While the index is incomplete: the known part of line `doc.lines.count`,
 // the line the index is inside (a line end may still follow any byte).
 Line OpenLine(const Document& doc, const CodePage* codePage);
-// Code units of the longest line known, the open line's known part included.
-uint32_t KnownLongest(const Document& doc);
+// Cells of the widest line known, the open line's known part included.
+uint32_t KnownWidth(const Document& doc);
 
 }  // namespace pell::viewer

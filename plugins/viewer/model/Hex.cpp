@@ -7,8 +7,6 @@ namespace pell::viewer {
 namespace {
 
 constexpr uint32_t kBinarySample = 4096;
-constexpr uint32_t kCharColumn = 60;  // where the characters start
-static_assert(kCharColumn + kHexRowBytes == kHexRowWidth, "a full row ends with its characters");
 constexpr char16_t kDigits[] = u"0123456789ABCDEF";
 
 // Control bytes that plain text files carry.
@@ -16,7 +14,13 @@ bool HarmlessControl(uint8_t b) {
   return b == '\t' || b == '\n' || b == '\r' || b == '\f' || b == '\b' || b == 0x1A || b == 0x1B;
 }
 
-uint32_t RowOf(uint32_t offset) { return offset / kHexRowBytes; }
+// The byte of a row whose digits, or the spaces before them, hold column
+// `col` of the hex part.
+uint32_t DigitsByteAt(uint32_t col, uint32_t perRow) {
+  uint32_t i = 0;
+  while (i + 1 < perRow && HexDigitsColumn(i + 1) - 1 <= col) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -28,17 +32,23 @@ bool LooksBinary(const uint8_t* data, uint32_t size) {
   return false;
 }
 
-uint32_t HexRowCount(uint32_t size) { return size / kHexRowBytes + (size % kHexRowBytes != 0); }
+uint32_t HexBytesPerRow(uint32_t cols) {
+  for (uint32_t n = kHexRowBytes; n > 4; n /= 2)
+    if (HexRowWidth(n) <= cols) return n;
+  return 4;
+}
 
-uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out) {
-  uint32_t offset = row * kHexRowBytes;
-  uint32_t n = size - offset < kHexRowBytes ? size - offset : kHexRowBytes;
+uint32_t HexRowCount(uint32_t size, uint32_t perRow) { return size / perRow + (size % perRow != 0); }
+
+uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out, uint32_t perRow) {
+  uint32_t offset = row * perRow;
+  uint32_t n = size - offset < perRow ? size - offset : perRow;
   uint32_t u = 0;
   for (int shift = 28; shift >= 0; shift -= 4) out[u++] = kDigits[(offset >> shift) & 0xF];
   out[u++] = u' ';
-  for (uint32_t i = 0; i < kHexRowBytes; ++i) {
+  for (uint32_t i = 0; i < perRow; ++i) {
     out[u++] = u' ';
-    if (i == kHexRowBytes / 2) out[u++] = u' ';
+    if (i && i % 8 == 0) out[u++] = u' ';
     out[u++] = i < n ? kDigits[data[offset + i] >> 4] : u' ';
     out[u++] = i < n ? kDigits[data[offset + i] & 0xF] : u' ';
   }
@@ -51,27 +61,46 @@ uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out)
   return u;
 }
 
-uint32_t HexTextLength(uint32_t size, uint32_t from, uint32_t to) {
+uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow) {
   if (to > size) to = size;
   if (from >= to) return 0;
-  uint32_t first = RowOf(from), rows = RowOf(to - 1) - first + 1;
-  uint32_t end = size - first * kHexRowBytes < rows * kHexRowBytes ? size : (first + rows) * kHexRowBytes;
-  return rows * kCharColumn + (end - first * kHexRowBytes) + 2 * (rows - 1);
+  uint64_t first = from / perRow, rows = (to - 1) / perRow - first + 1;
+  uint64_t end = size - first * perRow < rows * perRow ? size : (first + rows) * perRow;
+  return rows * HexCharColumn(0, perRow) + (end - first * perRow) + 2 * (rows - 1);
 }
 
-uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out) {
+uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow) {
   if (to > size) to = size;
   if (from >= to) return 0;
-  uint32_t first = RowOf(from), last = RowOf(to - 1);
+  uint32_t first = from / perRow, last = (to - 1) / perRow;
   uint32_t units = 0;
   for (uint32_t r = first; r <= last; ++r) {
     if (r > first) {
       out[units++] = u'\r';
       out[units++] = u'\n';
     }
-    units += HexRow(data, size, r, out + units);
+    units += HexRow(data, size, r, out + units, perRow);
   }
   return units;
+}
+
+uint32_t HexBoundaryAt(uint32_t col, bool rightHalf, uint32_t perRow) {
+  uint32_t chars = HexCharColumn(0, perRow);
+  if (col >= chars) {
+    uint32_t b = col - chars + (rightHalf ? 1 : 0);
+    return b < perRow ? b : perRow;
+  }
+  if (col < HexDigitsColumn(0)) return 0;
+  uint32_t i = DigitsByteAt(col, perRow);
+  return col >= HexDigitsColumn(i) + 1 ? i + 1 : i;
+}
+
+uint32_t HexByteAt(uint32_t col, uint32_t perRow) {
+  uint32_t chars = HexCharColumn(0, perRow);
+  if (col >= chars) return col - chars < perRow ? col - chars : kNone;
+  if (col < HexDigitsColumn(0)) return kNone;
+  uint32_t i = DigitsByteAt(col, perRow);
+  return col >= HexDigitsColumn(i) && col < HexDigitsColumn(i) + 2 ? i : kNone;
 }
 
 }  // namespace pell::viewer

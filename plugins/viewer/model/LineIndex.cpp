@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Columns.h"
 #include "LineIndex.h"
 #include "Units.h"
 
@@ -28,13 +29,29 @@ struct Builder {
   uint32_t last = 0;         // start of the line being scanned
   uint32_t afterCr = kNone;  // the start that the latest CR made
   bool open = false;         // a line has started that no line end closed yet
-  uint32_t longest = 0;      // in bytes until `publish`
+  uint32_t longest = 0;      // bytes of the longest line not decoded
+  uint32_t longestCounted = 0, widest = 0;  // bytes and cells of the lines decoded
+  uint32_t lastSpecial = kNone;
+  uint32_t openStart = kNone;
+  Cursor openAt;
+  const CodePage* page;
   bool ok = true;
 
-  Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s)
+  Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s,
+          const CodePage* p = nullptr)
       : data(d), size(n), unit(IsWide(e) ? 2u : 1u), encoding(e), starts(lines.starts),
         count(s.pushed), cap(s.cap), last(s.last), afterCr(s.afterCr), open(s.open),
-        longest(s.longest), ok(s.ok) {}
+        longest(s.longest), longestCounted(s.longestCounted), widest(s.widest), lastSpecial(s.lastSpecial), openStart(s.openStart),
+        openAt(s.openAt), page(p ? p : BytePage()), ok(s.ok) {}
+
+  // Counts the cells of line [last, contentEnd), from where an earlier
+  // piece left its count.
+  PELL_COLD void countLine(uint32_t contentEnd) {
+    Line line{data + last, contentEnd - last, encoding, page};
+    uint32_t cells = SeekOffset(line, line.size, openStart == last ? openAt : Cursor{}).column;
+    if (cells > widest) widest = cells;
+    if (line.size > longestCounted) longestCounted = line.size;
+  }
 
   PELL_COLD bool grow() {
     uint32_t grown = cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2;
@@ -50,8 +67,13 @@ struct Builder {
     starts[count++] = at;
   }
 
+  // A line without a special unit takes a cell a unit: only its length is
+  // kept on the hot path. (kNone + 1 is 0: no special unit yet.)
   PELL_HOT void closeLine(uint32_t contentEnd) {
-    if (contentEnd - last > longest) longest = contentEnd - last;
+    if (lastSpecial + 1 > last)
+      countLine(contentEnd);
+    else if (contentEnd - last > longest)
+      longest = contentEnd - last;
   }
 
   PELL_HOT void startLine(uint32_t at) {
@@ -94,6 +116,14 @@ struct Builder {
       if (open) closeLine(size);
       open = false;
       push(size);
+    } else if (open && lastSpecial + 1 > last) {
+      // The open line's count goes on from here in the next piece. A
+      // character the piece's end cuts is not counted yet: no character
+      // takes more than four bytes.
+      Line line{data + last, scanned - last, encoding, page};
+      uint32_t safe = line.size > 4 ? line.size - 4 : 0;
+      openAt = SeekOffset(line, safe, openStart == last ? openAt : Cursor{});
+      openStart = last;
     }
     if (!ok) {
       // What is known for sure: lines up to the last start written whose
@@ -117,52 +147,91 @@ struct Builder {
       if (!starts) ok = false;
     }
     lines.starts = starts;
-    lines.longest = unit == 1 ? longest : (longest + 1) / 2;
+    uint32_t plain = unit == 1 ? longest : (longest + 1) / 2;
+    uint32_t bytes = longest > longestCounted ? longest : longestCounted;
+    lines.longest = unit == 1 ? bytes : (bytes + 1) / 2;
+    lines.widest = widest > plain ? widest : plain;
     s.pushed = count;
     s.cap = cap;
     s.last = last;
     s.afterCr = afterCr;
     s.open = open;
     s.longest = longest;
+    s.longestCounted = longestCounted;
+    s.widest = widest;
+    s.lastSpecial = lastSpecial;
+    s.openStart = openStart;
+    s.openAt = openAt;
     s.ok = ok;
   }
 };
 
-PELL_HOT void ScanBytes(Builder& b, uint32_t from, uint32_t until, uint32_t& firstHigh) {
+// Returns where it stopped: `until`, or with `stop` the first byte past
+// ASCII.
+PELL_HOT uint32_t ScanBytes(Builder& b, uint32_t from, uint32_t until, uint32_t& firstHigh, bool stop) {
   const uint8_t* d = b.data;
   for (uint32_t p = from; p < until; ++p) {
     uint8_t c = d[p];
     if (c <= '\r') {
-      if (c == '\n' || c == '\r') b.end(p, c == '\n');
-    } else if (c >= 0x80 && firstHigh == kNone) {
-      firstHigh = p;
+      if (c == '\n' || c == '\r')
+        b.end(p, c == '\n');
+      else
+        b.lastSpecial = p;
+    } else if (c >= 0x80) {
+      if (firstHigh == kNone) {
+        firstHigh = p;
+        if (stop) return p;
+      }
+      b.lastSpecial = p;
     }
   }
+  return until;
 }
 
 PELL_HOT void ScanUnits(Builder& b, uint32_t from, uint32_t stop) {
   for (uint32_t p = from; p < stop; p += 2) {
     uint32_t u = Unit16(b.data + p, b.encoding);
     if (u == '\n' || u == '\r') b.end(p, u == '\n');
+    // Below the first combining mark every character but a tab takes one cell.
+    if (u == '\t' || u >= 0x300) b.lastSpecial = p;
   }
 }
 
+// The latest special unit before bit `bit` of a block at `p`, given the
+// block's mask of them; `before` when there is none in the block.
+PELL_HOT uint32_t LastSpecialBefore(uint32_t p, unsigned mask, uint32_t bit, uint32_t before) {
+  unsigned below = mask & ((1u << bit) - 1);
+  return below ? p + 31 - uint32_t(__builtin_clz(below)) : before;
+}
+
 #if defined(__SSE2__)
-PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& firstHigh) {
+// Stops at the end of the last whole block, or with `stop` at the block that
+// holds the first byte past ASCII. One test finds the blocks with a byte up
+// to CR: only those can end a line or hold a tab, and any such byte but a
+// line end marks its line to be counted (a control other than a tab takes
+// one cell, as the count then finds).
+PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& firstHigh, bool stop) {
   const uint8_t* data = b.data;
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   for (; until - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-    if (firstHigh == kNone) {
-      unsigned h = unsigned(_mm_movemask_epi8(v));
-      if (h) firstHigh = p + uint32_t(__builtin_ctz(h));
+    unsigned special = unsigned(_mm_movemask_epi8(v));
+    if (special && firstHigh == kNone) {
+      firstHigh = p + uint32_t(__builtin_ctz(special));
+      if (stop) return p;
     }
-    unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-    while (m) {
-      uint32_t at = p + uint32_t(__builtin_ctz(m));
-      m &= m - 1;
-      b.end(at, data[at] == '\n');
+    unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)));
+    if (low) {
+      unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+      special |= low & ~m;
+      while (m) {
+        uint32_t bit = uint32_t(__builtin_ctz(m));
+        m &= m - 1;
+        if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
+        b.end(p + bit, data[p + bit] == '\n');
+      }
     }
+    if (special) b.lastSpecial = p + 31 - uint32_t(__builtin_clz(special));
   }
   return p;
 }
@@ -172,35 +241,43 @@ PELL_HOT uint32_t VectorUnits(Builder& b, uint32_t p, uint32_t stop) {
   bool be = b.encoding == Encoding::Utf16BE;
   const __m128i lf = _mm_set1_epi16(short(be ? 0x0A00 : 0x000A));
   const __m128i cr = _mm_set1_epi16(short(be ? 0x0D00 : 0x000D));
+  const __m128i tab = _mm_set1_epi16(short(be ? 0x0900 : 0x0009));
+  const __m128i two = _mm_set1_epi8(2), zero = _mm_setzero_si128();
   for (; stop - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+    // A unit at or past U+0300 has a high byte past 2; each unit is marked
+    // at its first byte's bit.
+    unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, two), zero))) ^ 0xFFFFu;
+    unsigned special = ((be ? low : low >> 1) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, tab)))) & 0x5555u;
     __m128i eqLf = _mm_cmpeq_epi16(v, lf);
     unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(eqLf, _mm_cmpeq_epi16(v, cr)))) & 0x5555u;
-    if (!m) continue;
-    unsigned mLf = unsigned(_mm_movemask_epi8(eqLf));
+    unsigned mLf = m ? unsigned(_mm_movemask_epi8(eqLf)) : 0;
     while (m) {
       uint32_t bit = uint32_t(__builtin_ctz(m));
       m &= m - 1;
+      if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
       b.end(p + bit, (mLf >> bit) & 1);
     }
+    if (special) b.lastSpecial = p + 31 - uint32_t(__builtin_clz(special));
   }
   return p;
 }
 #endif
 
 bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
-              IndexScan& s, bool vector) {
+              IndexScan& s, bool vector, const CodePage* page, bool stopAtHigh) {
   if (s.done) return s.ok;
   if (until > size) until = size;
   if (until < s.scanned) until = s.scanned;
   // All in locals, which no store into the starts can alias.
-  Builder b(data, size, encoding, lines, s);
+  Builder b(data, size, encoding, lines, s, page);
   uint32_t p = s.scanned, high = lines.firstHigh;
   if (b.unit == 1) {
+    bool stop = stopAtHigh && high == kNone;
 #if defined(__SSE2__)
-    if (vector) p = VectorBytes(b, p, until, high);
+    if (vector) p = VectorBytes(b, p, until, high, stop);
 #endif
-    ScanBytes(b, p, until, high);
+    until = stop && high != kNone ? p : ScanBytes(b, p, until, high, stop);
     lines.firstHigh = high;
   } else {
     // Whole units only; an odd byte at the data's end is no unit.
@@ -217,11 +294,11 @@ bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t un
 }
 
 bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
-           bool vector) {
+           bool vector, const CodePage* page) {
   LineIndex lines;
   IndexScan scan;
   if (!BeginLineIndex(size, begin, EstimateLines(size - begin), lines, scan) ||
-      !Continue(data, size, encoding, size, lines, scan, vector)) {
+      !Continue(data, size, encoding, size, lines, scan, vector, page, false)) {
     std::free(lines.starts);
     return false;
   }
@@ -253,18 +330,24 @@ bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex&
 }
 
 bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
-                       LineIndex& lines, IndexScan& scan) {
-  return Continue(data, size, encoding, until, lines, scan, true);
+                       LineIndex& lines, IndexScan& scan, const CodePage* page, bool stopAtHigh) {
+  return Continue(data, size, encoding, until, lines, scan, true, page, stopAtHigh);
+}
+
+uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding) {
+  if (scan.done || !scan.open) return 0;
+  if (scan.lastSpecial + 1 > scan.last) return scan.openStart == scan.last ? scan.openAt.column : 0;
+  return (scan.scanned - scan.last) / (IsWide(encoding) ? 2 : 1);
 }
 
 bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                          LineIndex& out) {
-  return Build(data, size, begin, encoding, out, false);
+                          LineIndex& out, const CodePage* page) {
+  return Build(data, size, begin, encoding, out, false, page);
 }
 
 bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                    LineIndex& out) {
-  return Build(data, size, begin, encoding, out, true);
+                    LineIndex& out, const CodePage* page) {
+  return Build(data, size, begin, encoding, out, true, page);
 }
 
 void FreeLineIndex(LineIndex& index) {

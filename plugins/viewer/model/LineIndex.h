@@ -12,6 +12,7 @@ struct LineIndex {
   uint32_t* starts = nullptr;  // count + 1 entries
   uint32_t count = 0;
   uint32_t longest = 0;        // code units of the longest line, line end excluded
+  uint32_t widest = 0;         // cells of the widest line, as Columns counts them
   uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
 };
 
@@ -19,18 +20,19 @@ struct LineIndex {
 inline uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
 
 // One pass over the bytes; false when memory runs out. `encoding` is Ansi or
-// Utf8 for byte text (both index alike), else a UTF-16 flavour.
+// Utf8 for byte text (both split alike), else a UTF-16 flavour; `page` reads
+// Ansi text for its cells (null: one cell a byte).
 bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                    LineIndex& out);
+                    LineIndex& out, const CodePage* page = nullptr);
 // The plain loop that the vectorised one must agree with.
 bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                          LineIndex& out);
+                          LineIndex& out, const CodePage* page = nullptr);
 void FreeLineIndex(LineIndex& index);
 
 // An index built in pieces cut anywhere. Between pieces its LineIndex holds
 // the lines whose ends are known, every start and the sentinel final (a CR
 // at a piece's end waits for the next unit: it may be half of a CR LF);
-// `longest` and `firstHigh` cover the bytes scanned. Once done it is the
+// `longest`, `widest` and `firstHigh` cover the bytes scanned. Once done it is the
 // index BuildLineIndex makes, its memory cut to the entries it holds.
 struct IndexScan {
   uint32_t scanned = 0;      // every line end before this byte is in the index
@@ -38,7 +40,14 @@ struct IndexScan {
   uint32_t cap = 0;
   uint32_t last = 0;         // start of the line being scanned
   uint32_t afterCr = kNone;  // the start that the latest CR made
-  uint32_t longest = 0;      // bytes of the longest closed line
+  uint32_t longest = 0;         // bytes of the longest closed line not decoded
+  uint32_t longestCounted = 0;  // bytes of the longest closed line decoded
+  uint32_t widest = 0;          // cells of the widest closed line decoded
+  // Only lines with a tab (or another control) or a character past ASCII
+  // are decoded to count their cells; the others take one a unit.
+  uint32_t lastSpecial = kNone;  // the latest such unit scanned
+  uint32_t openStart = kNone;    // the open line whose cells are counted up to `openAt`
+  Cursor openAt;
   bool open = false;
   bool ok = true;            // false once memory ran out: the index then ends early
   bool done = false;
@@ -49,9 +58,13 @@ struct IndexScan {
 bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines,
                     IndexScan& scan);
 // Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
-// whole unit). False when memory ran out: the scan is then done, ending
-// before the line it could not hold.
+// whole unit), or with `stopAtHigh` before the first byte past ASCII, whose
+// reading is still to be decided. False when memory ran out: the scan is
+// then done, ending before the line it could not hold.
 bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
-                       LineIndex& lines, IndexScan& scan);
+                       LineIndex& lines, IndexScan& scan, const CodePage* page = nullptr,
+                       bool stopAtHigh = false);
+// Cells of the open line's known part, as far as they are counted.
+uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding);
 
 }  // namespace pell::viewer

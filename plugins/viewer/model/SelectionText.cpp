@@ -1,6 +1,7 @@
 // The text of a selection: each line's cells decoded, the line ends as CR LF.
 #include "SelectionText.h"
 #include "Cells.h"
+#include "Units.h"
 
 namespace pell::viewer {
 
@@ -24,6 +25,14 @@ uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const Co
     }
   }
   return units;
+}
+
+uint64_t SelectionTextBound(const Document& doc, uint32_t from, uint32_t to) {
+  if (from < doc.bom) from = doc.bom;
+  if (to > doc.size) to = doc.size;
+  if (from >= to || !doc.lines.count) return 0;
+  uint32_t bytes = to - from, lines = LineOfOffset(doc, to - 1) - LineOfOffset(doc, from) + 1;
+  return uint64_t(IsWide(doc.encoding) ? (bytes + 1) / 2 : bytes) + lines;
 }
 
 }  // namespace pell::viewer

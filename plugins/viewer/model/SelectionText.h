@@ -11,4 +11,10 @@ namespace pell::viewer {
 uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage,
                        char16_t* out);
 
+// The most units SelectionText can give for bytes [from, to), from the
+// index alone (whole up to `to`), without a walk over the bytes: no byte
+// gives more than one unit (nor two bytes of UTF-16 more than one), and each
+// line end two.
+uint64_t SelectionTextBound(const Document& doc, uint32_t from, uint32_t to);
+
 }  // namespace pell::viewer

@@ -75,13 +75,13 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int
   MappedFile f;
   if (!fileToLoad) return nullptr;
   scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
-  if (!name || !LoadFile(name.get(), f)) return nullptr;
+  if (!name || !LoadFile(name.get(), f, CodePageOf(false))) return nullptr;
   return OpenView(parentWin, f, showFlags);
 }
 
 __declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int showFlags) {
   MappedFile f;
-  if (!fileToLoad || !LoadFile(fileToLoad, f)) return nullptr;
+  if (!fileToLoad || !LoadFile(fileToLoad, f, CodePageOf(false))) return nullptr;
   return OpenView(parentWin, f, showFlags);
 }
 
@@ -94,7 +94,7 @@ __declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
   MappedFile f;
   if (!v || !fileToLoad) return LISTPLUGIN_ERROR;
   scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
-  if (!name || !LoadFile(name.get(), f)) return LISTPLUGIN_ERROR;
+  if (!name || !LoadFile(name.get(), f, CodePageOf(false))) return LISTPLUGIN_ERROR;
   // The encoding chosen was for the file before; the mode is chosen anew.
   v->charset = Charset::Auto;
   ShowFile(*v, f, StartsInHex(f, LoadSettings()));

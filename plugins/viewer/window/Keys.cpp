@@ -5,6 +5,7 @@
 
 #include "Menu.h"
 #include "Rows.h"
+#include "Scrolling.h"
 #include "Selection.h"
 #include "Sync.h"
 
@@ -77,8 +78,9 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
     case VK_END:
       IndexWholeFile(v);
       if (ctrl) {
+        // The last line's end, which may be the only line's.
         top = MaxTop(l);
-        left = 0;
+        left = RowCount(l) ? LeftShowingEnd(v.layout, RowCount(l) - 1) : 0;
       } else {
         left = MaxLeft(l);
       }

@@ -27,7 +27,7 @@ void FreeFile(MappedFile& f) {
 // A file past a small size is mapped, not copied: the index pass is then
 // the only walk over its bytes, and the system keeps others from truncating
 // it under the view.
-bool LoadFile(const wchar_t* path, MappedFile& out) {
+bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
   scoped::Handle h(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!h) return false;
@@ -46,7 +46,7 @@ bool LoadFile(const wchar_t* path, MappedFile& out) {
     ok = f.bytes != nullptr;
     f.size = uint32_t(size.QuadPart);
   }
-  if (ok) ok = OpenDocument(f.bytes, f.size, f.doc);
+  if (ok) ok = OpenDocument(f.bytes, f.size, f.doc, page);
   if (!ok) {
     FreeFile(f);
     return false;

@@ -14,7 +14,8 @@ struct MappedFile {
   Document doc;
 };
 
-bool LoadFile(const wchar_t* path, MappedFile& out);
+// `page`: the code page 8-bit text is shown in, for the cells the index counts.
+bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page);
 void FreeFile(MappedFile& f);
 
 }  // namespace pell::viewer

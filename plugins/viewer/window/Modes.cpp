@@ -77,7 +77,9 @@ bool SetCharset(View& v, Charset c) {
   if (v.charset == c) return true;
   const MappedFile& f = v.file;
   Document doc;
-  bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc) : OpenDocument(f.bytes, f.size, doc, EncodingOf(c));
+  const CodePage* page = CodePageOf(c == Charset::Oem);
+  bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
+                               : OpenDocument(f.bytes, f.size, doc, EncodingOf(c), page);
   if (!ok) return false;
   uint32_t at = TopByte(v.layout);
   CloseDocument(v.file.doc);

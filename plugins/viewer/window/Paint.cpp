@@ -106,14 +106,15 @@ void Highlight(const View& v, HDC dc, const RECT& row, const char16_t* text, uin
 void PaintSelectedBytes(const View& v, HDC dc, uint32_t index, const RECT& row, const char16_t* text, uint32_t n,
                         const INT* dx) {
   uint32_t selFrom = v.sel.From(), selTo = v.sel.To();
-  uint32_t start = index * kHexRowBytes, end = start + kHexRowBytes;
+  uint32_t per = v.layout.hexPerRow;
+  uint32_t start = index * per, end = start + per;
   if (end > v.file.size) end = v.file.size;
   if (selTo <= start || selFrom >= end) return;
   uint32_t a = (selFrom > start ? selFrom : start) - start, b = (selTo < end ? selTo : end) - start;
   COLORREF text0 = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   COLORREF back0 = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   Highlight(v, dc, row, text, n, dx, HexDigitsColumn(a), HexDigitsColumn(b - 1) + 2);
-  Highlight(v, dc, row, text, n, dx, HexCharColumn(a), HexCharColumn(b - 1) + 1);
+  Highlight(v, dc, row, text, n, dx, HexCharColumn(a, per), HexCharColumn(b - 1, per) + 1);
   SetTextColor(dc, text0);
   SetBkColor(dc, back0);
 }

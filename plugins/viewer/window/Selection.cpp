@@ -16,8 +16,20 @@ namespace {
 
 uint32_t LineStart(const View& v, uint32_t line) { return v.file.doc.lines.starts[line]; }
 
+// In hex: the boundary between bytes nearest to a point of the window.
+uint32_t HexOffsetAt(View& v, int x, int y) {
+  const Layout& l = v.layout;
+  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  if (row >= RowCount(l)) return v.file.size;
+  uint32_t px = uint32_t(x > 0 ? x : 0), col = l.left + px / uint32_t(v.cellWidth);
+  bool right = px % uint32_t(v.cellWidth) >= uint32_t(v.cellWidth) / 2;
+  uint64_t at = row * l.hexPerRow + HexBoundaryAt(col, right, l.hexPerRow);
+  return at < v.file.size ? uint32_t(at) : v.file.size;
+}
+
 // The byte offset of the cell boundary nearest to a point of the window.
 uint32_t OffsetAt(View& v, int x, int y) {
+  if (v.layout.hex) return HexOffsetAt(v, x, y);
   const Document& doc = v.file.doc;
   uint32_t row = v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0);
   if (row >= RowCount(v.layout)) return doc.lines.count ? doc.size : doc.bom;
@@ -115,7 +127,35 @@ bool ScrollBy(View& v, int rows, int cols) {
   return v.layout.top != top || v.layout.left != left;
 }
 
-}  // namespace}  // namespace
+// The clipboard holds its text in one block of UTF-16, which this 32-bit
+// process must find room for beside a mapped file of up to 1 GiB, which
+// the program that pastes must hold again, and of which the system makes
+// an 8-bit copy for programs that ask for one; some systems also pass it
+// through a server of their own. 32 MiB is a block all of them find and
+// hand on in well under a second; 128 MiB, tried, held the window for 2 to
+// 3 s.
+constexpr uint64_t kMaxCopyUnits = 16u << 20;  // the final NUL included
+
+// The box that says why nothing was copied; the clipboard is left as it was.
+void SayNotCopied(View& v, uint32_t bytes, bool tooLarge) {
+  uint32_t mib = (bytes + (1u << 19)) >> 20;
+  wchar_t text[160];
+  wsprintfW(text, tooLarge ? L"Too large to copy: %u MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."
+                           : L"Too large to copy: %u MiB selected. There is not enough memory for its text.",
+            mib ? mib : 1u);
+  MessageBoxW(GetAncestor(v.wnd, GA_ROOT), text, L"Pell2", MB_OK | MB_ICONINFORMATION);
+}
+
+// In hex: the byte under the pointer, over its digits or its character.
+void SelectHexByte(View& v, int x, int y) {
+  const Layout& l = v.layout;
+  uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
+  uint32_t byte = HexByteAt(l.left + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth), l.hexPerRow);
+  uint64_t at = row * l.hexPerRow + byte;
+  if (byte != kNone && at < v.file.size) Select(v, uint32_t(at), uint32_t(at) + 1);
+}
+
+}  // namespace
 
 void ClearSelection(View& v) { v.sel = Selection{}; }
 
@@ -136,18 +176,28 @@ bool CopySelection(View& v) {
   IndexWholeFile(v);
   uint32_t from = v.sel.From(), to = v.sel.To();
   const Document& doc = v.file.doc;
-  // The hex view copies its rows as they are shown.
-  uint32_t units = v.layout.hex ? HexTextLength(v.file.size, from, to) : SelectionText(doc, from, to, v.layout.page, nullptr);
+  // The hex view copies its rows as they are shown. What cannot fit is
+  // refused before a walk over its bytes.
+  const uint32_t per = v.layout.hexPerRow;
+  uint64_t most = v.layout.hex ? HexTextLength(v.file.size, from, to, per) : SelectionTextBound(doc, from, to);
+  if (most + 1 > kMaxCopyUnits) {
+    SayNotCopied(v, to - from, true);
+    return false;
+  }
+  uint32_t units = v.layout.hex ? uint32_t(most) : SelectionText(doc, from, to, v.layout.page, nullptr);
   if (!units) return false;
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
-  if (!mem) return false;
+  if (!mem) {
+    SayNotCopied(v, to - from, false);
+    return false;
+  }
   char16_t* text = static_cast<char16_t*>(GlobalLock(mem));
   if (!text) {
     GlobalFree(mem);
     return false;
   }
   if (v.layout.hex)
-    HexText(v.file.bytes, v.file.size, from, to, text);
+    HexText(v.file.bytes, v.file.size, from, to, text, per);
   else
     SelectionText(doc, from, to, v.layout.page, text);
   text[units] = 0;
@@ -206,7 +256,6 @@ bool OnSelectionKey(View& v, WPARAM key) {
 
 void OnMouseDown(View& v, int x, int y, bool shift) {
   SetFocus(v.wnd);
-  if (v.layout.hex) return;
   SetCapture(v.wnd);
   v.sel.dragging = true;
   uint32_t at = OffsetAt(v, x, y);
@@ -247,7 +296,10 @@ void OnMouseUp(View& v) {
 }
 
 void OnDoubleClick(View& v, int x, int y) {
-  if (v.layout.hex) return;
+  if (v.layout.hex) {
+    SelectHexByte(v, x, y);
+    return;
+  }
   RowSpan s = RowAt(v.layout, v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0));
   if (s.line == kNone) return;
   // The cell under the pointer, not the nearest boundary.

@@ -92,15 +92,29 @@ TEST(LayoutScreen, RowsAreRenderedFromTheTopAndTheLeftEdge) {
   EXPECT_EQ(f.Shown(1), first);
 }
 
-TEST(LayoutScreen, ATabWiderThanItsBytesWidensTheRange) {
-  // Two tabs take 16 columns in 3 bytes: only a laid-out row tells.
+TEST(LayoutScreen, ATabWiderThanItsBytesIsInTheRangeBeforeAnyPaint) {
+  // Two tabs take 16 columns in 3 bytes: the index counts them.
   Fixture f("\t\tx\nab\n", 5, 4);
-  uint32_t before = f.l.width;
-  LayOutRows(f.l, 0, 2);
-  EXPECT_LT(before, 17u);
   EXPECT_EQ(f.l.width, 17u);
-  EXPECT_TRUE(f.l.damage.bars & kHorz);
   EXPECT_EQ(HorizontalBar(f.l).max, 16u);
+  LayOutRows(f.l, 0, 2);
+  EXPECT_EQ(f.l.width, 17u);
+  EXPECT_FALSE(f.l.damage.bars & kHorz) << "a paint found the range wrong";
+}
+
+// The left column that shows a row's line end at the right edge: its cells
+// past the window's width, none for a line that fits, wrapped or hex rows.
+TEST(LayoutScrolling, TheEndOfALineIsShownFromItsCellsPastTheWidth) {
+  // 30 Cyrillic letters (60 bytes) after a short line, in 10 columns.
+  std::string line;
+  for (int i = 0; i < 30; ++i) line += "\xD1\x8F";
+  Fixture f("ab\n" + line, 5, 10);
+  EXPECT_EQ(f.l.width, 30u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 1), 20u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 0), 0u);
+  EXPECT_EQ(LeftShowingEnd(f.l, 2), 0u) << "no such row";
+  SetWrap(f.l, true);
+  EXPECT_EQ(LeftShowingEnd(f.l, 1), 0u);
 }
 
 TEST(LayoutRelayout, WrapAndHexKeepTheTopOnItsBytes) {
@@ -124,13 +138,47 @@ TEST(LayoutRelayout, WrapAndHexKeepTheTopOnItsBytes) {
     EXPECT_LE(base + s.start.offset, offset) << offset;
     EXPECT_TRUE(s.lastOfLine ? offset <= base + s.text.size + 1 : offset < base + s.end.offset) << offset;
   }
+  // Eight columns show rows of 4 bytes; the top one holds byte 300.
   SetHex(f.l, true);
-  EXPECT_EQ(f.l.top, top / kHexRowBytes);
-  // Back in text, the top row holds the hex row's first byte, 288: the
-  // third row of line 9.
+  EXPECT_EQ(f.l.hexPerRow, 4u);
+  EXPECT_EQ(f.l.top, top / 4);
+  // In 80 columns, rows of 16: the top one holds byte 288, and back in
+  // text the top row holds that byte: the third row of line 9.
+  SetGeometry(f.l, 6, 80);
+  EXPECT_EQ(f.l.hexPerRow, 16u);
+  EXPECT_EQ(TopByte(f.l), 288u);
+  SetGeometry(f.l, 6, 8);
   SetHex(f.l, false);
   EXPECT_EQ(TopByte(f.l), 9u * 30 + 16);
   EXPECT_EQ(f.l.top, 38u);
+}
+
+// A hex row shows as many bytes as the window shows whole (16, 8 or 4), and
+// the top row stays on the byte it showed as that changes.
+TEST(LayoutHex, RowsShowTheBytesThatFitAndKeepTheTop) {
+  struct Case {
+    uint32_t cols, perRow, width, rowCount, top;
+  };
+  // 1000 bytes, the view at byte 480, in ever narrower windows and back.
+  const Case cases[] = {
+      {80, 16, 76, 63, 30}, {76, 16, 76, 63, 30}, {75, 8, 43, 125, 60}, {73, 8, 43, 125, 60},
+      {43, 8, 43, 125, 60}, {42, 4, 27, 250, 120}, {10, 4, 27, 250, 120}, {76, 16, 76, 63, 30},
+  };
+  Fixture f(std::string(1000, 'x'), 5, 80);
+  SetHex(f.l, true);
+  ScrollTo(f.l, 30, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    SetGeometry(f.l, 5, c.cols);
+    EXPECT_EQ(f.l.hexPerRow, c.perRow);
+    EXPECT_EQ(HorizontalBar(f.l).max, c.width - 1);
+    EXPECT_EQ(RowCount(f.l), c.rowCount);
+    EXPECT_EQ(f.l.top, c.top);
+    EXPECT_EQ(TopByte(f.l), 480u);
+    LayOutRows(f.l, 0, 1);
+    ASSERT_NE(ShownRowAt(f.l, 0), nullptr);
+    EXPECT_EQ(ShownRowAt(f.l, 0)->units, c.width);
+  }
 }
 
 TEST(LayoutScrolling, ARevealedRangeKeepsItsContextRowsInView) {

@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryCase{"NulPastTheSample", Bytes(4096, 'x') + Bytes(1, '\0'), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::u16string Row(const Bytes& b, uint32_t row) {
+std::u16string Row(const Bytes& b, uint32_t row, uint32_t perRow = kHexRowBytes) {
   std::u16string out(kHexRowWidth + 8, u'#');
-  uint32_t n = HexRow(U(b), uint32_t(b.size()), row, out.data());
-  EXPECT_LE(n, kHexRowWidth);
+  uint32_t n = HexRow(U(b), uint32_t(b.size()), row, out.data(), perRow);
+  EXPECT_LE(n, HexRowWidth(perRow));
   out.resize(n);
   return out;
 }
@@ -75,13 +75,14 @@ struct RowCase {
   Bytes bytes;
   uint32_t row;
   std::u16string shown;
+  uint32_t perRow = kHexRowBytes;
 };
 
 class HexRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(HexRowTest, Formats) {
   const RowCase& c = GetParam();
-  EXPECT_EQ(Row(c.bytes, c.row), c.shown);
+  EXPECT_EQ(Row(c.bytes, c.row, c.perRow), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,23 +101,90 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"OneByte", "z", 0,
                 u"00000000  7A                                                z"},
         RowCase{"FarOffset", Counting(0xABCDF0), 0xABCDE0 / 16,
-                u"00ABCDE0  E0 E1 E2 E3 E4 E5 E6 E7  E8 E9 EA EB EC ED EE EF  ................"}),
+                u"00ABCDE0  E0 E1 E2 E3 E4 E5 E6 E7  E8 E9 EA EB EC ED EE EF  ................"},
+        RowCase{"EightBytes", Counting(20, 0x30), 1, u"00000008  38 39 3A 3B 3C 3D 3E 3F  89:;<=>?", 8},
+        RowCase{"EightPartial", Counting(20, 0x30), 2, u"00000010  40 41 42 43              @ABC", 8},
+        RowCase{"FourBytes", Counting(20, 0x30), 3, u"0000000C  3C 3D 3E 3F  <=>?", 4},
+        RowCase{"FourPartial", Counting(21, 0x30), 5, u"00000014  44           D", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexColumns, NameWhereEachByteOfARowShows) {
   std::string bytes;
   for (int i = 0; i < 16; ++i) bytes += char(0x41 + i * 17 % 26);
-  char16_t row[kHexRowWidth];
-  uint32_t n = HexRow(reinterpret_cast<const uint8_t*>(bytes.data()), 16, 0, row);
-  ASSERT_EQ(n, kHexRowWidth);
   const char16_t* digits = u"0123456789ABCDEF";
-  for (uint32_t i = 0; i < 16; ++i) {
-    uint8_t b = uint8_t(bytes[i]);
-    EXPECT_EQ(row[HexDigitsColumn(i)], digits[b >> 4]) << i;
-    EXPECT_EQ(row[HexDigitsColumn(i) + 1], digits[b & 0xF]) << i;
-    EXPECT_EQ(row[HexCharColumn(i)], char16_t(b)) << i;
+  for (uint32_t per : {16u, 8u, 4u}) {
+    SCOPED_TRACE(per);
+    char16_t row[kHexRowWidth];
+    uint32_t n = HexRow(reinterpret_cast<const uint8_t*>(bytes.data()), 16, 0, row, per);
+    ASSERT_EQ(n, HexRowWidth(per));
+    for (uint32_t i = 0; i < per; ++i) {
+      uint8_t b = uint8_t(bytes[i]);
+      EXPECT_EQ(row[HexDigitsColumn(i)], digits[b >> 4]) << i;
+      EXPECT_EQ(row[HexDigitsColumn(i) + 1], digits[b & 0xF]) << i;
+      EXPECT_EQ(row[HexCharColumn(i, per)], char16_t(b)) << i;
+      // The mouse finds each byte where it shows.
+      EXPECT_EQ(HexByteAt(HexDigitsColumn(i), per), i);
+      EXPECT_EQ(HexByteAt(HexDigitsColumn(i) + 1, per), i);
+      EXPECT_EQ(HexByteAt(HexCharColumn(i, per), per), i);
+    }
   }
 }
+
+// The widest row that fits whole: 76 columns for 16 bytes, 43 for 8, 27 for
+// 4, which is also what a narrower window gets.
+TEST(HexBytesPerRow, IsTheMostThatFitWhole) {
+  EXPECT_EQ(HexRowWidth(16), 76u);
+  EXPECT_EQ(HexRowWidth(8), 43u);
+  EXPECT_EQ(HexRowWidth(4), 27u);
+  for (auto [cols, per] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {200, 16}, {76, 16}, {75, 8}, {73, 8}, {43, 8}, {42, 4}, {27, 4}, {26, 4}, {1, 4}})
+    EXPECT_EQ(HexBytesPerRow(cols), per) << cols;
+}
+
+// Where a point of a row falls between bytes, for a click or a drag: the
+// first digit of a byte and the space before it are before the byte, its
+// second digit after it; a character by its nearer edge; the offset before
+// the row's first byte, the gap before the characters and past them after
+// its last.
+struct BoundaryCase {
+  friend void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  uint32_t perRow, col;
+  bool rightHalf;
+  uint32_t boundary, byte;  // byte: the one a double-click takes
+};
+
+class HexBoundaryTest : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(HexBoundaryTest, IsTheNearestByTheColumnsShown) {
+  const BoundaryCase& c = GetParam();
+  EXPECT_EQ(HexBoundaryAt(c.col, c.rightHalf, c.perRow), c.boundary);
+  EXPECT_EQ(HexByteAt(c.col, c.perRow), c.byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HexBoundaryTest,
+    ::testing::Values(
+        BoundaryCase{"Offset", 16, 3, true, 0, kNone},
+        BoundaryCase{"SpaceBeforeTheFirst", 16, 9, true, 0, kNone},
+        BoundaryCase{"FirstDigit", 16, 10, true, 0, 0},
+        BoundaryCase{"SecondDigit", 16, 11, false, 1, 0},
+        BoundaryCase{"SpaceBeforeByte2", 16, 15, false, 2, kNone},
+        BoundaryCase{"AfterByte7", 16, 33, false, 8, kNone},
+        BoundaryCase{"TheGapOfEight", 16, 34, false, 8, kNone},
+        BoundaryCase{"Byte8", 16, 35, false, 8, 8},
+        BoundaryCase{"LastSecondDigit", 16, 57, false, 16, 15},
+        BoundaryCase{"BeforeTheCharacters", 16, 59, false, 16, kNone},
+        BoundaryCase{"FirstCharLeftHalf", 16, 60, false, 0, 0},
+        BoundaryCase{"FirstCharRightHalf", 16, 60, true, 1, 0},
+        BoundaryCase{"LastCharRightHalf", 16, 75, true, 16, 15},
+        BoundaryCase{"PastTheRow", 16, 90, false, 16, kNone},
+        BoundaryCase{"EightLastDigit", 8, 32, false, 8, 7},
+        BoundaryCase{"EightChar3", 8, 38, false, 3, 3},
+        BoundaryCase{"EightPastTheRow", 8, 43, false, 8, kNone},
+        BoundaryCase{"FourChar1Right", 4, 24, true, 2, 1},
+        BoundaryCase{"FourSecondByte", 4, 13, false, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexRowCount, CoversEveryByteOnce) {
   for (auto [size, rows] : std::vector<std::pair<uint32_t, uint32_t>>{
@@ -130,6 +198,7 @@ struct RangeCase {
   uint32_t size;
   uint32_t from, to;
   std::vector<uint32_t> rows;  // the rows the copy holds
+  uint32_t perRow = kHexRowBytes;
 };
 
 class HexTextTest : public ::testing::TestWithParam<RangeCase> {};
@@ -140,12 +209,12 @@ TEST_P(HexTextTest, HoldsTheShownRowsOfTheRange) {
   std::u16string expect;
   for (uint32_t r : c.rows) {
     if (!expect.empty()) expect += u"\r\n";
-    expect += Row(b, r);
+    expect += Row(b, r, c.perRow);
   }
-  uint32_t length = HexTextLength(c.size, c.from, c.to);
+  uint32_t length = HexTextLength(c.size, c.from, c.to, c.perRow);
   EXPECT_EQ(length, expect.size());
   std::u16string out(length + 4, u'#');
-  uint32_t n = HexText(U(b), c.size, c.from, c.to, out.data());
+  uint32_t n = HexText(U(b), c.size, c.from, c.to, out.data(), c.perRow);
   EXPECT_EQ(n, length);
   EXPECT_EQ(out.substr(n), u"####") << "written past the length";
   out.resize(n);
@@ -163,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"ToTheShortLastRow", 40, 20, 40, {1, 2}},
                       RangeCase{"PastTheEnd", 40, 30, 1000, {1, 2}},
                       RangeCase{"StartPastTheEnd", 40, 40, 50, {}},
-                      RangeCase{"All", 48, 0, 48, {0, 1, 2}}),
+                      RangeCase{"All", 48, 0, 48, {0, 1, 2}},
+                      RangeCase{"EightAcrossRows", 40, 7, 17, {0, 1, 2}, 8},
+                      RangeCase{"EightToTheShortLastRow", 37, 30, 37, {3, 4}, 8},
+                      RangeCase{"FourAll", 10, 0, 10, {0, 1, 2}, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::u16string Shown(const Document& doc, uint32_t line) {

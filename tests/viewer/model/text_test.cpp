@@ -148,12 +148,73 @@ INSTANTIATE_TEST_SUITE_P(
                   Encoding::Utf16LE, {LE(std::u16string(5000, u'x')), LE(u"y")}, 5000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The index counts the cells of every line it finds (tabs to their stops,
+// wide characters two, marks none) in the reading the line is shown in,
+// which the line's own count of columns must agree with.
+struct IndexWidthCase {
+  friend void PrintTo(const IndexWidthCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  const CodePage* page;
+  uint32_t widest;
+};
+
+Bytes ShortLines(uint32_t atLeast) {
+  Bytes out;
+  for (uint32_t i = 0; out.size() < atLeast; ++i) out += "row " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  return out;
+}
+
+Bytes Repeat(const Bytes& s, int n) {
+  Bytes out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class IndexWidthTest : public ::testing::TestWithParam<IndexWidthCase> {};
+
+TEST_P(IndexWidthTest, CountsTheCellsOfTheWidestLine) {
+  const IndexWidthCase& c = GetParam();
+  Document doc;
+  ASSERT_TRUE(OpenDocument(U(c.bytes), uint32_t(c.bytes.size()), doc, c.page));
+  uint32_t lines = LineCount(doc), columns = 0;
+  for (uint32_t i = 0; i < lines; ++i) {
+    uint32_t n = LineColumns(LineAt(doc, i, c.page));
+    columns = n > columns ? n : columns;
+  }
+  EXPECT_EQ(doc.lines.widest, c.widest);
+  EXPECT_EQ(KnownWidth(doc), c.widest);
+  EXPECT_EQ(columns, c.widest);
+  CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IndexWidthTest,
+    ::testing::Values(
+        IndexWidthCase{"Ascii", "ab\nabcd\r\nabc", Latin1(), 4},
+        IndexWidthCase{"TabToItsStop", "a\tb\nabcdefg", Latin1(), 9},
+        IndexWidthCase{"Utf8Cyrillic", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\nabcd", Latin1(), 6},
+        IndexWidthCase{"Utf8Wide", "\xE8\xA1\xA8\xE7\xA4\xBA\nabc", Latin1(), 4},
+        IndexWidthCase{"Utf8Marks", "e\xCC\x81" "e\xCC\x81\na", Latin1(), 2},
+        // The reading is decided at the first high byte; the lines after it
+        // in the same piece are counted in that reading.
+        IndexWidthCase{"Utf8DecidedInThePiece", "a\n\xD1\x8F\n" + Repeat("\xD1\x8F", 6), Latin1(), 6},
+        IndexWidthCase{"Utf8AfterTheFirstPart", ShortLines(300 * 1024) + Repeat("\xD1\x8F", 100), Latin1(), 100},
+        IndexWidthCase{"Utf8OneLineBeyondTheFirstPart", Repeat("\xD1\x8F\xE8\xA1\xA8", 60000), Latin1(), 180000},
+        IndexWidthCase{"Utf16Wide", Utf16(u"\u8868\u793A\u8868\r\nab", false), Latin1(), 6},
+        IndexWidthCase{"Utf16BeTab", Utf16(u"a\tb\nxyz", true), Latin1(), 9},
+        IndexWidthCase{"Utf16Marks", Utf16(u"e\u0301e\u0301e\u0301\nab", false), Latin1(), 3},
+        IndexWidthCase{"DoubleByteWithTab", "\x95\x5C\x8E\xA6\tx\n\xB1\xB2\xB3", Japanese(), 9},
+        IndexWidthCase{"DoubleByteHalfWidth", "\xB1\xB2\xB3\xB4\x82\xA0\nab", Japanese(), 6},
+        IndexWidthCase{"SingleByteMarks", "a\xCC" "b\xCC" "c\xCC\nab", WithMarks(), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The vectorised scan must find exactly what the plain loop finds, wherever
 // line ends and high bytes fall relative to its 16-byte blocks.
 TEST(LineIndexScan, VectorAndScalarAgreeOnRandomText) {
   uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', char(0x80), char(0xC3), char(0xA9)};
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\t', char(0x80), char(0xC3), char(0xA9), char(0x03)};
   for (int round = 0; round < 600; ++round) {
     Bytes text(next() % 200, 'a');
     for (char& c : text) c = alphabet[next() % sizeof alphabet];
@@ -167,6 +228,7 @@ TEST(LineIndexScan, VectorAndScalarAgreeOnRandomText) {
     ASSERT_EQ(fast.count, plain.count);
     EXPECT_EQ(0, std::memcmp(fast.starts, plain.starts, (fast.count + 1) * sizeof(uint32_t)));
     EXPECT_EQ(fast.longest, plain.longest);
+    EXPECT_EQ(fast.widest, plain.widest);
     EXPECT_EQ(fast.firstHigh, plain.firstHigh);
     FreeLineIndex(fast);
     FreeLineIndex(plain);
@@ -207,10 +269,12 @@ void ExpectPiecesAgree(const Bytes& bytes, Encoding encoding, uint32_t begin, ui
       for (uint32_t i = 0; i <= lines.count && i <= whole.count; ++i)
         ASSERT_EQ(lines.starts[i], whole.starts[i]) << "start " << i << " cut at " << until;
       EXPECT_LE(lines.longest, whole.longest);
+      EXPECT_LE(lines.widest, whole.widest);
     }
     ASSERT_EQ(lines.count, whole.count);
     EXPECT_EQ(0, std::memcmp(lines.starts, whole.starts, (whole.count + 1) * sizeof(uint32_t)));
     EXPECT_EQ(lines.longest, whole.longest);
+    EXPECT_EQ(lines.widest, whole.widest);
     EXPECT_EQ(lines.firstHigh, whole.firstHigh);
     EXPECT_EQ(scan.cap, whole.count + 1) << "the finished index keeps more room than its entries";
     FreeLineIndex(lines);
@@ -237,6 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Encoding::Ansi, 0},
         PieceCase{"HighBytesLate", Bytes(40, 'a') + "\r\n\xC3\xA9" + Bytes(30, 'b') + "\x80\n", Encoding::Ansi, 0},
         PieceCase{"AfterBom", "\xEF\xBB\xBF" "x\r\ny\r", Encoding::Utf8, 3},
+        // Pieces cut the characters whose cells the open line counts so far.
+        PieceCase{"Utf8CharactersCut", "\xEF\xBB\xBF" "\xD1\x8F\t\xE8\xA1\xA8\xF0\x9F\x98\x80" "ab\xCC\x81\n\t\xD1\x8F",
+                  Encoding::Utf8, 3},
+        PieceCase{"Utf16WideCut", Utf16(u"\u8868\t\U0001F600x\u0301\r\n\u8868\u8868", false), Encoding::Utf16LE, 2},
         PieceCase{"Utf16LeCrLf", Utf16(u"ab\r\nc\r\r\nd\n\re\r", false), Encoding::Utf16LE, 2},
         PieceCase{"Utf16BeCrLf", Utf16(u"a\r\n\r\nbb\rc" + std::u16string(12, u'q') + u"\r\n", true),
                   Encoding::Utf16BE, 2},
@@ -248,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PiecewiseIndex, AgreesWithTheWholeOnRandomText) {
   uint32_t seed = 777;
   auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-  const char alphabet[] = {'a', '\r', '\n', '\r', char(0x80), '\0'};
+  const char alphabet[] = {'a', '\r', '\n', '\r', char(0x80), '\0', '\t', char(0x30)};
   for (int round = 0; round < 60; ++round) {
     Bytes text(next() % 90, 'a');
     for (char& c : text) c = alphabet[next() % sizeof alphabet];
@@ -261,11 +329,6 @@ TEST(PiecewiseIndex, AgreesWithTheWholeOnRandomText) {
 // A document larger than what its open indexes: the lines known are the
 // true first lines, the rest comes on demand, and the encoding is decided
 // when the index meets the first high byte.
-Bytes ShortLines(uint32_t atLeast) {
-  Bytes out;
-  for (uint32_t i = 0; out.size() < atLeast; ++i) out += "row " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
-  return out;
-}
 
 TEST(LazyDocument, KnownLinesAreTheTrueFirstOnesAndTheRestComesOnDemand) {
   Bytes text = ShortLines(3u << 20);
@@ -325,11 +388,11 @@ TEST(LazyDocument, OneHugeLineShowsItsKnownPartUntilItsEndIsFound) {
   Line open = OpenLine(doc, Latin1());
   EXPECT_EQ(open.bytes, U(text));
   EXPECT_GT(open.size, 0u);
-  EXPECT_EQ(KnownLongest(doc), open.size);
+  EXPECT_EQ(KnownWidth(doc), open.size);
   ExtendIndex(doc, 64 * 1024);
   EXPECT_EQ(OpenLine(doc, Latin1()).size, open.size + 64 * 1024);
   EXPECT_EQ(LineCount(doc), 2u);
-  EXPECT_EQ(KnownLongest(doc), 5u << 20);
+  EXPECT_EQ(KnownWidth(doc), 5u << 20);
   EXPECT_EQ(LineAt(doc, 1, Latin1()).size, 4u);
   CloseDocument(doc);
 }
@@ -778,6 +841,21 @@ TEST_P(SelectionTextTest, DecodesTheRangeWithCrLfLineEnds) {
   EXPECT_EQ(SelectionText(d.doc, c.from, c.to, page, out.data()), n);
   out.resize(n);
   EXPECT_EQ(out, c.text);
+  // What the clipboard is sized by before any walk over the bytes.
+  EXPECT_GE(SelectionTextBound(d.doc, c.from, c.to), n);
+}
+
+// The bound is the exact count for ASCII lines that end in LF (bytes and a
+// unit more for each line end) and for their UTF-16 (half the bytes).
+TEST(SelectionTextBound, IsExactForAsciiLinesEndingInLf) {
+  Doc ascii("one\ntwo\nthree\n");
+  EXPECT_EQ(SelectionTextBound(ascii.doc, 0, 14), 17u);
+  EXPECT_EQ(SelectionText(ascii.doc, 0, 14, Latin1(), nullptr), 17u);
+  EXPECT_EQ(SelectionTextBound(ascii.doc, 4, 8), 5u);
+  Doc wide(Utf16(u"one\ntwo\n", false));
+  EXPECT_EQ(SelectionTextBound(wide.doc, 0, 18), 10u);
+  EXPECT_EQ(SelectionText(wide.doc, 0, 18, Latin1(), nullptr), 10u);
+  EXPECT_EQ(SelectionTextBound(wide.doc, 4, 4), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // host.
 #include "plugin_fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,23 +145,106 @@ TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
   ThePlugin().close(w);
 }
 
-// The same steps through the hex view of a file of more than 65535 rows.
+// The same steps through the hex view of a file of more than 65535 rows,
+// in a window narrower than even a row of 4 bytes (27 columns).
 TEST_F(ViewerPlugin, HexRowsScrollByKeysWheelAndBarsPast65535Rows) {
-  const int n = 100000, width = 76;
-  std::string bytes = Counting(16 * n - 5);  // the last row short
+  const int n = 100000, width = 27;
+  std::string bytes = Counting(4 * n - 1);  // the last row short
   HWND w = Load(Write("big.bin", bytes));
   ASSERT_NE(w, nullptr);
-  // Narrower than a row, so that it scrolls sideways too.
-  MoveWindow(w, 0, 0, 300, 400, TRUE);
+  MoveWindow(w, 0, 0, 20 * CellOf(w).cx, 400, TRUE);
   ASSERT_TRUE(InHex(w, bytes.size()));
   const int page = int(Bar(w, SB_VERT).nPage), cols = int(Bar(w, SB_HORZ).nPage);
   ASSERT_GT(page, 1);
   ASSERT_LT(cols, width);
   WalkScrollSteps(w, n, width);
   Key(w, VK_END, true);
-  EXPECT_TRUE(Shows(w, page - 1, L"001869F0  F0 F1 F2 F3 F4 F5 F6 F7  F8 F9 FA                 ..........."));
+  EXPECT_TRUE(Shows(w, page - 1, L"00061A7C  7C 7D 7E     |}~"));
   ThePlugin().close(w);
 }
+
+// The horizontal range of a line past ASCII is its cells, not its bytes or
+// code units: End and Ctrl+End show its end, on a line of one file or on
+// the last of many.
+struct WideText {
+  friend void PrintTo(const WideText& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string bytes;
+  std::wstring line;  // the widest line, also the last
+  int cells;
+};
+
+std::wstring Repeat(const std::wstring& s, int n) {
+  std::wstring out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string Utf8(const std::wstring& s) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), int(s.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s.c_str(), int(s.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::string Utf16Le(const std::wstring& s) {
+  std::string out = "\xFF\xFE";
+  for (wchar_t c : s) {
+    out += char(c & 0xFF);
+    out += char(c >> 8);
+  }
+  return out;
+}
+
+WideText Cyrillic() {
+  std::wstring line = Repeat(L"\x044F" L"z", 400);
+  return {"Utf8OneLine", Utf8(line), line, 800};
+}
+
+WideText CyrillicBeyondTheFirstPart() {
+  std::wstring line = Repeat(L"\x044F" L"z", 150000);
+  return {"Utf8OneLineOf450KB", Utf8(line), line, 300000};
+}
+
+WideText RussianLines() {
+  std::wstring line = Repeat(L"\x0441\x043B\x043E\x0432\x043E ", 30);
+  std::wstring text;
+  for (int i = 0; i < 40; ++i) text += line + L"\n";
+  return {"Utf8ManyLines", Utf8(text), line, 180};
+}
+
+WideText WideUtf16() {
+  std::wstring line = Repeat(L"\x8868" L"a", 300);
+  return {"Utf16WideCharacters", Utf16Le(line), line, 900};
+}
+
+class ViewerPluginWideText : public ViewerPlugin, public ::testing::WithParamInterface<WideText> {};
+
+TEST_P(ViewerPluginWideText, EndAndCtrlEndShowTheEndOfTheLine) {
+  const WideText& c = GetParam();
+  HWND w = Load(Write("wide.txt", c.bytes));
+  ASSERT_NE(w, nullptr);
+  Key(w, VK_END);
+  const int cols = int(Bar(w, SB_HORZ).nPage);
+  ASSERT_LT(cols, c.cells);
+  EXPECT_EQ(Bar(w, SB_HORZ).nMax, c.cells - 1);
+  EXPECT_EQ(Bar(w, SB_HORZ).nPos, c.cells - cols);
+  Key(w, VK_HOME, true);
+  EXPECT_EQ(Bar(w, SB_HORZ).nPos, 0);
+  Key(w, VK_END, true);
+  EXPECT_EQ(Bar(w, SB_HORZ).nPos, c.cells - cols);
+  // The last cells of the line are on screen, not columns of emptiness.
+  if (c.line.find(L'\x8868') == std::wstring::npos) {
+    const int rows = int(Bar(w, SB_VERT).nPage), lines = int(Bar(w, SB_VERT).nMax) + 1;
+    const int row = lines < rows ? lines - 1 : rows - 1;
+    EXPECT_TRUE(Shows(w, row, c.line.substr(c.line.size() - size_t(cols))));
+  }
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginWideText,
+                         ::testing::Values(Cyrillic(), CyrillicBeyondTheFirstPart(), RussianLines(), WideUtf16()),
+                         pelltest::CaseName());
 
 // Keys the viewer does not use reach the host, which finds and closes.
 struct UpKey {

@@ -2,9 +2,11 @@
 // row's offset, bytes and characters, and the bytes selected.
 #include "plugin_fixture.h"
 
+#include <ostream>
 #include <string>
 
 #include "Scoped.h"
+#include "case_name.h"
 #include "screen_pixels.h"
 #include "window_query.h"
 
@@ -58,11 +60,55 @@ TEST_F(ViewerPlugin, HexRowsShowOffsetBytesAndCharactersToTheShortLastRow) {
   EXPECT_TRUE(Shows(w, 3, L""));
   // The reader's check of itself: a row that differs is told apart.
   EXPECT_FALSE(Shows(w, 2, L"00000020  59 5A 5C                                          YZ\\"));
-  MoveWindow(w, 0, 0, 300, 200, TRUE);
-  Key(w, VK_RIGHT);
-  EXPECT_TRUE(Shows(w, 2, L"0000020  59 5A 5B                                          YZ["));
   ThePlugin().close(w);
 }
+
+// A narrower window shows fewer bytes a row, each row whole: 8 in the 73
+// columns of the host's first window, 4 below 43 columns, and below 27 a
+// row of 4 scrolls sideways.
+struct HexWidth {
+  friend void PrintTo(const HexWidth& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  int cols;
+  int width;  // of a row
+  int row;    // the row shown of byte 0x20, the last
+  const wchar_t* first;
+  const wchar_t* last;
+  int left;  // columns scrolled right
+};
+
+const HexWidth kHexWidths[] = {
+    {"SixteenIn76", 76, 76, 2, L"00000000  48 69 00 01 E9 FF 7E 20  41 42 43 44 45 46 47 48  Hi....~ ABCDEFGH",
+     L"00000020  59 5A 5B                                          YZ[", 0},
+    {"EightIn73", 73, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[", 0},
+    {"EightIn43", 43, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[", 0},
+    {"FourIn42", 42, 27, 8, L"00000000  48 69 00 01  Hi..", L"00000020  59 5A 5B     YZ[", 0},
+    {"FourScrolledIn20", 20, 27, 8, L"0000000  48 69 00 01  Hi..", L"0000020  59 5A 5B     YZ[", 1},
+};
+
+class ViewerPluginHexWidth : public ViewerPlugin, public ::testing::WithParamInterface<HexWidth> {};
+
+TEST_P(ViewerPluginHexWidth, RowsShowTheBytesThatFitWhole) {
+  const HexWidth& c = GetParam();
+  std::string bytes = std::string("Hi\0\x01\xE9\xFF~ ", 8) + Counting(27, 0x41);  // 35 bytes
+  HWND w = Load(Write("rows.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  // Tall enough for every row: no vertical bar takes columns away, only
+  // the frame.
+  MoveWindow(w, 0, 0, 700, 300, TRUE);
+  const int frame = 700 - int(pelltest::ClientRect(w).right), cx = CellOf(w).cx;
+  MoveWindow(w, 0, 0, c.cols * cx + cx / 2 + frame, 300, TRUE);
+  EXPECT_EQ(int(Bar(w, SB_HORZ).nMax), c.width - 1);
+  // A page wider than the range shows as the range.
+  ASSERT_EQ(int(Bar(w, SB_HORZ).nPage), c.cols < c.width ? c.cols : c.width);
+  for (int i = 0; i < c.left; ++i) Key(w, VK_RIGHT);
+  EXPECT_TRUE(Shows(w, 0, c.first));
+  EXPECT_TRUE(Shows(w, c.row, c.last));
+  EXPECT_TRUE(Shows(w, c.row + 1, L""));
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHexWidth, ::testing::ValuesIn(kHexWidths), pelltest::CaseName());
 
 // What is selected in the hex view shows there: a search's match, all.
 TEST_F(ViewerPlugin, HexViewShowsTheSelectedBytes) {

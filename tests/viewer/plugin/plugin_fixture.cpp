@@ -226,8 +226,12 @@ bool InHex(HWND w, size_t size) {
   v.fMask = h.fMask = SIF_RANGE;
   GetScrollInfo(w, SB_VERT, &v);
   GetScrollInfo(w, SB_HORZ, &h);
-  int rows = int((size + 15) / 16);
-  return v.nMax == (rows ? rows - 1 : 0) && h.nMax == 75;
+  // As many bytes a row as the window shows whole: 16, 8 or 4.
+  for (int per : {16, 8, 4}) {
+    int rows = int((size + per - 1) / per), width = 9 + 3 * per + (per / 8 ? per / 8 - 1 : 0) + 2 + per;
+    if (v.nMax == (rows ? rows - 1 : 0) && h.nMax == width - 1) return true;
+  }
+  return false;
 }
 
 std::wstring Copied(HWND w) {

@@ -65,8 +65,8 @@ SIZE CellOf(HWND w);
 // Whether text row `row` of the view shows exactly `text`, in the viewer's
 // font and cells.
 bool Shows(HWND w, int row, const std::wstring& text);
-// Which view a window shows, by its scroll ranges: rows of 16 bytes and
-// the width of a hex row, or lines.
+// Which view a window shows, by its scroll ranges: rows of 16, 8 or 4 bytes
+// and the width of such a hex row, or lines.
 bool InHex(HWND w, size_t size);
 // What lc_copy puts on the clipboard: the selection, or the marker.
 std::wstring Copied(HWND w);

@@ -2,7 +2,12 @@
 // of hex rows.
 #include "plugin_fixture.h"
 
+#include <ostream>
 #include <string>
+#include <vector>
+
+#include "Hex.h"
+#include "case_name.h"
 
 #include "clipboard.h"
 #include "window_query.h"
@@ -31,6 +36,89 @@ TEST_F(ViewerPlugin, SelectAllAndCopyPutUnicodeTextWithCrLfOnTheClipboard) {
   EXPECT_EQ(ThePlugin().command(w, 99, 0), LISTPLUGIN_ERROR);
   ThePlugin().close(w);
 }
+
+// A selection whose text the clipboard cannot take is refused at once, with
+// a box that says so and its size, and the clipboard keeps what it had;
+// one unit less is copied whole. The limit is 16 Mi UTF-16 units with the
+// final NUL, of which a line of ASCII takes one a byte and its line end none.
+struct CopyLimitCase {
+  friend void PrintTo(const CopyLimitCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  std::string (*bytes)();
+  bool copied;
+  const char* box;  // when refused
+};
+
+std::string LineAtTheLimit() { return std::string((16u << 20) - 2, 'x'); }
+std::string LineOneOver() { return std::string((16u << 20) - 1, 'x'); }
+// Rows of 16 bytes show as 76 units and CR LF: one row more than fits.
+std::string HexRowOneOver() { return Counting(16 * ((16 << 20) / 78 + 1)); }
+
+const CopyLimitCase kCopyLimits[] = {
+    {"TextAtTheLimit", LineAtTheLimit, true, nullptr},
+    {"TextOneOver", LineOneOver, false,
+     "Too large to copy: 16 MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."},
+    {"HexOneRowOver", HexRowOneOver, false,
+     "Too large to copy: 3 MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."},
+};
+
+// The first box of this process, read and answered, until told to stop.
+struct BoxSeen {
+  volatile LONG stop = 0;
+  bool box = false;
+  pelltest::MessageBoxInfo info;
+};
+
+DWORD WINAPI AnswerTheBox(void* p) {
+  BoxSeen& s = *static_cast<BoxSeen*>(p);
+  for (DWORD until = GetTickCount() + 20000; !s.stop && int(GetTickCount() - until) < 0; Sleep(20)) {
+    std::vector<HWND> boxes = pelltest::MessageBoxesOf(GetCurrentProcessId());
+    if (boxes.empty()) continue;
+    // A box just made may show its text a moment later.
+    s.info = pelltest::ReadMessageBox(boxes[0]);
+    if (s.info.text.empty()) continue;
+    s.box = true;
+    pelltest::AnswerMessageBox(boxes[0], IDOK);
+    return 0;
+  }
+  return 0;
+}
+
+class ViewerPluginCopyLimit : public ViewerPlugin, public ::testing::WithParamInterface<CopyLimitCase> {};
+
+TEST_P(ViewerPluginCopyLimit, RefusesWithABoxWhatTheClipboardCannotTake) {
+  const CopyLimitCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  HWND w = Load(Write("large.bin", bytes));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ThePlugin().command(w, lc_selectall, 0), LISTPLUGIN_OK);
+  pelltest::MarkClipboard();
+  // The box holds the copy in its own loop: it is read and answered from
+  // beside it.
+  BoxSeen seen;
+  HANDLE reader = CreateThread(nullptr, 0, AnswerTheBox, &seen, 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  int answer = ThePlugin().command(w, lc_copy, 0);
+  InterlockedExchange(&seen.stop, 1);
+  EXPECT_EQ(WaitForSingleObject(reader, 30000), WAIT_OBJECT_0);
+  CloseHandle(reader);
+  if (c.copied) {
+    EXPECT_EQ(answer, LISTPLUGIN_OK);
+    EXPECT_FALSE(seen.box);
+    std::wstring text = pelltest::ClipboardText();
+    EXPECT_EQ(text.size(), bytes.size());
+    EXPECT_EQ(text.find_first_not_of(L'x'), std::wstring::npos);
+  } else {
+    EXPECT_EQ(answer, LISTPLUGIN_ERROR);
+    ASSERT_TRUE(seen.box) << "no box said why nothing was copied";
+    EXPECT_EQ(seen.info.text, c.box);
+    EXPECT_EQ(seen.info.caption, "Pell2");
+    EXPECT_EQ(pelltest::ClipboardText(), L"<marker>") << "the clipboard changed";
+  }
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginCopyLimit, ::testing::ValuesIn(kCopyLimits), pelltest::CaseName());
 
 // Shift with the caret keys, from no selection, on the same window in order.
 struct SelectStep {
@@ -114,6 +202,70 @@ TEST_F(ViewerPlugin, MouseSelectsByDragShiftClickAndDoubleClick) {
   EXPECT_EQ(Copied(w), L"world");
   ThePlugin().close(w);
 }
+
+// The mouse selects bytes in hex as it selects text: a drag over the digits
+// or the characters, Shift+click, a double-click on one byte; the rows of
+// the window, 16 or 8 bytes, are where it points. The bytes selected show in
+// the text view (H), the rows as shown on the clipboard.
+class ViewerPluginHexMouse : public ViewerPlugin, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ViewerPluginHexMouse, SelectsBytesOverTheDigitsAndTheCharacters) {
+  using pell::viewer::HexCharColumn;
+  using pell::viewer::HexDigitsColumn;
+  const uint32_t per = uint32_t(GetParam());
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += "0123456789abcdef";
+  HWND w = Load(Write("mouse.txt", bytes));
+  ASSERT_NE(w, nullptr);
+  Key(w, 'H');
+  MoveWindow(w, 0, 0, 700, 300, TRUE);
+  const int frame = 700 - int(pelltest::ClientRect(w).right);
+  const SIZE cell = CellOf(w);
+  MoveWindow(w, 0, 0, int(pell::viewer::HexRowWidth(per)) * cell.cx + frame, 300, TRUE);
+  ASSERT_EQ(Bar(w, SB_VERT).nMax + 1, int(64 / per)) << "not " << per << " bytes a row";
+  // Cell `col` of row `row`, in its left or right half.
+  auto at = [&](uint32_t col, int row, bool right = false) {
+    return MAKELPARAM(int(col) * cell.cx + (right ? cell.cx - 2 : 1), row * cell.cy + cell.cy / 2);
+  };
+  auto drag = [&](LPARAM from, LPARAM to, WPARAM keys = 0) {
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | keys, from);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON | keys, to);
+    SendMessageA(w, WM_LBUTTONUP, keys, to);
+  };
+  auto asText = [&] {
+    Key(w, 'H');
+    std::wstring text = Copied(w);
+    Key(w, 'H');
+    return text;
+  };
+  // From byte 2's first digit to byte 5's second: bytes 2 to 5.
+  drag(at(HexDigitsColumn(2), 0), at(HexDigitsColumn(5) + 1, 0));
+  EXPECT_EQ(asText(), L"2345");
+  // The rows as shown go to the clipboard.
+  std::wstring row0 = per == 16 ? L"00000000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66  0123456789abcdef"
+                                : L"00000000  30 31 32 33 34 35 36 37  01234567";
+  EXPECT_EQ(Copied(w), row0);
+  // Over the characters, by the nearer edge: from byte 3 to byte 6 whole.
+  drag(at(HexCharColumn(3, per), 0), at(HexCharColumn(6, per), 0, true));
+  EXPECT_EQ(asText(), L"3456");
+  // Shift+click on the next row's byte 1, right half of its second digit.
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, at(HexDigitsColumn(1) + 1, 1, true));
+  SendMessageA(w, WM_LBUTTONUP, MK_SHIFT, at(HexDigitsColumn(1) + 1, 1, true));
+  EXPECT_EQ(asText(), per == 16 ? L"3456789abcdef01" : L"3456789");
+  // A double-click takes the byte under the pointer, digits or character.
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(HexCharColumn(4, per), 1));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(HexCharColumn(4, per), 1));
+  EXPECT_EQ(asText(), per == 16 ? L"4" : L"c");
+  SendMessageA(w, WM_LBUTTONDBLCLK, MK_LBUTTON, at(HexDigitsColumn(7) + 1, 0));
+  SendMessageA(w, WM_LBUTTONUP, 0, at(HexDigitsColumn(7) + 1, 0));
+  EXPECT_EQ(asText(), L"7");
+  // A click alone selects nothing.
+  drag(at(HexDigitsColumn(3), 0), at(HexDigitsColumn(3), 0));
+  EXPECT_EQ(Copied(w), L"<marker>");
+  ThePlugin().close(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginHexMouse, ::testing::Values(16, 8));
 
 // A drag held past the window's edge goes on scrolling with no further
 // move, by as many rows a tick as the pointer is past the edge, and the
