@@ -6,6 +6,7 @@ namespace guard {
 
 namespace {
 
+#ifndef _WIN64
 // Begins with the system's exception registration record (next, handler), so
 // the dispatcher walks it like any other frame on fs:[0].
 struct Frame {
@@ -36,6 +37,7 @@ extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, 
   SetChainHead(frame->next);
   __builtin_longjmp(frame->resume, 1);
 }
+#endif
 
 // The lowest usable region of the running thread's stack: committed and not
 // a no-access page (some systems keep one at the very bottom).
@@ -81,6 +83,64 @@ void RestoreStackGuard() {
 
 }  // namespace
 
+#ifdef _WIN64
+}  // namespace guard
+
+// x86-64 has no chain of frames: a function's handler is named in its unwind
+// data. The plug-in is called from a function of our own that names one, and
+// the dispatcher asks that handler only once every frame of the plug-in has
+// declined, as the chain's order does on x86. The function is written out
+// for its exact frame: 32 bytes of argument space, then the address where
+// the handler leaves the code.
+extern "C" int PellGuardedCall(guard::Body body, void* context, DWORD* code);
+extern "C" char PellGuardResume[];
+
+extern "C" __attribute__((used)) EXCEPTION_DISPOSITION PellGuardHandler(EXCEPTION_RECORD* record, void* frame,
+                                                                        CONTEXT*, DISPATCHER_CONTEXT* dispatch) {
+  if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0) return ExceptionContinueSearch;
+  **reinterpret_cast<DWORD**>(static_cast<char*>(frame) + 32) = record->ExceptionCode;
+  // Runs the unwind handlers of the plug-in's frames, then continues at the
+  // resume point with the guarded call's own frame and registers.
+  RtlUnwindEx(frame, PellGuardResume, record, nullptr, dispatch->ContextRecord, dispatch->HistoryTable);
+  return ExceptionContinueSearch;  // not reached
+}
+
+asm(R"(
+  .text
+  .globl PellGuardedCall
+  .def PellGuardedCall; .scl 2; .type 32; .endef
+  .seh_proc PellGuardedCall
+PellGuardedCall:
+  .seh_handler PellGuardHandler, @except
+  subq $40, %rsp
+  .seh_stackalloc 40
+  .seh_endprologue
+  movq %r8, 32(%rsp)
+  movq %rcx, %rax
+  movq %rdx, %rcx
+  call *%rax
+  movl $1, %eax
+  addq $40, %rsp
+  ret
+  .globl PellGuardResume
+PellGuardResume:
+  xorl %eax, %eax
+  addq $40, %rsp
+  ret
+  .seh_endproc
+)");
+
+namespace guard {
+
+bool Run(Body body, void* context) {
+  if (g_stackHasGuard < 0) g_stackHasGuard = HasGuardPage() ? 1 : 0;
+  DWORD code = 0;
+  if (PellGuardedCall(body, context, &code) != 0) return true;
+  if (code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
+  return false;
+}
+
+#else
 __attribute__((noinline)) bool Run(Body body, void* context) {
   Frame frame;
   frame.next = ChainHead();
@@ -96,5 +156,6 @@ __attribute__((noinline)) bool Run(Body body, void* context) {
   SetChainHead(frame.next);
   return true;
 }
+#endif
 
 }  // namespace guard
