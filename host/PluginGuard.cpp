@@ -58,6 +58,16 @@ bool HasGuardPage() {
   return LowestCommitted(region) && (region.Protect & PAGE_GUARD) != 0;
 }
 
+#ifdef _WIN64
+// The stack an overflow leaves for its dispatch, asked of the system before
+// the first call. There the handlers of the plug-in's frames (a C++
+// runtime's among them) run before ours, on what is left: more than the
+// system's default of two pages.
+constexpr ULONG kOverflowRoom = 64 * 1024;
+#else
+constexpr uintptr_t kOverflowRoom = 0;  // the system keeps what its dispatch needs
+#endif
+
 // Whether the system grows stacks through a guard page (seen before any
 // overflow): -1 until the first guarded call. Some do not, and a guard page
 // put there would end the process at the next overflow.
@@ -65,8 +75,9 @@ int g_stackHasGuard = -1;
 
 // An overflow turns the guard page into an ordinary one, and without a
 // guard the next overflow ends the process unseen. Put one back on the
-// lowest committed page, as the C runtime's _resetstkoflw does, unless the
-// stack left above it is too small to spare it.
+// lowest committed page, as the C runtime's _resetstkoflw does (above the
+// room kept for the dispatch, where there is one), unless the stack left
+// above it is too small to spare it.
 void RestoreStackGuard() {
   if (g_stackHasGuard != 1 || HasGuardPage()) return;
   SYSTEM_INFO system;
@@ -74,7 +85,7 @@ void RestoreStackGuard() {
   const uintptr_t page = system.dwPageSize;
   MEMORY_BASIC_INFORMATION region{};
   if (!LowestCommitted(region)) return;
-  const uintptr_t lowest = reinterpret_cast<uintptr_t>(region.BaseAddress);
+  const uintptr_t lowest = reinterpret_cast<uintptr_t>(region.BaseAddress) + kOverflowRoom;
   const uintptr_t inUse = reinterpret_cast<uintptr_t>(&region) & ~(page - 1);
   if (lowest + 2 * page > inUse) return;
   DWORD old;
@@ -133,7 +144,11 @@ PellGuardResume:
 namespace guard {
 
 bool Run(Body body, void* context) {
-  if (g_stackHasGuard < 0) g_stackHasGuard = HasGuardPage() ? 1 : 0;
+  if (g_stackHasGuard < 0) {
+    ULONG room = kOverflowRoom;
+    SetThreadStackGuarantee(&room);
+    g_stackHasGuard = HasGuardPage() ? 1 : 0;
+  }
   DWORD code = 0;
   if (PellGuardedCall(body, context, &code) != 0) return true;
   if (code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();

@@ -220,6 +220,23 @@ __attribute__((noinline)) int Overflow(int depth) {
   return Overflow(depth + 1) + page[0];
 }
 
+// Frames with something to destroy name the C++ runtime's handler, which the
+// dispatch of an overflow runs, frame by frame, on what is left of the stack
+// before the guard's handler is reached.
+struct Cleanup {
+  ~Cleanup() { g_stopAt = g_stopAt; }
+};
+
+// Small frames: the stack runs out right at the guard page, leaving the
+// dispatch no more than what the system keeps for it.
+__attribute__((noinline)) int OverflowUnderCleanups(int depth) {
+  Cleanup cleanup;
+  volatile char bytes[64];
+  bytes[0] = static_cast<char>(depth);
+  if (depth == g_stopAt) return 0;
+  return OverflowUnderCleanups(depth + 1) + bytes[0];
+}
+
 // A caught overflow uses up the stack's guard page; without a new one the
 // next overflow ends the process unseen.
 TEST(PluginGuard, CatchesAnyNumberOfStackOverflowsAmongOtherFaults) {
@@ -228,6 +245,8 @@ TEST(PluginGuard, CatchesAnyNumberOfStackOverflowsAmongOtherFaults) {
     EXPECT_FALSE(guard::Run([](void*) { Overflow(0); }, nullptr)) << "round " << round;
     EXPECT_EQ(ChainHead(), before) << "round " << round;
     EXPECT_FALSE(guard::Run(Fault, nullptr)) << "round " << round;
+    EXPECT_FALSE(guard::Run([](void*) { OverflowUnderCleanups(0); }, nullptr)) << "round " << round;
+    EXPECT_EQ(ChainHead(), before) << "round " << round;
   }
 }
 
