@@ -60,9 +60,10 @@ bool HasGuardPage() {
 
 #ifdef _WIN64
 // The stack an overflow leaves for its dispatch, asked of the system before
-// the first call. There the handlers of the plug-in's frames (a C++
-// runtime's among them) run before ours, on what is left: more than the
-// system's default of two pages.
+// the first call, and kept below a guard page of our own where the system
+// has its only one at the very bottom (Wine). There the handlers of the
+// plug-in's frames (a C++ runtime's among them) run before ours, on what is
+// left: more than the system's default of two pages.
 constexpr ULONG kOverflowRoom = 64 * 1024;
 #else
 constexpr uintptr_t kOverflowRoom = 0;  // the system keeps what its dispatch needs
@@ -73,13 +74,11 @@ constexpr uintptr_t kOverflowRoom = 0;  // the system keeps what its dispatch ne
 // put there would end the process at the next overflow.
 int g_stackHasGuard = -1;
 
-// An overflow turns the guard page into an ordinary one, and without a
-// guard the next overflow ends the process unseen. Put one back on the
-// lowest committed page, as the C runtime's _resetstkoflw does (above the
-// room kept for the dispatch, where there is one), unless the stack left
-// above it is too small to spare it.
-void RestoreStackGuard() {
-  if (g_stackHasGuard != 1 || HasGuardPage()) return;
+// A guard page on the lowest committed page of the stack (above the room
+// kept for the dispatch, where there is one), as the C runtime's
+// _resetstkoflw puts it, unless the stack left above it is too small to
+// spare it.
+void PutStackGuard() {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   const uintptr_t page = system.dwPageSize;
@@ -90,6 +89,13 @@ void RestoreStackGuard() {
   if (lowest + 2 * page > inUse) return;
   DWORD old;
   VirtualProtect(reinterpret_cast<void*>(lowest), page, PAGE_READWRITE | PAGE_GUARD, &old);
+}
+
+// An overflow turns the guard page into an ordinary one, and without a
+// guard the next overflow ends the process unseen: put one back.
+void RestoreStackGuard() {
+  if (g_stackHasGuard != 1 || HasGuardPage()) return;
+  PutStackGuard();
 }
 
 }  // namespace
@@ -148,6 +154,7 @@ bool Run(Body body, void* context) {
     ULONG room = kOverflowRoom;
     SetThreadStackGuarantee(&room);
     g_stackHasGuard = HasGuardPage() ? 1 : 0;
+    if (g_stackHasGuard == 1) PutStackGuard();
   }
   DWORD code = 0;
   if (PellGuardedCall(body, context, &code) != 0) return true;

@@ -241,12 +241,14 @@ __attribute__((noinline)) int OverflowUnderCleanups(int depth) {
 // next overflow ends the process unseen.
 TEST(PluginGuard, CatchesAnyNumberOfStackOverflowsAmongOtherFaults) {
   void* before = ChainHead();
+  // The first overflow of the process under cleanups: the room for its
+  // dispatch must be there before any overflow.
   for (int round = 0; round < 4; ++round) {
+    EXPECT_FALSE(guard::Run([](void*) { OverflowUnderCleanups(0); }, nullptr)) << "round " << round;
+    EXPECT_EQ(ChainHead(), before) << "round " << round;
     EXPECT_FALSE(guard::Run([](void*) { Overflow(0); }, nullptr)) << "round " << round;
     EXPECT_EQ(ChainHead(), before) << "round " << round;
     EXPECT_FALSE(guard::Run(Fault, nullptr)) << "round " << round;
-    EXPECT_FALSE(guard::Run([](void*) { OverflowUnderCleanups(0); }, nullptr)) << "round " << round;
-    EXPECT_EQ(ChainHead(), before) << "round " << round;
   }
 }
 
