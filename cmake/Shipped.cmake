@@ -5,9 +5,14 @@
 # optimised, its symbols split into <binary>.debug beside it. None: the
 # packager's flags alone.
 
-# No exceptions, no RTTI, no unwind tables, whatever the build type.
-set(PELL_LEAN_FLAGS -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
-    $<$<CONFIG:Release,MinSizeRel>:-Os>)
+# No exceptions, no RTTI, whatever the build type; no unwind tables on x86.
+# x86-64 keeps them: its exceptions find and unwind frames by those tables
+# alone, and the guard unwinds a plug-in's fault through the host's frames
+# that called it.
+set(PELL_LEAN_FLAGS -fno-exceptions -fno-rtti $<$<CONFIG:Release,MinSizeRel>:-Os>)
+if(PELL_WIDTH EQUAL 32)
+  list(INSERT PELL_LEAN_FLAGS 2 -fno-asynchronous-unwind-tables)
+endif()
 
 function(pell_shipped target)
   target_compile_options(${target} PRIVATE ${PELL_LEAN_FLAGS})

@@ -2,6 +2,7 @@
 // keep it covering the client area, close it with the main window.
 #include "Hosting.h"
 
+#include "BuildNames.h"
 #include "CommandLine.h"
 #include "FileChecks.h"
 #include "FileInfo.h"
@@ -46,7 +47,7 @@ void FormShow(form::Form*) {
   FileName file = NameOf(form::CommandArgument(GetCommandLineW(), 1));
   CheckCommandLineFile(file);
 
-  std::wstring pluginPath = g_exeFolder + L"Pell2.wlx";
+  std::wstring pluginPath = g_exeFolder + L"" PELL_PLUGIN_FILE;  // the plug-in of the exe's width
   if (!IsFilePresent(pluginPath.c_str())) Fail(g_mainForm.handle, "Plugin not found:\r", NameOf(pluginPath));
 
   CoInitialize(nullptr);

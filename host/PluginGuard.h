@@ -1,7 +1,8 @@
 #pragma once
-// Runs a call into foreign code inside a frame-based exception guard, so
-// that a fault or exception the callee leaves unhandled comes back as a
-// flag instead of ending the process.
+// Runs a call into foreign code inside an exception guard (on x86 a frame of
+// the exception chain, on x86-64 a handler in the unwind data of the calling
+// function), so that a fault or exception the callee leaves unhandled comes
+// back as a flag instead of ending the process.
 
 namespace guard {
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian: for running the program (the
-# cross compiler, Wine, Xvfb, ImageMagick for the screenshot), and for the
+# cross compilers of both widths, Wine, Xvfb, ImageMagick for the screenshot), and for the
 # tests besides (GoogleTest's sources, the X tools and clang of the native
 # helpers and fuzzers, zip, and the locales the tests run Wine in).
 # Usage: scripts/bootstrap.sh [run|test]   (test when not given)
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-run_packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick)
+# Both widths: the 64-bit cross compiler of the same thread model as the
+# 32-bit one the toolchain files pick, and Wine for both.
+run_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 xvfb xauth imagemagick)
 test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip locales)
 # Wine takes its ANSI code page from the locale: 1251, 1253, 932 and 936.
 test_locales=(ru_RU el_GR ja_JP zh_CN)

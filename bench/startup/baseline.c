@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "BuildNames.h"
 #include "Lister.h"
 
 static char g_folder[261];
@@ -97,7 +98,7 @@ static void Show(HWND hwnd) {
     FindClose(find);
   }
 
-  Join(g_plugin, g_folder, "Pell2.wlx");
+  Join(g_plugin, g_folder, PELL_PLUGIN_FILE);
   attributes = GetFileAttributesA(g_plugin);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) ExitProcess(0);
   CoInitialize(NULL);

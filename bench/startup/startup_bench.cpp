@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildNames.h"
 #include "ModulePath.h"
 
 extern "C" {
@@ -75,7 +76,8 @@ struct Program {
 };
 
 // A folder nobody else uses, holding the program as the user would have it:
-// the exe, the plug-in as Pell2.wlx, a file to show, no settings yet.
+// the exe, the plug-in under the name of its width, a file to show, no
+// settings yet.
 void Lay(Program& p, const std::string& root, const std::string& exe, const std::string& plugin) {
   p.folder = root + p.name + "\\";
   CreateDirectoryA(root.c_str(), nullptr);
@@ -92,7 +94,7 @@ void Lay(Program& p, const std::string& root, const std::string& exe, const std:
   }
   p.exe = p.folder + exe.substr(exe.find_last_of("\\/") + 1);
   Copy(exe, p.exe);
-  Copy(plugin, p.folder + "Pell2.wlx");
+  Copy(plugin, p.folder + PELL_PLUGIN_FILE);
   WriteText(p.folder + "sample.txt", "A few lines for the plug-in.\r\nSecond line.\r\n");
 }
 
@@ -238,10 +240,10 @@ int main(int argc, char** argv) {
 
   std::string bin = OwnFolder();
   std::string root = bin + "startup-bench-run\\";
-  std::string plugin = bin + "PellBenchStamp.wlx";
+  std::string plugin = bin + "PellBenchStamp" PELL_PLUGIN_SUFFIX;
   Program host{"host", {}, {}, {}, {}, {}, {}, {}};
   Program base{"baseline", {}, {}, {}, {}, {}, {}, {}};
-  Lay(host, root, argc > 2 ? argv[2] : bin + "PellLoader.exe", plugin);
+  Lay(host, root, argc > 2 ? argv[2] : bin + PELL_HOST_FILE, plugin);
   Lay(base, root, argc > 3 ? argv[3] : bin + "pell_baseline.exe", plugin);
 
   // One discarded pair first: the first start of each exe pays for reading

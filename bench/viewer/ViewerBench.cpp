@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildNames.h"
 #include "Lister.h"
 #include "ModulePath.h"
 #include "Cells.h"
@@ -241,12 +242,12 @@ int main(int argc, char** argv) {
   // Fewer would make the medians a matter of luck under Wine.
   int reps = std::max(11, argc > 1 ? std::atoi(argv[1]) : 11);
   std::string dir = ExeFolderOf();
-  HMODULE m = LoadLibraryA((dir + "Pell2.wlx").c_str());
+  HMODULE m = LoadLibraryA((dir + PELL_PLUGIN_FILE).c_str());
   auto load = m ? Export<ListLoadProc*>(m, "ListLoad") : nullptr;
   auto close = m ? Export<ListCloseWindowProc*>(m, "ListCloseWindow") : nullptr;
   auto search = m ? Export<ListSearchTextWProc*>(m, "ListSearchTextW") : nullptr;
   if (!load || !close) {
-    std::fprintf(stderr, "Pell2.wlx with ListLoad and ListCloseWindow not found in %s\n", dir.c_str());
+    std::fprintf(stderr, PELL_PLUGIN_FILE " with ListLoad and ListCloseWindow not found in %s\n", dir.c_str());
     return 1;
   }
   WNDCLASSW wc{};

@@ -139,7 +139,7 @@ TEST_F(Hosting, SettingsAndPluginFromExeFolderWhenStartedElsewhere) {
   std::string other = Dir() + "elsewhere\\";
   ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
   const std::string otherIni = "[Win]\r\nLeft=5\r\nTop=6\r\nWidth=300\r\nHeight=200\r\n";
-  WriteFile("elsewhere\\Pell2.wlx", "not a library");
+  WriteFile("elsewhere\\" PELL_PLUGIN_FILE, "not a library");
   WriteFile("elsewhere\\Pell.ini", otherIni);
   WriteFile("elsewhere\\rel.txt", "x");
   WriteFile("Pell.ini", "[Win]\r\nLeft=123\r\nTop=77\r\nWidth=500\r\nHeight=300\r\n");

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildNames.h"
 #include "Lister.h"
 #include "ModulePath.h"
 #include "pell_driver.h"
@@ -113,10 +114,10 @@ enum class Probe { Full, Wide, Both, Viewer };
 
 const char* FileOf(Probe probe) {
   switch (probe) {
-    case Probe::Full: return "probes\\probe_full.wlx";
-    case Probe::Wide: return "probes\\probe_wide.wlx";
-    case Probe::Both: return "probes\\probe_both.wlx";
-    default: return "Pell2.wlx";
+    case Probe::Full: return "probes\\probe_full" PELL_PLUGIN_SUFFIX;
+    case Probe::Wide: return "probes\\probe_wide" PELL_PLUGIN_SUFFIX;
+    case Probe::Both: return "probes\\probe_both" PELL_PLUGIN_SUFFIX;
+    default: return PELL_PLUGIN_FILE;
   }
 }
 
@@ -148,7 +149,7 @@ class Names : public HostFixture {
 
   void InstallIn(const std::wstring& folder, Probe probe) {
     std::wstring from = Wide(ExeFolderOf() + FileOf(probe));
-    ASSERT_TRUE(CopyFileW(from.c_str(), (folder + L"Pell2.wlx").c_str(), FALSE)) << FileOf(probe);
+    ASSERT_TRUE(CopyFileW(from.c_str(), (folder + L"" PELL_PLUGIN_FILE).c_str(), FALSE)) << FileOf(probe);
     probe_ = probe;
   }
 
@@ -170,7 +171,7 @@ class Names : public HostFixture {
   }
   // The exe of Dir() on this file, quoted.
   void LaunchOn(const std::wstring& file) {
-    Launch(WDir() + L"PellLoader.exe", L"\"PellLoader.exe\" \"" + file + L"\"");
+    Launch(WDir() + L"" PELL_HOST_FILE, L"\"PellLoader.exe\" \"" + file + L"\"");
   }
 
   std::vector<HWND> HostBoxes() const { return MessageBoxesOf(host_.dwProcessId); }
@@ -594,7 +595,7 @@ class ExeName : public Names, public ::testing::WithParamInterface<ExeCase> {
     if (*GetParam().folder) {
       ASSERT_TRUE(CreateDirectoryW(Folder().c_str(), nullptr));
     }
-    ASSERT_TRUE(CopyFileW((WDir() + L"PellLoader.exe").c_str(), Exe().c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((WDir() + L"" PELL_HOST_FILE).c_str(), Exe().c_str(), FALSE));
   }
   void LaunchExe(const std::wstring& file) { Launch(Exe(), L"\"" + Exe() + L"\" \"" + file + L"\""); }
 };
@@ -639,7 +640,7 @@ TEST_P(ExeName, WithoutPluginTheBoxShowsTheRealFolder) {
   ASSERT_NO_FATAL_FAILURE(Prepare());
   LaunchExe(L"");
   ASSERT_TRUE(WaitMain());
-  ExpectErrorThenExitW(L"Plugin not found:\r" + Folder() + L"Pell2.wlx", main_);
+  ExpectErrorThenExitW(L"Plugin not found:\r" + Folder() + L"" PELL_PLUGIN_FILE, main_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExeName, ::testing::ValuesIn(RowsHere(kExes)), CaseName());
@@ -681,7 +682,7 @@ const DoubleByteText kDoubleByteTexts[] = {
 };
 
 TEST(ViewerText, DecodesTheCodePagesDoubleByteText) {
-  HMODULE viewer = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
+  HMODULE viewer = LoadLibraryA((ExeFolderOf() + PELL_PLUGIN_FILE).c_str());
   ASSERT_TRUE(viewer);
   auto load = reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")));
   auto send = reinterpret_cast<ListSendCommandProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListSendCommand")));
@@ -745,7 +746,7 @@ TEST_F(AnsiWindow, GetsTypedCharactersInTheCodePageAsBefore) {
 // A drop whose first name is empty (one without files) goes on as it did.
 TEST_F(Names, EmptyDroppedNameStillReachesListOpnFile) {
   InstallIn(WDir(), Probe::Full);
-  Launch(WDir() + L"PellLoader.exe", L"\"PellLoader.exe\"");
+  Launch(WDir() + L"" PELL_HOST_FILE, L"\"PellLoader.exe\"");
   ASSERT_TRUE(Shown());
   WriteDropList({});
   ASSERT_TRUE(SendProbe(kProbeDrop));
@@ -768,7 +769,7 @@ TEST_F(Names, DroppedNameReachesListOpnFileAsTheSameFile) {
   const std::wstring dropped = files + name;
   WriteIn(dropped, kRealContent);
   InstallIn(WDir(), Probe::Full);
-  Launch(WDir() + L"PellLoader.exe", L"\"PellLoader.exe\"");
+  Launch(WDir() + L"" PELL_HOST_FILE, L"\"PellLoader.exe\"");
   bool shown = Shown();
   std::optional<UnixRun> run;
   if (shown) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds the whole project in another build type, warnings as
 # errors, so that more than the test tree's type keeps building; then checks
-# that build's exe as it ships.
+# that build's exes, both widths, as they ship.
 set -euo pipefail
-source="$1"; tree="$2"; type="$3"; budget="$4"; shift 4
+source="$1"; tree="$2"; type="$3"; budget="$4"; budget64="$5"; shift 5
 
 log="$tree.log"
 if ! { cmake -S "$source" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchain-i686-mingw32.cmake" \
@@ -14,4 +14,5 @@ if ! { cmake -S "$source" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolc
   exit 1
 fi
 echo "$type build: built"
-bash "$source/tests/package/check_exe.sh" "$tree/bin/PellLoader.exe" "$budget"
+bash "$source/tests/package/check_exe.sh" "$tree/bin/PellLoader.exe" "$budget" 32
+bash "$source/tests/package/check_exe.sh" "$tree/x64/bin/PellLoader64.exe" "$budget64" 64

@@ -1,5 +1,7 @@
 #include "host_agent.h"
 
+#include <tlhelp32.h>
+
 #include <cstdint>
 
 #include "ModulePath.h"
@@ -14,6 +16,22 @@ constexpr SIZE_T kBlockSize = 4096;
 constexpr DWORD kCallTimeoutMs = 4 * kTimeoutMs;
 
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+#ifdef _WIN64
+// Where the process loaded the module of this path. A thread's exit code,
+// which names it on x86, holds only the low half of a 64-bit address.
+BYTE* ModuleBase(DWORD pid, const std::string& path) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  MODULEENTRY32 module{};
+  module.dwSize = sizeof module;
+  BYTE* base = nullptr;
+  for (BOOL more = Module32First(snapshot, &module); more && !base; more = Module32Next(snapshot, &module))
+    if (lstrcmpiA(module.szExePath, path.c_str()) == 0) base = module.modBaseAddr;
+  CloseHandle(snapshot);
+  return base;
+}
+#endif
 
 }  // namespace
 
@@ -41,7 +59,12 @@ std::string HostAgent::LoadInto(DWORD pid, HWND window) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
   DWORD base = RunRemote(load);
   if (base == 0) return "agent not loaded into the host";
+#ifdef _WIN64
+  remote_ = ModuleBase(pid, dll);
+  if (!remote_) return "agent loaded but not found in the host";
+#else
   remote_ = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(base));
+#endif
   return {};
 }
 

@@ -16,15 +16,15 @@ namespace {
 
 std::string ProbeFile(Plugin plugin) {
   switch (plugin) {
-    case Plugin::Full: return "probe_full.wlx";
-    case Plugin::NoClose: return "probe_noclose.wlx";
-    case Plugin::NoOpen: return "probe_noopen.wlx";
-    case Plugin::NoLoad: return "probe_noload.wlx";
-    case Plugin::Lister: return "probe_lister.wlx";
-    case Plugin::ListerAnsi: return "probe_lister_ansi.wlx";
-    case Plugin::ListerDialog: return "probe_lister_dialog.wlx";
-    case Plugin::ListerNoNext: return "probe_lister_nonext.wlx";
-    case Plugin::NoOpenNoClose: return "probe_noopen_noclose.wlx";
+    case Plugin::Full: return "probe_full" PELL_PLUGIN_SUFFIX;
+    case Plugin::NoClose: return "probe_noclose" PELL_PLUGIN_SUFFIX;
+    case Plugin::NoOpen: return "probe_noopen" PELL_PLUGIN_SUFFIX;
+    case Plugin::NoLoad: return "probe_noload" PELL_PLUGIN_SUFFIX;
+    case Plugin::Lister: return "probe_lister" PELL_PLUGIN_SUFFIX;
+    case Plugin::ListerAnsi: return "probe_lister_ansi" PELL_PLUGIN_SUFFIX;
+    case Plugin::ListerDialog: return "probe_lister_dialog" PELL_PLUGIN_SUFFIX;
+    case Plugin::ListerNoNext: return "probe_lister_nonext" PELL_PLUGIN_SUFFIX;
+    case Plugin::NoOpenNoClose: return "probe_noopen_noclose" PELL_PLUGIN_SUFFIX;
     default: return "";
   }
 }
@@ -63,8 +63,8 @@ void HostFixture::SetUp() {
   snprintf(name, sizeof name, "pell-e2e-%lu-%u-%lu\\", GetCurrentProcessId(), ++serial, GetTickCount());
   dir_ = std::string(temp) + name;
   ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr)) << dir_;
-  const char* other = getenv("PELL_HOST_EXE");
-  std::string exe = other && *other ? other : ExeFolderOf() + "PellLoader.exe";
+  const char* other = getenv(sizeof(void*) == 8 ? "PELL_HOST_EXE64" : "PELL_HOST_EXE");
+  std::string exe = other && *other ? other : ExeFolderOf() + PELL_HOST_FILE;
   ASSERT_TRUE(CopyFileA(exe.c_str(), ExePath().c_str(), FALSE)) << "cannot copy " << exe;
 }
 
@@ -100,10 +100,10 @@ void HostFixture::InstallPlugin(Plugin plugin) {
       ASSERT_TRUE(CreateDirectoryA(PluginPath().c_str(), nullptr));
       return;
     case Plugin::NotLibrary:
-      WriteFile("Pell2.wlx", "This is a text file, not a library.\r\n");
+      WriteFile(PELL_PLUGIN_FILE, "This is a text file, not a library.\r\n");
       return;
     case Plugin::Viewer: {
-      std::string from = ExeFolderOf() + "Pell2.wlx";
+      std::string from = ExeFolderOf() + PELL_PLUGIN_FILE;
       ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
       return;
     }

@@ -3,8 +3,9 @@
 // command line, finds and answers its windows and message boxes, and reads
 // the probe's log.
 //
-// Environment: PELL_HOST_EXE (a Windows path) tests another build of the
-// exe; PELL_KEEP_TEMP keeps each test's folder under the temp folder.
+// Environment: PELL_HOST_EXE (a Windows path; PELL_HOST_EXE64 for the 64-bit
+// tests) tests another build of the exe; PELL_KEEP_TEMP keeps each test's
+// folder under the temp folder.
 #pragma once
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildNames.h"
 #include "case_name.h"
 #include "host_agent.h"
 #include "probe_log.h"
@@ -65,8 +67,8 @@ class HostFixture : public ::testing::Test {
 
   // Holds PellLoader.exe; ends with a backslash.
   const std::string& Dir() const { return dir_; }
-  std::string ExePath() const { return dir_ + "PellLoader.exe"; }
-  std::string PluginPath() const { return dir_ + "Pell2.wlx"; }
+  std::string ExePath() const { return dir_ + PELL_HOST_FILE; }
+  std::string PluginPath() const { return dir_ + PELL_PLUGIN_FILE; }
   // The text with PluginPath() put in for "{plugin}", for tables of
   // expected texts.
   std::string WithPaths(std::string text) const;

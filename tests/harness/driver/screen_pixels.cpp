@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BuildNames.h"
 #include "Lister.h"
 #include "ModulePath.h"
 #include "Scoped.h"
@@ -169,7 +170,7 @@ bool ViewerRows::PaintAndWait(const std::function<bool()>& cond, DWORD ms) const
 // Wine, whose thread creation runs from a signal and allocates again.
 int ViewerRowHeight() {
   static const int height = [] {
-    HMODULE viewer = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
+    HMODULE viewer = LoadLibraryA((ExeFolderOf() + PELL_PLUGIN_FILE).c_str());
     auto load = viewer ? reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")))
                        : nullptr;
     auto close = viewer ? reinterpret_cast<ListCloseWindowProc*>(

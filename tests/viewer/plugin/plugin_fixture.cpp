@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "BuildNames.h"
 #include "ModulePath.h"
 #include "Scoped.h"
 #include "Cells.h"
@@ -70,7 +71,7 @@ KeySeen g_parentKeys;
 const Plugin& ThePlugin() {
   static Plugin p = [] {
     Plugin q;
-    q.module = LoadLibraryA((ExeFolderOf() + "Pell2.wlx").c_str());
+    q.module = LoadLibraryA((ExeFolderOf() + PELL_PLUGIN_FILE).c_str());
     if (q.module) {
       q.load = Export<ListLoadProc>(q.module, "ListLoad");
       q.close = Export<ListCloseWindowProc>(q.module, "ListCloseWindow");
@@ -242,7 +243,7 @@ std::wstring Copied(HWND w) {
 
 void ViewerPlugin::SetUp() {
   const Plugin& p = ThePlugin();
-  ASSERT_NE(p.module, nullptr) << "Pell2.wlx not found beside the test";
+  ASSERT_NE(p.module, nullptr) << PELL_PLUGIN_FILE " not found beside the test";
   ASSERT_TRUE(p.load && p.close && p.open && p.setParams);
   static bool registered = [] {
     WNDCLASSA wc{};

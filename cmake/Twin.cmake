@@ -1,0 +1,42 @@
+# The 64-bit twin of a 32-bit tree: the same sources configured with the
+# x86-64 toolchain in x64/ and built with this tree. The tests of what
+# differs by width (pell_add_test) run from both trees: the twin's as
+# <name>_64, in this tree's Wine prefix, which runs both widths.
+option(PELL_TWIN "In a 32-bit tree, build the 64-bit programs too, in x64/" ON)
+set(PELL_TWIN_DIR "")
+if(PELL_WIDTH EQUAL 32 AND PELL_TWIN)
+  include(ExternalProject)
+  set(PELL_TWIN_DIR ${CMAKE_BINARY_DIR}/x64)
+  set(pell_twin_args
+    -DCMAKE_TOOLCHAIN_FILE:FILEPATH=${CMAKE_SOURCE_DIR}/cmake/toolchain-x86_64-mingw32.cmake
+    -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
+    -DCMAKE_C_FLAGS:STRING=${CMAKE_C_FLAGS}
+    -DCMAKE_CXX_FLAGS:STRING=${CMAKE_CXX_FLAGS}
+    -DPELL_WARNINGS_AS_ERRORS:BOOL=${PELL_WARNINGS_AS_ERRORS}
+    -DBUILD_TESTING:BOOL=${BUILD_TESTING}
+    -DPELL_IS_TWIN:BOOL=ON)
+  if(DEFINED PELL_GOOGLETEST_SOURCE_DIR)
+    list(APPEND pell_twin_args -DPELL_GOOGLETEST_SOURCE_DIR:PATH=${PELL_GOOGLETEST_SOURCE_DIR})
+  endif()
+  ExternalProject_Add(twin64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${PELL_TWIN_DIR}
+    CMAKE_CACHE_ARGS ${pell_twin_args}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+endif()
+
+# A test whose executable is built for both widths; ENVIRONMENT applies to
+# both runs.
+function(pell_add_test name target)
+  cmake_parse_arguments(arg "" "" "ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${target})
+  set(names ${name})
+  if(PELL_TWIN_DIR)
+    add_test(NAME ${name}_64 COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${PELL_TWIN_DIR}/bin/$<TARGET_FILE_NAME:${target}>)
+    list(APPEND names ${name}_64)
+  endif()
+  if(arg_ENVIRONMENT)
+    set_tests_properties(${names} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+endfunction()
