@@ -142,7 +142,8 @@ RunKeepingRegisters:
   movabsq $0x7777777777777777, %r14
   movabsq $0x8888888888888888, %r15
   xorl %edx, %edx
-  call _ZN5guard3RunEPFvPvES0_
+  xorl %r8d, %r8d
+  call _ZN5guard3RunEPFvPvES0_PFbPKvE
   movq 32(%rsp), %rax
   movq %rbx, 0(%rax)
   movq %rbp, 8(%rax)
