@@ -50,11 +50,15 @@ void TakeHostKey(const MSG& message) {
   if (message.message != WM_KEYDOWN || g_pluginModule == nullptr || !IsInPlugin(message.hwnd)) return;
   WPARAM key = message.wParam;
   bool search = key == VK_F7 || key == VK_F3 || (key == 'F' && Ctrl());
+  bool print = key == 'P' && Ctrl();
   bool escape = key == VK_ESCAPE;
-  if (!search && !escape) return;
+  if (!search && !print && !escape) return;
   static int s_moreThanBasics = -1;
   if (s_moreThanBasics < 0) s_moreThanBasics = UsesMoreThanTheBasics() ? 1 : 0;
-  if (s_moreThanBasics == 0 || (search && !PluginSearches()) || (escape && ClaimsEscape(message))) return;
+  if (s_moreThanBasics == 0 || (search && !PluginSearches()) ||
+      (print && GetProcAddress(g_pluginModule, "ListPrint") == nullptr) || (escape && ClaimsEscape(message))) {
+    return;
+  }
   NoteTakenKey(message.wParam, message.lParam);
   AnswerKey(key);
 }

@@ -582,6 +582,22 @@ HWND WaitPrintDialog(DWORD pid, DWORD ms = kTimeoutMs) {
   return found;
 }
 
+// Ctrl+P typed into a standard control of the plug-in reaches the host too.
+TEST_F(Print, CtrlPInATextPaneOpensThePrintDialog) {
+  WriteConfig("child=edit\n");
+  HWND main = StartShown(Plugin::Lister);
+  ASSERT_TRUE(main);
+  ASSERT_TRUE(WaitLog("loaded"));
+  ASSERT_TRUE(SendProbe(kProbeSwitch, 2));
+  PressKeys("ctrl+p");
+  HWND dialog = WaitPrintDialog(Pid());
+  ASSERT_TRUE(dialog) << "Ctrl+P in the plug-in's edit opened no print dialog";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(Log("ListPrint").empty());
+  CloseAndExpectExitZero(main);
+}
+
 struct PrintCase {
   const char* name;
   bool postedUp;  // Ctrl+P reaches the plug-in, which posts it to the host
