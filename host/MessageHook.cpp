@@ -6,6 +6,7 @@
 #include "Drops.h"
 #include "FindDialog.h"
 #include "HeldBack.h"
+#include "OpenDialog.h"
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
@@ -42,6 +43,8 @@ void OnKey(WPARAM key) {
     SendCommand(lc_selectall);
   } else if (key == 'C' && Ctrl()) {
     SendCommand(lc_copy);
+  } else if (key == 'O' && Ctrl()) {
+    ChooseFileToOpen();
   }
 }
 

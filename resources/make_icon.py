@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a page with text lines) and writes it as an
-ICO file with 16 and 32 pixel images in 32-bit colour."""
+ICO file of 16, 32, 48 and 256 pixel images (the larger for Explorer's
+views) in 32-bit colour, each as PNG: the exe then carries a fifth of what
+bitmaps would cost, and every Windows since Vista reads them. The same
+bytes on every run."""
 import struct
 import sys
+import zlib
 
 
 def draw(size):
@@ -28,27 +32,28 @@ def draw(size):
     return px
 
 
-def image(size):
+def png(size):
     px = draw(size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    xor = b"".join(
-        struct.pack("BBBB", b, g, r, a) for row in reversed(px) for (r, g, b, a) in row
-    )
-    mask_row = ((size + 31) // 32) * 4
-    and_mask = bytes(mask_row * size)
-    return header + xor + and_mask
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in px)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
 
 
 def main(path):
-    sizes = (16, 32)
-    images = [image(n) for n in sizes]
-    out = struct.pack("<HHH", 0, 1, len(sizes))
-    offset = 6 + 16 * len(sizes)
-    for n, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(data), offset)
+    images = [(n, png(n)) for n in (16, 32, 48, 256)]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for n, data in images:
+        # A width or height of 256 is written as 0.
+        out += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     with open(path, "wb") as f:
-        f.write(out + b"".join(images))
+        f.write(out + b"".join(data for _, data in images))
 
 
 if __name__ == "__main__":

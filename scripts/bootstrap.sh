@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian: for running the program (the
-# cross compiler, Wine, Xvfb, ImageMagick for the screenshot), and for the
-# tests besides (GoogleTest's sources, the X tools and clang of the native
+# cross compiler, Python for the icon, Wine, Xvfb, ImageMagick for the
+# screenshot), and for the tests besides (GoogleTest's sources, the X tools and clang of the native
 # helpers and fuzzers, zip, and the locales the tests run Wine in).
 # Usage: scripts/bootstrap.sh [run|test]   (test when not given)
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-run_packages=(cmake make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick)
+run_packages=(cmake make python3 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick)
 test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip locales)
 # Wine takes its ANSI code page from the locale: 1251, 1253, 932 and 936.
 test_locales=(ru_RU el_GR ja_JP zh_CN)
