@@ -16,3 +16,7 @@ add_custom_command(OUTPUT ${PELL_GENERATED_DIR}/PellLoader.ico
   DEPENDS ${CMAKE_SOURCE_DIR}/resources/make_icon.py
   COMMENT "Drawing the icon")
 add_custom_target(pell_icon DEPENDS ${PELL_GENERATED_DIR}/PellLoader.ico)
+
+# The links stamp SOURCE_DATE_EPOCH into the binaries: a new value (a new
+# commit, read by the scripts) is a new input of theirs, as a source is.
+file(CONFIGURE OUTPUT ${PELL_GENERATED_DIR}/source-date.txt CONTENT "$ENV{SOURCE_DATE_EPOCH}\n")

@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELL_BUILD_DIR:-$root/build}"
+source "$root/scripts/source-date.sh"
 
 bash "$root/scripts/build.sh"
 

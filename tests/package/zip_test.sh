@@ -8,14 +8,22 @@ build="$1"; zipname="$2"; winerun="$3"; pellctl="$4"
 zip="$build/package/$zipname"
 [ -f "$zip" ] || { echo "FAIL: $zip not made"; exit 1; }
 
+# One folder named with the version, the program, a user's README and the licence.
+top="${zipname%.zip}"
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-expected="LICENSE Pell2.wlx PellLoader.exe README.md docs/ docs/screenshot.png docs/viewer-hex.png docs/viewer-search.png "
+expected="$top/LICENSE.txt $top/Pell2.wlx $top/PellLoader.exe $top/README.txt "
 echo "zip holds: $listing"
 [ "$listing" = "$expected" ] || { echo "FAIL: expected $expected"; exit 1; }
+
+# The checksum beside it, in the form sha256sum -c reads.
+[ -f "$zip.sha256" ] || { echo "FAIL: no $zip.sha256"; exit 1; }
+(cd "$(dirname "$zip")" && sha256sum -c --status "$zipname.sha256") || { echo "FAIL: the checksum does not match"; exit 1; }
+echo "checksum: $(cat "$zip.sha256")"
 
 dir=$(mktemp -d "$build/zip-test.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 unzip -q "$zip" -d "$dir"
+dir="$dir/$top"
 printf 'first line\r\nsecond line\r\n' > "$dir/sample.txt"
 
 cd "$dir"
