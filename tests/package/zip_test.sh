@@ -20,6 +20,16 @@ echo "zip holds: $listing"
 (cd "$(dirname "$zip")" && sha256sum -c --status "$zipname.sha256") || { echo "FAIL: the checksum does not match"; exit 1; }
 echo "checksum: $(cat "$zip.sha256")"
 
+# The source package: the sources, no build tree (this one may lie inside
+# them) and no repository.
+(cd "$build" && cpack --config CPackSourceConfig.cmake -B "$build/package-source" >/dev/null)
+sources=$(unzip -Z1 "$build/package-source/"*-source.zip)
+grep -qx '[^/]*/CMakeLists.txt' <<<"$sources" || { echo "FAIL: the source zip lacks CMakeLists.txt"; exit 1; }
+if grep -E '^[^/]*/(build[^/]*|out|\.git)/' <<<"$sources" | head -3 | grep .; then
+  echo "FAIL: the source zip holds build trees or the repository"; exit 1
+fi
+echo "source zip: $(wc -l <<<"$sources") entries"
+
 dir=$(mktemp -d "$build/zip-test.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 unzip -q "$zip" -d "$dir"
