@@ -5,6 +5,7 @@
 
 #include <bits/functexcept.h>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -39,11 +40,18 @@ void __throw_invalid_argument(const char*) { Abort(); }
 extern "C" int atexit(void (*)(void)) { return 0; }
 
 // The static constructors, run from the end of the linker's list as the
-// runtime's own __main runs them, which would bring its unwind tables.
+// runtime's own __main runs them, which would bring its unwind tables. The
+// list is a -1 (or a count), the entries, a null. GNU ld puts its head where
+// the code ends, which clang's objects leave unaligned: the entries then
+// start at the next pointer boundary, after a fill of zeros. lld and GCC's
+// objects give an aligned head, where the two readings agree.
 using Constructor = void (*)();
-extern "C" Constructor __CTOR_LIST__[];
+extern "C" char __CTOR_LIST__[];
 extern "C" void __main() {
-  size_t count = 0;  // the first entry is a count or -1; a null ends the list
-  while (__CTOR_LIST__[count + 1] != nullptr) ++count;
-  for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
+  const uintptr_t align = alignof(Constructor);
+  uintptr_t first = (reinterpret_cast<uintptr_t>(__CTOR_LIST__) + sizeof(Constructor) + align - 1) & ~(align - 1);
+  Constructor* entries = reinterpret_cast<Constructor*>(first);
+  size_t count = 0;
+  while (entries[count] != nullptr) ++count;
+  while (count > 0) entries[--count]();
 }

@@ -97,7 +97,12 @@ void HostFixture::InstallPlugin(Plugin plugin) {
       WriteFile("Pell2.wlx", "This is a text file, not a library.\r\n");
       return;
     case Plugin::Viewer: {
-      std::string from = ExeFolderOf() + "Pell2.wlx";
+      // Another build's exe is tested with that build's viewer, where it has one.
+      const char* other = getenv("PELL_HOST_EXE");
+      std::string otherViewer = other && *other ? std::string(other) : std::string();
+      otherViewer = otherViewer.substr(0, otherViewer.find_last_of("\\/") + 1) + "Pell2.wlx";
+      bool fromOther = other && *other && GetFileAttributesA(otherViewer.c_str()) != INVALID_FILE_ATTRIBUTES;
+      std::string from = fromOther ? otherViewer : ExeFolderOf() + "Pell2.wlx";
       ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
       return;
     }
