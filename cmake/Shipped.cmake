@@ -17,6 +17,7 @@ endif()
 function(pell_shipped target)
   target_compile_options(${target} PRIVATE ${PELL_LEAN_FLAGS})
   target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PELL_GENERATED_DIR}/source-date.txt)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug

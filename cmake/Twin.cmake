@@ -27,9 +27,10 @@ if(PELL_WIDTH EQUAL 32 AND PELL_TWIN)
 endif()
 
 # A test whose executable is built for both widths; ENVIRONMENT applies to
-# both runs.
+# both runs, DESKTOP makes both take turns with every other test that needs
+# the desktop (keys, real drops, the screen, the clipboard).
 function(pell_add_test name target)
-  cmake_parse_arguments(arg "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "DESKTOP" "" "ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${target})
   set(names ${name})
   if(PELL_TWIN_DIR)
@@ -38,5 +39,8 @@ function(pell_add_test name target)
   endif()
   if(arg_ENVIRONMENT)
     set_tests_properties(${names} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+  if(arg_DESKTOP)
+    set_tests_properties(${names} PROPERTIES RESOURCE_LOCK pell_desktop)
   endif()
 endfunction()

@@ -66,6 +66,16 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       return OnClose(form, hwnd);
+    case WM_DPICHANGED:
+      // The system's rectangle keeps the window as large to the eye on the
+      // new display. While hidden, the window is being placed where the user
+      // left it, in that display's own pixels: that placement stands.
+      if (IsWindowVisible(hwnd)) {
+        const RECT* r = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -62,6 +62,25 @@ Outcome HandOn(FileName& name, const char*& fault) {
   return LoadNext(name, fault);
 }
 
+// A name the plug-in's 8-bit entry points could take whole.
+bool FitsPath(const FileName& name) { return !name.exact || name.ansi.size() <= kMaxDroppedPath; }
+
+Outcome Open(FileName& name, const char*& fault) {
+  if (g_pluginModule == nullptr) return Outcome::Ignored;
+  if (QueryFileSize(name.wide) > kMaxDroppedFileSize) return Outcome::TooBig;
+  return HandOn(name, fault);
+}
+
+void Report(Outcome outcome, const char* fault, const FileName& name) {
+  if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);
+  if (outcome == Outcome::NotShown) ShowError(g_mainForm.handle, "Could not load file:\r", name);
+  if (outcome == Outcome::NoName) ShowError(g_mainForm.handle, "The plugin cannot take this file name:\r", name);
+  // The run has no error in it: the exit code stays as it is.
+  if (outcome == Outcome::TooBig) {
+    NameBox(g_mainForm.handle, "File too big to open by dropping:\r", name, "", MB_ICONINFORMATION);
+  }
+}
+
 }  // namespace
 
 void OnDropFiles(HDROP drop) {
@@ -71,16 +90,20 @@ void OnDropFiles(HDROP drop) {
   UINT length = DragQueryFileW(drop, 0, nullptr, 0);
   bool whole = length <= kMaxDroppedPath && DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) == length;
   FileName name = NameOf(whole ? path : L"");
-  whole = whole && (!name.exact || name.ansi.size() <= kMaxDroppedPath);
   Outcome outcome = Outcome::Ignored;
   const char* fault = "";
-  if (whole && QueryFileSize(name.wide) <= kMaxDroppedFileSize && g_pluginModule != nullptr) {
-    outcome = HandOn(name, fault);
-  }
+  if (whole && FitsPath(name)) outcome = Open(name, fault);
   if (outcome == Outcome::Shown) KeepShownFile(name);
   // Released before any box, which may wait long for the user.
   DragFinish(drop);
-  if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);
-  if (outcome == Outcome::NotShown) ShowError(g_mainForm.handle, "Could not load file:\r", name);
-  if (outcome == Outcome::NoName) ShowError(g_mainForm.handle, "The plugin cannot take this file name:\r", name);
+  Report(outcome, fault, name);
+}
+
+void OpenAsDropped(const std::wstring& path) {
+  FileName name = NameOf(path);
+  Outcome outcome = Outcome::Ignored;
+  const char* fault = "";
+  if (path.size() <= kMaxDroppedPath && FitsPath(name)) outcome = Open(name, fault);
+  if (outcome == Outcome::Shown) KeepShownFile(name);
+  Report(outcome, fault, name);
 }

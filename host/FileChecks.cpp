@@ -1,5 +1,6 @@
 #include "FileChecks.h"
 
+#include "CommandLine.h"
 #include "FileInfo.h"
 #include "PellLoader.h"
 #include "Report.h"
@@ -9,6 +10,11 @@ namespace {
 
 const int64_t kMaxFileSize = 20971520;  // 20 MiB passes, one byte more does not
 const size_t kMaxCreatePath = 259;      // in the units of the form the name is given in
+
+const char kUsage[] =
+    "Usage: PellLoader.exe [file]\r\r"
+    "Shows the file with the plug-in Pell2.wlx beside the program. Without a file, "
+    "drop one onto the window or press Ctrl+O to choose one. Escape closes the window.";
 
 // No owner: the box stands for the whole task, not for the window.
 [[noreturn]] void CannotCreate(const FileName& path) { Fail(nullptr, "Cannot create file:\r", path); }
@@ -21,6 +27,11 @@ void CheckCommandLineFile(const FileName& file) {
   if (file.wide.empty()) return;
 
   if (!IsExistingFile(file.wide)) {
+    // Asked for, the usage is no error; a file of that name is shown instead.
+    if (form::IsHelpRequest(file.wide)) {
+      MessageBoxA(g_mainForm.handle, kUsage, "Pell", MB_ICONINFORMATION);
+      Halt();
+    }
     int answer = NameBox(g_mainForm.handle, "File not found:\r", file, "\r\rCreate it?", MB_OKCANCEL | MB_ICONQUESTION);
     if (answer != IDOK) Halt();
     CreateEmptyFile(file);

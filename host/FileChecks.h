@@ -2,7 +2,8 @@
 #include "FileName.h"
 
 // Offers to create a missing command-line file and refuses one that is too
-// big. Returns, or ends the process.
+// big; a missing "/?", "-h" or "--help" shows the usage. Returns, or ends
+// the process.
 void CheckCommandLineFile(const FileName& file);
 
 // Creates the file empty unless the path is empty or names an existing file.

@@ -7,6 +7,7 @@
 #include "FindDialog.h"
 #include "HeldBack.h"
 #include "Hosting.h"
+#include "OpenDialog.h"
 #include "PellLoader.h"
 #include "Placement.h"
 #include "PluginCall.h"
@@ -126,6 +127,8 @@ void AnswerKey(WPARAM key) {
     SendCommand(lc_copy);
   } else if (key == 'P' && Ctrl()) {
     Print();
+  } else if (key == 'O' && Ctrl()) {
+    ChooseFileToOpen();
   }
 }
 

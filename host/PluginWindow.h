@@ -5,8 +5,8 @@
 #include "FileName.h"
 
 // What a call that should show a file led to. Ignored: no entry point
-// takes one.
-enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName };
+// takes one; TooBig: refused before any call, by its size.
+enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName, TooBig };
 
 // Runs before the load call; null to go on, else the box of the fault that
 // stops the load.

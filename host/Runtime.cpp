@@ -37,13 +37,3 @@ void __throw_invalid_argument(const char*) { Abort(); }
 // The process always ends through ExitProcess, which runs no destructors,
 // so there is nothing to register them for.
 extern "C" int atexit(void (*)(void)) { return 0; }
-
-// The static constructors, run from the end of the linker's list as the
-// runtime's own __main runs them, which would bring its unwind tables.
-using Constructor = void (*)();
-extern "C" Constructor __CTOR_LIST__[];
-extern "C" void __main() {
-  size_t count = 0;  // the first entry is a count or -1; a null ends the list
-  while (__CTOR_LIST__[count + 1] != nullptr) ++count;
-  for (size_t i = count; i > 0; --i) __CTOR_LIST__[i]();
-}

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon (a page with text lines) and writes it as an
-ICO file with 16 and 32 pixel images in 32-bit colour, each stored as a PNG
-(the system reads PNG images in icons): a drawing of few colours compresses
-to a tenth of the plain bitmap, and the exe has a size budget."""
+ICO file of 16, 32, 48 and 256 pixel images (the larger for Explorer's
+views) in 32-bit colour, each as PNG: the exe then carries a fifth of what
+bitmaps would cost, and every Windows since Vista reads them. The same
+bytes on every run."""
 import struct
 import sys
 import zlib
@@ -31,31 +32,28 @@ def draw(size):
     return px
 
 
-def chunk(kind, data):
-    return (struct.pack(">I", len(data)) + kind + data
-            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-
-def image(size):
+def png(size):
     px = draw(size)
-    # Filter type 0 on every row; RGBA, 8 bits a channel.
     raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in px)
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
 
 
 def main(path):
-    sizes = (16, 32)
-    images = [image(n) for n in sizes]
-    out = struct.pack("<HHH", 0, 1, len(sizes))
-    offset = 6 + 16 * len(sizes)
-    for n, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", n, n, 0, 0, 1, 32, len(data), offset)
+    images = [(n, png(n)) for n in (16, 32, 48, 256)]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for n, data in images:
+        # A width or height of 256 is written as 0.
+        out += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     with open(path, "wb") as f:
-        f.write(out + b"".join(images))
+        f.write(out + b"".join(data for _, data in images))
 
 
 if __name__ == "__main__":

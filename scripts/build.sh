@@ -7,6 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELL_BUILD_DIR:-$root/build}"
+source "$root/scripts/source-date.sh"
 what="${PELL_BUILD_WHAT:-test}"
 
 bash "$root/scripts/bootstrap.sh" "$what"

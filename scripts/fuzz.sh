@@ -13,4 +13,7 @@ bash "$root/scripts/bootstrap.sh" test
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_RUNS="$runs" \
   -DPELL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-cd "$build" && ctest --output-on-failure --timeout 7200 "$@"
+# 10 M runs of the viewer's target take about 2 hours: a target may take
+# three times that (2 s per 1,000 runs, and an hour), past which it hangs.
+timeout=$((3600 + runs / 1000 * 2))
+cd "$build" && ctest --output-on-failure --timeout "$timeout" "$@"

@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under Wine in a virtual X display.
+# Builds everything and runs every test under Wine in a virtual X display;
+# the whole suite then runs scripts/second-builds.sh (clang, and undefined
+# behaviour trapped).
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELL_BUILD_DIR:-$root/build}"
+source "$root/scripts/source-date.sh"
 
 bash "$root/scripts/build.sh"
 
-exec bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
+bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
   ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+
+# The whole suite goes on with the clang and the sanitizer builds; a chosen
+# subset (-R, -E, -L, -I) does not.
+for a in "$@"; do
+  case "$a" in -R|-E|-L|-LE|-I|--tests-regex|--exclude-regex|--label-regex|--label-exclude) exit 0 ;; esac
+done
+parallel=()
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    -j|--parallel) parallel+=("${args[i]}" "${args[i + 1]:-}"); i=$((i + 1)) ;;
+    -j*|--parallel=*) parallel+=("${args[i]}") ;;
+  esac
+done
+exec bash "$root/scripts/second-builds.sh" "${parallel[@]}"

@@ -65,3 +65,20 @@ std::string CommandArgument(const char* text, int index) { return Argument(text,
 std::wstring CommandArgument(const wchar_t* text, int index) { return Argument(text, index); }
 
 }  // namespace form
+
+namespace form {
+
+bool IsHelpRequest(const std::wstring& argument) {
+  static const wchar_t* const kRequests[] = {L"/?", L"-h", L"--help"};
+  for (const wchar_t* request : kRequests) {
+    size_t i = 0;
+    // ASCII folding: a request is typed by hand, and no other letter matches.
+    while (request[i] != 0 && i < argument.size() &&
+           (argument[i] | (argument[i] >= L'A' && argument[i] <= L'Z' ? 0x20 : 0)) == request[i])
+      ++i;
+    if (request[i] == 0 && i == argument.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace form

@@ -10,3 +10,11 @@ std::string CommandArgument(const char* text, int index);
 std::wstring CommandArgument(const wchar_t* text, int index);
 
 }  // namespace form
+
+namespace form {
+
+// Whether a command-line argument asks for the usage: "/?", "-h" or
+// "--help", exactly, in any case.
+bool IsHelpRequest(const std::wstring& argument);
+
+}  // namespace form

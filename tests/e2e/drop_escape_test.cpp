@@ -106,14 +106,15 @@ TEST_F(Drops, FileIsHandedOnByItsSizeAndPathLength) {
     const char* what;
     std::string path;
     bool handedOn;
+    bool tooBig;  // refused with a notice; other refusals are silent
   } cases[] = {
-      {"exactly 1,000,000 bytes", Dir() + "million.bin", true},
-      {"1,000,001 bytes", Dir() + "million-and-one.bin", false},
-      {"a folder", Dir() + "folder", true},
-      {"a missing file", Dir() + "missing.txt", true},
-      {"a path of 256 characters", AbsentPath(Dir(), 256), true},
-      {"a path of 257 characters", AbsentPath(Dir(), 257), false},
-      {"a path of 300 characters", AbsentPath(Dir(), 300), false},
+      {"exactly 1,000,000 bytes", Dir() + "million.bin", true, false},
+      {"1,000,001 bytes", Dir() + "million-and-one.bin", false, true},
+      {"a folder", Dir() + "folder", true, false},
+      {"a missing file", Dir() + "missing.txt", true, false},
+      {"a path of 256 characters", AbsentPath(Dir(), 256), true, false},
+      {"a path of 257 characters", AbsentPath(Dir(), 257), false, false},
+      {"a path of 300 characters", AbsentPath(Dir(), 300), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,9 +125,16 @@ TEST_F(Drops, FileIsHandedOnByItsSizeAndPathLength) {
     } else {
       EXPECT_TRUE(out.opened.empty()) << out.opened[0].raw;
     }
+    if (c.tooBig) {
+      auto box = ExpectBox({BoxKind::Information, "File too big to open by dropping:\r" + c.path, main});
+      ASSERT_TRUE(box);
+      Answer(*box, IDOK);
+      ASSERT_TRUE(WaitUntil([&] { return DialogCount(Pid()) == 0; }));
+    }
     EXPECT_EQ(DialogCount(Pid()), 0) << "a refusal of a dropped file is silent";
     ASSERT_TRUE(Running());
   }
+  // The notice is no error: the exit code stays 0.
   CloseAndExpectExitZero(main);
 }
 

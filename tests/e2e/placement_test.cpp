@@ -107,6 +107,18 @@ TEST_F(Placement, StoredValuesAreAppliedAndEveryOtherLineIsKept) {
   EXPECT_EQ(Lines(Ini()), Lines(expected));
 }
 
+// Moved onto a display of another DPI while it is being placed, the hidden
+// window keeps the rectangle the user left, in that display's pixels.
+TEST_F(Placement, ADpiChangeWhileTheWindowIsPlacedLeavesTheStoredRectangle) {
+  WriteFile("Pell.ini", WinSection(150, 120, 500, 300, 0));
+  WriteConfig("dpi_in_load=10,20,760,620\n");
+  HWND main = StartShown();
+  ASSERT_TRUE(main);
+  ExpectRect(main, RECT{150, 120, 650, 420});
+  CloseAndExpectExitZero(main);
+  EXPECT_EQ(WinEntries(), Entries(150, 120, 500, 300, 0)) << Ini();
+}
+
 TEST_F(Placement, NegativePositionsAreReadAndWrittenWithTheirSign) {
   WriteFile("Pell.ini", WinSection(-200, -100, 450, 350, 0));
   HWND main = StartShown();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -100,6 +101,27 @@ TEST(CommandArgument, UnitsAbove0xFFBelongToArguments) {
   for (const auto& c : cases) {
     EXPECT_EQ(form::CommandArgument(c.text, c.index), c.expected) << "index " << c.index;
   }
+}
+
+TEST(IsHelpRequest, TakesTheThreeSpellingsAloneInAnyCase) {
+  const struct {
+    const wchar_t* argument;
+    bool help;
+  } cases[] = {
+      {L"/?", true},       {L"-h", true},     {L"--help", true},  {L"-H", true},
+      {L"--HeLp", true},
+      // Near misses name files, or other switches.
+      {L"", false},        {L"/", false},     {L"?", false},      {L"/??", false},
+      {L"-h ", false},     {L" -h", false},   {L"--hel", false},  {L"--helpx", false},
+      {L"-help", false},   {L"/h", false},    {L"-?", false},     {L"help", false},
+      // A letter that looks like an ASCII one is no match.
+      {L"-\uFF48", false},  {L"--\uFF48elp", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(form::IsHelpRequest(c.argument), c.help) << "argument of " << wcslen(c.argument) << " units";
+  }
+  // The whole argument counts, past a NUL too.
+  EXPECT_FALSE(form::IsHelpRequest(std::wstring(L"-h\0x", 4)));
 }
 
 }  // namespace

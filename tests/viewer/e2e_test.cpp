@@ -3,6 +3,7 @@
 // binary, badly encoded, one enormous line or devices. Each run must end
 // the way it is written here: never a crash or a hang.
 #include <windows.h>
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,30 @@ class ViewerInHost : public HostFixture {
     CloseAndExpectExitZero(main_);
   }
 };
+
+// A double-click on the exe: no file, no box, and a way to open one.
+TEST_F(ViewerInHost, AStartWithoutAFileShowsAnEmptyViewAndCtrlOOpensAFileInIt) {
+  WriteFile("three.txt", "one\r\ntwo\r\nthree\r\n");
+  ASSERT_TRUE(StartShown(Plugin::Viewer, kPlainStart));
+  EXPECT_TRUE(MessageBoxes().empty());
+  auto rows = RowsOf(plugin_);
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0 && rows->Ink(1) == 0; }))
+      << "the hint's row " << rows->Ink(0) << ", the next " << rows->Ink(1);
+
+  TypeIntoView("ctrl+o");
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND w : TopLevelWindows(Pid(), kDialogClass, true))
+      if (WindowText(w) == "Open") dialog = w;
+    return dialog != nullptr;
+  })) << "Ctrl+O in the view opened no dialog";
+  std::string path = Dir() + "three.txt";
+  ASSERT_TRUE(SetDlgItemTextA(dialog, cmb13, path.c_str()) || SetDlgItemTextA(dialog, edt1, path.c_str()));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Inked(10) == 3; })) << rows->Inked(10) << " rows inked";
+  ExpectClosedNormally();
+}
 
 TEST_F(ViewerInHost, ShowsTheFileFillingTheWindowAndClosesOnEscape) {
   std::string text;

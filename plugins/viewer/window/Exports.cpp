@@ -26,7 +26,7 @@ scoped::HeapBuffer<wchar_t> WideOf(const char* text) {
 
 // A view window of the loaded file, which it then owns; null on failure,
 // the file freed.
-HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
+HWND OpenView(HWND parentWin, MappedFile& f, int showFlags, bool noFile = false) {
   View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
   if (!v || !RegisterViewClass()) {
     if (v) HeapFree(GetProcessHeap(), 0, v);
@@ -35,6 +35,7 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   }
   *v = View{};
   v->file = f;
+  v->noFile = noFile;
   // One read of the settings file for both.
   ViewerSettings saved = LoadSettings();
   v->layout.hex = StartsInHex(v->file, saved);
@@ -53,6 +54,14 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   if (v->layout.wrap.on && !v->layout.wrap.firstRow) Resize(*v, true);
   SetFocus(wnd);
   return wnd;
+}
+
+// A host started without a file gives an empty name: the view then shows
+// no file, and how to open one.
+HWND OpenEmptyView(HWND parentWin, int showFlags) {
+  MappedFile f;
+  if (!OpenDocument(nullptr, 0, f.doc)) return nullptr;
+  return OpenView(parentWin, f, showFlags, true);
 }
 
 }  // namespace
@@ -74,6 +83,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
 __declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int showFlags) {
   MappedFile f;
   if (!fileToLoad) return nullptr;
+  if (!fileToLoad[0]) return OpenEmptyView(parentWin, showFlags);
   scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
   if (!name || !LoadFile(name.get(), f, CodePageOf(false))) return nullptr;
   return OpenView(parentWin, f, showFlags);
@@ -81,6 +91,7 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int
 
 __declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int showFlags) {
   MappedFile f;
+  if (fileToLoad && !fileToLoad[0]) return OpenEmptyView(parentWin, showFlags);
   if (!fileToLoad || !LoadFile(fileToLoad, f, CodePageOf(false))) return nullptr;
   return OpenView(parentWin, f, showFlags);
 }

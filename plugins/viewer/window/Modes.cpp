@@ -37,6 +37,7 @@ void ShowFile(View& v, MappedFile& f, bool hex) {
   FreeFile(v.file);
   v.file = f;
   f = MappedFile{};
+  v.noFile = false;
   v.layout.page = CodePageOf(v.ReadsOem());
   ResetLayout(v.layout, hex);
   ClearSelection(v);

@@ -134,6 +134,16 @@ void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
   }
 }
 
+// The first row of a view opened without a file, in the cells of text.
+void PaintHint(const View& v, HDC dc, const RECT& client) {
+  static const wchar_t kHint[] = L"Drop a file here, or press Ctrl+O to open one.";
+  const UINT n = sizeof kHint / sizeof kHint[0] - 1;
+  INT dx[n];
+  for (INT& d : dx) d = v.cellWidth;
+  RECT row{client.left, 0, client.right, v.cellHeight};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &row, kHint, n, dx);
+}
+
 void Paint(const View& v) {
   scoped::PaintDc dc(v.wnd);
   scoped::Selection font(dc, v.font);
@@ -146,6 +156,7 @@ void Paint(const View& v) {
     PaintHex(v, dc, client, rows);
   else
     PaintText(v, dc, client, rows);
+  if (v.noFile && rows.first == 0) PaintHint(v, dc, client);
 }
 
 }  // namespace

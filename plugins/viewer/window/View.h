@@ -36,6 +36,7 @@ struct View {
   Script script = Script::Other;    // the text's, which the font follows
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
+  bool noFile = false;  // opened without a file: the first row says how to open one
   // The one place that chooses between the ANSI and the OEM code page.
   bool ReadsOem() const { return charset == Charset::Oem; }
 };

@@ -103,7 +103,12 @@ void HostFixture::InstallPlugin(Plugin plugin) {
       WriteFile(PELL_PLUGIN_FILE, "This is a text file, not a library.\r\n");
       return;
     case Plugin::Viewer: {
-      std::string from = ExeFolderOf() + PELL_PLUGIN_FILE;
+      // Another build's exe is tested with that build's viewer, where it has one.
+      const char* other = getenv(sizeof(void*) == 8 ? "PELL_HOST_EXE64" : "PELL_HOST_EXE");
+      std::string otherViewer = other && *other ? std::string(other) : std::string();
+      otherViewer = otherViewer.substr(0, otherViewer.find_last_of("\\/") + 1) + PELL_PLUGIN_FILE;
+      bool fromOther = other && *other && GetFileAttributesA(otherViewer.c_str()) != INVALID_FILE_ATTRIBUTES;
+      std::string from = fromOther ? otherViewer : ExeFolderOf() + PELL_PLUGIN_FILE;
       ASSERT_TRUE(CopyFileA(from.c_str(), PluginPath().c_str(), FALSE)) << "cannot copy " << from;
       return;
     }

@@ -664,6 +664,13 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
       static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
       file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com),
       HeadOf(file).c_str());
+  // A change of DPI while the host is still placing its hidden window:
+  // dpi_in_load=<left>,<top>,<right>,<bottom> is the system's rectangle.
+  RECT suggested{};
+  if (sscanf(Cfg("dpi_in_load", "").c_str(), "%ld,%ld,%ld,%ld", &suggested.left, &suggested.top, &suggested.right,
+             &suggested.bottom) == 4) {
+    SendMessageA(parent, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  }
   return LoadWindow(parent);
 }
 #endif

@@ -22,10 +22,30 @@ TEST_F(ViewerPlugin, UnreadableFileGivesNoWindow) {
   HANDLE lock = CreateFileA((dir_ + "locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   CreateDirectoryA((dir_ + "folder").c_str(), nullptr);
-  for (std::string path : {dir_ + "missing.txt", dir_ + "folder", dir_ + "locked.txt", std::string()}) {
+  for (std::string path : {dir_ + "missing.txt", dir_ + "folder", dir_ + "locked.txt"}) {
     EXPECT_EQ(Load(path), nullptr) << path;
   }
   CloseHandle(lock);
+  EXPECT_EQ(Children(), 0);
+}
+
+// A host started without a file passes an empty name.
+TEST_F(ViewerPlugin, AnEmptyNameOpensAViewThatSaysHowToOpenAFile) {
+  const std::wstring hint = L"Drop a file here, or press Ctrl+O to open one.";
+  auto loadW = reinterpret_cast<ListLoadWProc*>(
+      reinterpret_cast<void*>(GetProcAddress(ThePlugin().module, "ListLoadW")));
+  ASSERT_NE(loadW, nullptr);
+  WCHAR none[] = L"";
+  for (HWND w : {Load(""), loadW(parent_, none, lcp_forceshow)}) {
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Bar(w, SB_VERT).nMax, 0);
+    EXPECT_TRUE(Shows(w, 0, hint));
+    // The first file opened takes the hint's place, an empty one too.
+    EXPECT_EQ(Open(w, Write("empty.txt", "")), 0);
+    EXPECT_FALSE(Shows(w, 0, hint));
+    EXPECT_EQ(Ink(w), 0);
+    ThePlugin().close(w);
+  }
   EXPECT_EQ(Children(), 0);
 }
 
