@@ -6,6 +6,7 @@
 #include "PellLoader.h"
 #include "PluginCall.h"
 #include "Report.h"
+#include "SystemLibrary.h"
 
 namespace {
 
@@ -42,16 +43,8 @@ bool ItsOwnDialog(int findNext) {
   return answer != LISTPLUGIN_ERROR;
 }
 
-// From the system folder only, never by a bare name.
 FindTextProc* LoadFindText() {
-  if (g_findText != nullptr) return g_findText;
-  wchar_t path[MAX_PATH + 16];
-  UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  lstrcatW(path, L"\\comdlg32.dll");
-  HMODULE library = LoadLibraryW(path);
-  if (library == nullptr) return nullptr;
-  g_findText = reinterpret_cast<FindTextProc*>(reinterpret_cast<void*>(GetProcAddress(library, "FindTextW")));
+  if (g_findText == nullptr) g_findText = reinterpret_cast<FindTextProc*>(SystemEntry(L"comdlg32.dll", "FindTextW"));
   return g_findText;
 }
 

@@ -5,33 +5,18 @@
 
 #include "Drops.h"
 #include "PellLoader.h"
+#include "SystemLibrary.h"
 
 namespace {
 
-using OpenFileNameProc = BOOL WINAPI(OPENFILENAMEW*);
-
 // Room for any path the dialog gives; the rules of a drop then judge it.
 const DWORD kMaxChosenPath = 1024;
-
-// Loaded on first use, from the system folder only, never by a bare name.
-OpenFileNameProc* LoadOpenFileName() {
-  static OpenFileNameProc* openFileName = nullptr;
-  if (openFileName != nullptr) return openFileName;
-  wchar_t path[MAX_PATH + 16];
-  UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  lstrcatW(path, L"\\comdlg32.dll");
-  HMODULE library = LoadLibraryW(path);
-  if (library == nullptr) return nullptr;
-  openFileName = reinterpret_cast<OpenFileNameProc*>(reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameW")));
-  return openFileName;
-}
 
 }  // namespace
 
 void ChooseFileToOpen() {
   if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
-  OpenFileNameProc* openFileName = LoadOpenFileName();
+  auto* openFileName = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(SystemEntry(L"comdlg32.dll", "GetOpenFileNameW"));
   if (openFileName == nullptr) return;
   std::wstring chosen(kMaxChosenPath, L'\0');
   OPENFILENAMEW dialog{};

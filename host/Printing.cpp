@@ -4,6 +4,7 @@
 
 #include "PellLoader.h"
 #include "PluginCall.h"
+#include "SystemLibrary.h"
 
 namespace {
 
@@ -15,16 +16,8 @@ std::string* g_shownFile = nullptr;
 // Loaded on first use: start-up does not pay for the dialog library.
 PrintDlgProc* g_printDlg = nullptr;
 
-// From the system folder only, never by a bare name.
 PrintDlgProc* LoadPrintDlg() {
-  if (g_printDlg != nullptr) return g_printDlg;
-  wchar_t path[MAX_PATH + 16];
-  UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  lstrcatW(path, L"\\comdlg32.dll");
-  HMODULE library = LoadLibraryW(path);
-  if (library == nullptr) return nullptr;
-  g_printDlg = reinterpret_cast<PrintDlgProc*>(reinterpret_cast<void*>(GetProcAddress(library, "PrintDlgW")));
+  if (g_printDlg == nullptr) g_printDlg = reinterpret_cast<PrintDlgProc*>(SystemEntry(L"comdlg32.dll", "PrintDlgW"));
   return g_printDlg;
 }
 

@@ -37,6 +37,7 @@ struct View {
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
   bool noFile = false;  // opened without a file: the first row says how to open one
+  wchar_t notice[160] = {};  // the status line's word for the user, empty when none
   // The one place that chooses between the ANSI and the OEM code page.
   bool ReadsOem() const { return charset == Charset::Oem; }
 };

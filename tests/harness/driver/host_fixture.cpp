@@ -150,8 +150,16 @@ void HostFixture::Start(const std::string& commandLine, const std::string& curre
   cmd.push_back('\0');
   STARTUPINFOA si{};
   si.cb = sizeof si;
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi_))
-      << "CreateProcess failed: " << GetLastError();
+  // Wine now and then fails to create a 64-bit process with an internal
+  // error on a busy machine; the next attempt starts it.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &pi_);
+    error = started ? 0 : GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+  }
+  ASSERT_TRUE(started) << "CreateProcess failed: " << error;
 }
 
 bool HostFixture::Running() const {
