@@ -9,7 +9,8 @@
 # x86-64 keeps them: its exceptions find and unwind frames by those tables
 # alone, and the guard unwinds a plug-in's fault through the host's frames
 # that called it.
-set(PELL_LEAN_FLAGS -fno-exceptions -fno-rtti $<$<CONFIG:Release,MinSizeRel>:-Os>)
+set(PELL_LEAN_FLAGS -fno-exceptions -fno-rtti -include ${PROJECT_SOURCE_DIR}/support/QuietRuntime.h
+    $<$<CONFIG:Release,MinSizeRel>:-Os>)
 if(PELL_WIDTH EQUAL 32)
   list(INSERT PELL_LEAN_FLAGS 2 -fno-asynchronous-unwind-tables)
 endif()

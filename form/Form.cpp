@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "ThisImage.h"
+
 namespace form {
 
 namespace {
@@ -113,7 +115,7 @@ void InitForm(Form& form, const char* caption) {
 }
 
 void RunMessageLoop(Form& mainForm) {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HINSTANCE instance = ThisImage();
   RegisterFormClass(instance);
 
   // The placement is applied by the show handler, inside the creation.

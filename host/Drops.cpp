@@ -26,20 +26,20 @@ Outcome Reload(FileName& name, const char*& fault) {
 }
 
 // Plug-ins that lack this host's ListOpnFile load the next file the way
-// file managers ask them to. `fault` is the box for an exception, shown by
-// the caller once the drop is released.
+// file managers ask them to. `fault` names the entry point of an exception,
+// whose box the caller shows once the drop is released.
 Outcome LoadNext(FileName& name, const char*& fault) {
   int answer = LISTPLUGIN_OK;
   bool ok = true;
   ListLoadNextProc* next = FIND_EXPORT(g_pluginModule, ListLoadNext);
   ListLoadNextWProc* nextW = FIND_EXPORT(g_pluginModule, ListLoadNextW);
   if (nextW != nullptr && (next == nullptr || !name.exact)) {
-    fault = "Exception in ListLoadNextW";
+    fault = "ListLoadNextW";
     ok = CallPlugin(nullptr, [&] {
       answer = nextW(g_mainForm.handle, g_pluginWindow, name.wide.data(), lcp_forceshow);
     });
   } else if (next != nullptr) {
-    fault = "Exception in ListLoadNext";
+    fault = "ListLoadNext";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
     ok = CallPlugin(nullptr, [&] {
@@ -54,7 +54,7 @@ Outcome LoadNext(FileName& name, const char*& fault) {
 
 Outcome HandOn(FileName& name, const char*& fault) {
   if (ListOpnFileProc* open = FIND_EXPORT(g_pluginModule, ListOpnFile)) {
-    fault = "Exception in ListOpnFile";
+    fault = "ListOpnFile";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
     return CallPlugin(nullptr, [&] { open(g_pluginWindow, ansi.data()); }) ? Outcome::Shown : Outcome::Faulted;
@@ -72,7 +72,7 @@ Outcome Open(FileName& name, const char*& fault) {
 }
 
 void Report(Outcome outcome, const char* fault, const FileName& name) {
-  if (outcome == Outcome::Faulted) ShowError(g_mainForm.handle, fault);
+  if (outcome == Outcome::Faulted) ShowFault(fault);
   if (outcome == Outcome::NotShown) ShowError(g_mainForm.handle, "Could not load file:\r", name);
   if (outcome == Outcome::NoName) ShowError(g_mainForm.handle, "The plugin cannot take this file name:\r", name);
   // The run has no error in it: the exit code stays as it is.
@@ -88,22 +88,17 @@ void OnDropFiles(HDROP drop) {
   // A cut path names another file, or none: hand on only a whole one. A
   // name's 8-bit form is never shorter than its UTF-16 one.
   UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  bool whole = length <= kMaxDroppedPath && DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) == length;
-  FileName name = NameOf(whole ? path : L"");
-  Outcome outcome = Outcome::Ignored;
-  const char* fault = "";
-  if (whole && FitsPath(name)) outcome = Open(name, fault);
-  if (outcome == Outcome::Shown) KeepShownFile(name);
-  // Released before any box, which may wait long for the user.
-  DragFinish(drop);
-  Report(outcome, fault, name);
+  if (length > kMaxDroppedPath || DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) != length) path[0] = 0;
+  OpenAsDropped(path, drop);
 }
 
-void OpenAsDropped(const std::wstring& path) {
+void OpenAsDropped(const wchar_t* path, HDROP drop) {
   FileName name = NameOf(path);
   Outcome outcome = Outcome::Ignored;
   const char* fault = "";
-  if (path.size() <= kMaxDroppedPath && FitsPath(name)) outcome = Open(name, fault);
+  if (path[0] != 0 && wcslen(path) <= kMaxDroppedPath && FitsPath(name)) outcome = Open(name, fault);
   if (outcome == Outcome::Shown) KeepShownFile(name);
+  // Released before any box, which may wait long for the user.
+  if (drop != nullptr) DragFinish(drop);
   Report(outcome, fault, name);
 }

@@ -2,8 +2,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <string>
-
 // Hands the first dropped file to the plug-in (ListOpnFile, else
 // ListLoadNext or ListLoadNextW, else a new window of it loaded on the
 // file) when it is whole and small enough, and says so when it is too big;
@@ -11,5 +9,6 @@
 // point as its short form, to a UTF-16 one as it is.
 void OnDropFiles(HDROP drop);
 
-// A file chosen in the host, opened by the rules of a dropped one.
-void OpenAsDropped(const std::wstring& path);
+// A file chosen in the host (no drop) or dropped, opened by the rules of a
+// drop; an empty path is a name cut short, handed on to nothing.
+void OpenAsDropped(const wchar_t* path, HDROP drop = nullptr);

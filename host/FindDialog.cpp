@@ -6,6 +6,7 @@
 #include "PellLoader.h"
 #include "PluginCall.h"
 #include "Report.h"
+#include "Strings.h"
 #include "SystemLibrary.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool ItsOwnDialog(int findNext) {
   ListSearchDialogProc* dialog = FIND_EXPORT(g_pluginModule, ListSearchDialog);
   if (dialog == nullptr) return false;
   int answer = LISTPLUGIN_ERROR;
-  CallPlugin("Exception in ListSearchDialog", [&] { answer = dialog(g_pluginWindow, findNext); });
+  CallPlugin("ListSearchDialog", [&] { answer = dialog(g_pluginWindow, findNext); });
   return answer != LISTPLUGIN_ERROR;
 }
 
@@ -51,7 +52,7 @@ FindTextProc* LoadFindText() {
 void Search(int flags) {
   int answer = LISTPLUGIN_OK;
   bool ok = false;
-  const char* fault = "Exception in ListSearchTextW";
+  const char* fault = "ListSearchTextW";
   // A plug-in may take the focus to its own control inside the call: the
   // dialog the user typed into stays the active window.
   HWND dialog = g_mainForm.dialog;
@@ -59,7 +60,7 @@ void Search(int flags) {
   if (ListSearchTextWProc* searchW = FIND_EXPORT(g_pluginModule, ListSearchTextW)) {
     ok = CallPlugin(nullptr, [&] { answer = searchW(g_pluginWindow, g_state->text, flags); });
   } else if (ListSearchTextProc* search = FIND_EXPORT(g_pluginModule, ListSearchText)) {
-    fault = "Exception in ListSearchText";
+    fault = "ListSearchText";
     char text[kMaxText * 2];
     if (WideCharToMultiByte(CP_ACP, 0, g_state->text, -1, text, sizeof text, nullptr, nullptr) == 0) text[0] = 0;
     ok = CallPlugin(nullptr, [&] { answer = search(g_pluginWindow, text, flags); });
@@ -70,21 +71,20 @@ void Search(int flags) {
   }
   // Kept before any box: a search from the dialog while it is open goes on
   // from this one.
-  lstrcpyW(g_state->searchedText, g_state->text);
+  AppendString(g_state->searchedText, g_state->text);
   if (!ok) {
-    ShowError(g_mainForm.handle, fault);
+    ShowFault(fault);
   } else if (answer == LISTPLUGIN_ERROR) {
     // Not an error of the run: the exit code stays as it is.
     wchar_t box[kMaxText + 32];
-    lstrcpyW(box, L"Text not found:\r");
-    lstrcatW(box, g_state->text);
+    AppendString(AppendString(box, L"Text not found:\r"), g_state->text);
     TextBox(g_mainForm.handle, box, MB_ICONINFORMATION);
   }
 }
 
 int FlagsOf(DWORD dialogFlags, bool backwards) {
   int flags = 0;
-  if (g_state->searchedText[0] == 0 || lstrcmpW(g_state->searchedText, g_state->text) != 0) flags |= lcs_findfirst;
+  if (g_state->searchedText[0] == 0 || !SameString(g_state->searchedText, g_state->text)) flags |= lcs_findfirst;
   if (dialogFlags & FR_MATCHCASE) flags |= lcs_matchcase;
   if (dialogFlags & FR_WHOLEWORD) flags |= lcs_wholewords;
   if (backwards) flags |= lcs_backwards;

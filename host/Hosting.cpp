@@ -12,6 +12,7 @@
 #include "PluginWindow.h"
 #include "Printing.h"
 #include "Report.h"
+#include "Strings.h"
 #include "VekIniFile.h"
 
 #include <objbase.h>
@@ -29,13 +30,13 @@ const char* SetDefaultParams() {
   params.PluginInterfaceVersionLow = kInterfaceVersionLow;
   params.PluginInterfaceVersionHi = kInterfaceVersionHi;
   if (g_iniFileName.size() < sizeof params.DefaultIniName) {
-    lstrcpynA(params.DefaultIniName, g_iniFileName.c_str(), sizeof params.DefaultIniName);
+    AppendString(params.DefaultIniName, g_iniFileName.c_str());
   } else {
     // Too long for the structure: its short form names the same file.
     DWORD n = GetShortPathNameA(g_iniFileName.c_str(), params.DefaultIniName, sizeof params.DefaultIniName);
     if (n == 0 || n >= sizeof params.DefaultIniName) params.DefaultIniName[0] = 0;
   }
-  CallPlugin("Exception in ListSetDefaultParams", [&] { setParams(&params); });
+  CallPlugin("ListSetDefaultParams", [&] { setParams(&params); });
   return nullptr;
 }
 

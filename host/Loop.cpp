@@ -70,6 +70,6 @@ void Process(void* message) { form::ProcessMessage(g_mainForm, *static_cast<MSG*
 void OnLoopMessage(MSG& message) {
   TakeHostKey(message);
   if (!RunPluginCode(Process, &message, IsForPlugin(message))) {
-    EndAfterPluginFault("Exception in the plug-in window");
+    EndAfterPluginFault("the plug-in window");
   }
 }

@@ -25,7 +25,7 @@ void SendCommand(int command) {
   if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
   ListSendCommandProc* send = FIND_EXPORT(g_pluginModule, ListSendCommand);
   if (send == nullptr) return;
-  CallPlugin("Exception in ListSendCommand", [&] { send(g_pluginWindow, command, 0); });
+  CallPlugin("ListSendCommand", [&] { send(g_pluginWindow, command, 0); });
 }
 
 struct TakenKey {
@@ -62,7 +62,7 @@ bool OnNotification(const form::Message& message, LRESULT& result) {
   ListNotificationReceivedProc* notify = FIND_EXPORT(g_pluginModule, ListNotificationReceived);
   if (notify == nullptr) return false;
   int answer = 0;
-  CallPlugin("Exception in ListNotificationReceived", [&] {
+  CallPlugin("ListNotificationReceived", [&] {
     answer = notify(g_pluginWindow, static_cast<int>(message.message), message.wParam, message.lParam);
   });
   result = answer;

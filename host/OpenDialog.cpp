@@ -18,16 +18,16 @@ void ChooseFileToOpen() {
   if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
   auto* openFileName = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(SystemEntry(L"comdlg32.dll", "GetOpenFileNameW"));
   if (openFileName == nullptr) return;
-  std::wstring chosen(kMaxChosenPath, L'\0');
+  wchar_t chosen[kMaxChosenPath];
+  chosen[0] = 0;
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = g_mainForm.handle;
   dialog.lpstrFilter = L"All files\0*.*\0";
-  dialog.lpstrFile = chosen.data();
+  dialog.lpstrFile = chosen;
   dialog.nMaxFile = kMaxChosenPath;
   // The current folder is the user's: the dialog leaves it as it was.
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!openFileName(&dialog)) return;
-  chosen.resize(lstrlenW(chosen.c_str()));
   OpenAsDropped(chosen);
 }

@@ -9,6 +9,7 @@
 #include "ModulePath.h"
 #include "PluginFaults.h"
 #include "Report.h"
+#include "ThisImage.h"
 #include "VekIniFile.h"
 
 form::Form g_mainForm;
@@ -47,6 +48,6 @@ extern "C" void __main();
 // of it but the static constructors, and it costs a third of the exe.
 extern "C" __attribute__((force_align_arg_pointer)) void WinMainCRTStartup() {
   __main();
-  Run(GetModuleHandleA(nullptr));
+  Run(ThisImage());
   Halt();
 }

@@ -39,7 +39,8 @@ void SaveMinimized() {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (GetMonitorInfoA(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &info)) {
-    OffsetRect(&normal, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    LONG dx = info.rcWork.left - info.rcMonitor.left, dy = info.rcWork.top - info.rcMonitor.top;
+    normal = RECT{normal.left + dx, normal.top + dy, normal.right + dx, normal.bottom + dy};
   }
   form::Box box = ToBox(normal);
   IniWriteInt(kSection, "Left", box.left);

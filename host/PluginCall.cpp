@@ -39,11 +39,11 @@ bool RunWithFpu(guard::Body body, void* context, guard::Takes takes, bool asPlug
 
 bool InPluginCall() { return g_depth > 0; }
 
-bool CallPlugin(const char* fault, guard::Body body, void* context) {
+bool CallPlugin(const char* entry, guard::Body body, void* context) {
   ++g_depth;
   bool ok = RunWithFpu(body, context, nullptr, true);
   if (--g_depth == 0) ReleaseHeldBack();
-  if (!ok && fault != nullptr) ShowError(g_mainForm.handle, fault);
+  if (!ok && entry != nullptr) ShowFault(entry);
   return ok;
 }
 

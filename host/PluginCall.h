@@ -21,16 +21,16 @@ bool InPluginCall();
 
 // Runs body inside the guard as a call into the plug-in; false when an
 // exception escaped it. The end of the outermost call posts again the
-// messages held back meanwhile; after a fault, the error box `fault` follows,
-// owned by the main window. A caller that must finish something before that
-// box gives a null `fault` and shows the box itself.
-bool CallPlugin(const char* fault, guard::Body body, void* context);
+// messages held back meanwhile; after a fault, the box of a fault in `entry`
+// (the entry point's name) follows. A caller that must finish something
+// before that box gives a null `entry` and shows the box itself.
+bool CallPlugin(const char* entry, guard::Body body, void* context);
 
 // The same for a callable, typically a lambda that makes the call.
 template <typename Callable>
-bool CallPlugin(const char* fault, Callable&& call) {
+bool CallPlugin(const char* entry, Callable&& call) {
   using Target = std::remove_reference_t<Callable>;
-  return CallPlugin(fault, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
+  return CallPlugin(entry, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
 }
 
 // Runs body inside the guard, not counted as a call: the loop's dispatch,

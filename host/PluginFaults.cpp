@@ -6,6 +6,7 @@
 #include "PellLoader.h"
 #include "Placement.h"
 #include "Report.h"
+#include "ThisImage.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ volatile LONG g_endingThread = 0;
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   if (IsHostCode(info->ExceptionRecord->ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
-  EndAfterPluginFault(GetCurrentThreadId() == g_mainThread ? "Exception in the plug-in window"
-                                                           : "Exception in a plug-in thread");
+  EndAfterPluginFault(GetCurrentThreadId() == g_mainThread ? "the plug-in window"
+                                                           : "a plug-in thread");
 }
 
 // The box's own loop would dispatch the plug-in's timer and paint again,
@@ -36,7 +37,7 @@ LRESULT CALLBACK KeepFromPlugin(int code, WPARAM wParam, LPARAM lParam) {
 
 void InstallFaultFilter() {
   g_mainThread = GetCurrentThreadId();
-  const char* base = reinterpret_cast<const char*>(GetModuleHandleA(nullptr));
+  const char* base = __ImageBase;
   const IMAGE_NT_HEADERS* nt =
       reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
   g_imageStart = base;
@@ -53,7 +54,7 @@ bool IsHostCode(const void* address) {
   return p >= g_imageStart && p < g_imageEnd;
 }
 
-void EndAfterPluginFault(const char* text) {
+void EndAfterPluginFault(const char* where) {
   DWORD self = GetCurrentThreadId();
   LONG ending = InterlockedCompareExchange(&g_endingThread, static_cast<LONG>(self), 0);
   // Another fault while the first box is open: the box's own thread ends the
@@ -61,7 +62,7 @@ void EndAfterPluginFault(const char* text) {
   if (ending != 0 && static_cast<DWORD>(ending) != self) Sleep(INFINITE);
   if (ending == 0) {
     if (self == g_mainThread) SetWindowsHookExW(WH_MSGFILTER, KeepFromPlugin, nullptr, self);
-    ShowError(g_mainForm.handle, text);
+    ShowFault(where);
   }
   if (g_mainForm.handle != nullptr && IsWindow(g_mainForm.handle)) SavePlacement();
   // Not ExitProcess: the plug-in's detach code would run in a state nobody knows.

@@ -13,6 +13,7 @@ void KeepFaultFilter();
 // system ends as it ends any, rather than a box blaming the plug-in.
 bool IsHostCode(const void* address);
 
-// One box with `text`, owned by the main window; then the placement is
-// saved and the process ends with 1 without calling into the plug-in again.
-[[noreturn]] void EndAfterPluginFault(const char* text);
+// One box of a fault in `where`, owned by the main window; then the
+// placement is saved and the process ends with 1 without calling into the
+// plug-in again.
+[[noreturn]] void EndAfterPluginFault(const char* where);

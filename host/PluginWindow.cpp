@@ -29,7 +29,7 @@ Outcome LoadPluginWindow(FileName& file, BeforeLoad before, bool showFault, cons
   }
   fault = before();
   if (fault != nullptr) return Outcome::Faulted;
-  fault = useWide ? "Exception in ListLoadW" : "Exception in ListLoad";
+  fault = useWide ? "ListLoadW" : "ListLoad";
   if (!CallPlugin(showFault ? fault : nullptr, [&] {
         g_pluginWindow = useWide ? wide(g_mainForm.handle, file.wide.data(), lcp_forceshow)
                                  : narrow(g_mainForm.handle, ansi.data(), lcp_forceshow);

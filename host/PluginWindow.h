@@ -8,7 +8,7 @@
 // takes one; TooBig: refused before any call, by its size.
 enum class Outcome { Ignored, Shown, NotShown, Faulted, NoName, TooBig };
 
-// Runs before the load call; null to go on, else the box of the fault that
+// Runs before the load call; null to go on, else where the fault was that
 // stops the load.
 using BeforeLoad = const char* (*)();
 
@@ -16,7 +16,8 @@ using BeforeLoad = const char* (*)();
 // returned. A name the code page holds goes to ListLoad as it always did;
 // any other to ListLoadW, else as its short form, which opens the same
 // file. `before` runs once an entry point takes the name. After a fault,
-// `fault` is its box; a fault of the load call shows it when `showFault`.
+// `fault` names where it was; a fault of the load call shows its box when
+// `showFault`.
 Outcome LoadPluginWindow(FileName& file, BeforeLoad before, bool showFault, const char*& fault);
 
 // Covers the client area with the window, when it is one the host hosts.
@@ -32,4 +33,4 @@ bool PluginThreadAnswers();
 // else by destroying it; g_pluginWindow is null afterwards, after a fault
 // too. False after a fault, whose box follows when `showFault`.
 bool ClosePluginWindow(bool showFault);
-inline constexpr char kCloseFault[] = "Exception in ListCloseWindow";
+inline constexpr char kCloseFault[] = "ListCloseWindow";

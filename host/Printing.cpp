@@ -54,7 +54,7 @@ void Print() {
     // window and export are asked for again: the dialog ran messages.
     RECT margins{};
     if (ListPrintProc* print = PrintExport()) {
-      CallPlugin("Exception in ListPrint", [&] { print(g_pluginWindow, g_shownFile->data(), printer, 0, &margins); });
+      CallPlugin("ListPrint", [&] { print(g_pluginWindow, g_shownFile->data(), printer, 0, &margins); });
     }
   }
   GlobalFree(dialog.hDevMode);

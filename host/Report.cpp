@@ -40,16 +40,21 @@ std::basic_string<Char> Text(const char* before, const std::basic_string<Char>& 
 
 }  // namespace
 
-void ShowError(HWND owner, const std::string& text) {
+void ShowError(HWND owner, const char* text) {
   UINT flags = ErrorFlags(owner);
-  Shown(owner, text.c_str(), false, flags);
+  Shown(owner, text, false, flags);
 }
 
 void ShowError(HWND owner, const char* text, const FileName& name) {
   NameBox(owner, text, name, "", ErrorFlags(owner));
 }
 
-void Fail(HWND owner, const std::string& text) {
+void ShowFault(const char* where) {
+  std::string text = "Exception in ";
+  ShowError(g_mainForm.handle, (text += where).c_str());
+}
+
+void Fail(HWND owner, const char* text) {
   ShowError(owner, text);
   Halt();
 }

@@ -11,12 +11,15 @@
 
 // An error box (caption "Pell", MB_ICONERROR). Without an owner it is
 // task-modal: it then stands for the whole task, not for a window.
-void ShowError(HWND owner, const std::string& text);
+void ShowError(HWND owner, const char* text);
 // The same for "<text><name>".
 void ShowError(HWND owner, const char* text, const FileName& name);
+// The box of a fault in the plug-in, owned by the main window: "Exception in
+// <where>", where is an entry point's name or the plug-in's window or thread.
+void ShowFault(const char* where);
 
 // ShowError, then Halt.
-[[noreturn]] void Fail(HWND owner, const std::string& text);
+[[noreturn]] void Fail(HWND owner, const char* text);
 [[noreturn]] void Fail(HWND owner, const char* text, const FileName& name);
 
 // A box of "<before><name><after>" with the caption "Pell"; its answer. A

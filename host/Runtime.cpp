@@ -34,6 +34,21 @@ void __throw_out_of_range_fmt(const char*, ...) { Abort(); }
 void __throw_invalid_argument(const char*) { Abort(); }
 }  // namespace std
 
+// The string lengths the containers ask for, here rather than imported from
+// the C runtime's library for these two alone. Kept from being turned back
+// into calls of themselves.
+#define PELL_NO_IDIOMS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+extern "C" PELL_NO_IDIOMS size_t strlen(const char* s) {
+  const char* p = s;
+  while (*p != 0) ++p;
+  return size_t(p - s);
+}
+extern "C" PELL_NO_IDIOMS size_t wcslen(const wchar_t* s) {
+  const wchar_t* p = s;
+  while (*p != 0) ++p;
+  return size_t(p - s);
+}
+
 // The process always ends through ExitProcess, which runs no destructors,
 // so there is nothing to register them for.
 extern "C" int atexit(void (*)(void)) { return 0; }

@@ -34,13 +34,18 @@ def draw(size):
 
 def png(size):
     px = draw(size)
-    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", *p) for p in row) for row in px)
+    rows = [b"".join(struct.pack("BBBB", *p) for p in row) for row in px]
+    # A row like the one above can go as the "up" filter, all zeros: the
+    # large image is mostly such rows, and that halves its size.
+    plain = zlib.compress(b"".join(b"\0" + row for row in rows), 9)
+    up = zlib.compress(b"".join(b"\2" + bytes(len(row)) if i and row == rows[i - 1] else b"\0" + row
+                                for i, row in enumerate(rows)), 9)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", min(plain, up, key=len)) +
             chunk(b"IEND", b""))
 
 
