@@ -81,6 +81,17 @@ void Report(Outcome outcome, const char* fault, const FileName& name) {
   }
 }
 
+// `drop` is released before any box, which may wait long for the user.
+void OpenDropped(const wchar_t* path, bool whole, HDROP drop) {
+  FileName name = NameOf(whole ? path : L"");
+  Outcome outcome = Outcome::Ignored;
+  const char* fault = "";
+  if (whole && FitsPath(name)) outcome = Open(name, fault);
+  if (outcome == Outcome::Shown) KeepShownFile(name);
+  if (drop != nullptr) DragFinish(drop);
+  Report(outcome, fault, name);
+}
+
 }  // namespace
 
 void OnDropFiles(HDROP drop) {
@@ -88,17 +99,8 @@ void OnDropFiles(HDROP drop) {
   // A cut path names another file, or none: hand on only a whole one. A
   // name's 8-bit form is never shorter than its UTF-16 one.
   UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-  if (length > kMaxDroppedPath || DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) != length) path[0] = 0;
-  OpenAsDropped(path, drop);
+  bool whole = length <= kMaxDroppedPath && DragQueryFileW(drop, 0, path, kMaxDroppedPath + 1) == length;
+  OpenDropped(path, whole, drop);
 }
 
-void OpenAsDropped(const wchar_t* path, HDROP drop) {
-  FileName name = NameOf(path);
-  Outcome outcome = Outcome::Ignored;
-  const char* fault = "";
-  if (path[0] != 0 && wcslen(path) <= kMaxDroppedPath && FitsPath(name)) outcome = Open(name, fault);
-  if (outcome == Outcome::Shown) KeepShownFile(name);
-  // Released before any box, which may wait long for the user.
-  if (drop != nullptr) DragFinish(drop);
-  Report(outcome, fault, name);
-}
+void OpenAsDropped(const wchar_t* path) { OpenDropped(path, wcslen(path) <= kMaxDroppedPath, nullptr); }

@@ -9,6 +9,5 @@
 // point as its short form, to a UTF-16 one as it is.
 void OnDropFiles(HDROP drop);
 
-// A file chosen in the host (no drop) or dropped, opened by the rules of a
-// drop; an empty path is a name cut short, handed on to nothing.
-void OpenAsDropped(const wchar_t* path, HDROP drop = nullptr);
+// A file chosen in the host, opened by the rules of a dropped one.
+void OpenAsDropped(const wchar_t* path);
