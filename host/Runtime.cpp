@@ -37,7 +37,11 @@ void __throw_invalid_argument(const char*) { Abort(); }
 // The string lengths the containers ask for, here rather than imported from
 // the C runtime's library for these two alone. Kept from being turned back
 // into calls of themselves.
+#ifdef __clang__
+#define PELL_NO_IDIOMS __attribute__((no_builtin))
+#else
 #define PELL_NO_IDIOMS __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 extern "C" PELL_NO_IDIOMS size_t strlen(const char* s) {
   const char* p = s;
   while (*p != 0) ++p;
