@@ -3,10 +3,13 @@
 #include "Paint.h"
 
 #include "Cells.h"
+#include "Gutter.h"
 #include "Hex.h"
+#include "Margins.h"
 #include "Scoped.h"
 #include "Screen.h"
 #include "Scrolling.h"
+#include "StatusLine.h"
 #include "Sync.h"
 
 namespace pell::viewer {
@@ -134,7 +137,7 @@ void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
   }
 }
 
-void Paint(const View& v) {
+void Paint(View& v) {
   scoped::PaintDc dc(v.wnd);
   scoped::Selection font(dc, v.font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -142,10 +145,22 @@ void Paint(const View& v) {
   RECT client;
   GetClientRect(v.wnd, &client);
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
+  // The rows are drawn as if the window began right of the gutter and
+  // ended above the status line.
+  int status = StatusHeight(v), gutter = GutterWidth(v);
+  client.bottom -= status;
+  SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, client.right, client.bottom);
+  PaintGutter(v, dc, rows.first, rows.last);
+  IntersectClipRect(dc, gutter, 0, client.right, client.bottom);
+  SetViewportOrgEx(dc, gutter, 0, nullptr);
+  client.right -= gutter;
   if (v.layout.hex)
     PaintHex(v, dc, client, rows);
   else
     PaintText(v, dc, client, rows);
+  RestoreDC(dc, -1);
+  if (status) PaintStatusLine(v, dc, RECT{0, client.bottom, client.right + gutter, client.bottom + status});
 }
 
 }  // namespace

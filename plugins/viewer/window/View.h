@@ -37,6 +37,12 @@ struct View {
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
   wchar_t notice[160] = {};  // the status line's word for the user, empty when none
+  // The status line, the gutter and the caret.
+  bool statusLine = true, gutter = false;
+  uint32_t gutterCells = 0;   // the gutter's width while it is shown
+  bool caretPlaced = false;   // a click put the caret: the arrows move it
+  bool caretMade = false;     // the system caret, while the window has the focus
+  wchar_t name[MAX_PATH] = {};  // the file's, without its folder
   // The one place that chooses between the ANSI and the OEM code page.
   bool ReadsOem() const { return charset == Charset::Oem; }
 };
