@@ -49,8 +49,15 @@ CaretPoint StatusPoint(View& v) {
   if (v.caretPlaced) {
     p.offset = v.sel.caret;
     p.line = LineOfOffset(doc, p.offset);
-    uint32_t start = doc.lines.starts[p.line];
-    p.column = SeekOffset(LineAt(doc, p.line, l.page), p.offset - start, Cursor{}).column;
+    auto& known = v.caretColumn;
+    if (known.offset != p.offset || known.page != l.page || known.encoding != doc.encoding) {
+      uint32_t start = doc.lines.starts[p.line];
+      known.column = SeekOffset(LineAt(doc, p.line, l.page), p.offset - start, Cursor{}).column;
+      known.offset = p.offset;
+      known.page = l.page;
+      known.encoding = doc.encoding;
+    }
+    p.column = known.column;
     return p;
   }
   RowSpan s = RowAt(l, l.top);

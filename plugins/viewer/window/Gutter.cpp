@@ -10,16 +10,6 @@
 
 namespace pell::viewer {
 
-bool FitGutter(View& v) {
-  const Document& doc = v.file.doc;
-  // The line the index is still reading has a number too.
-  uint32_t lines = doc.lines.count + (IndexComplete(doc) ? 0 : 1);
-  uint32_t cells = v.gutter ? GutterCells(lines) : 0;
-  if (cells == v.gutterCells) return false;
-  v.gutterCells = cells;
-  return true;
-}
-
 void PaintGutter(const View& v, HDC dc, uint32_t first, uint32_t last) {
   int width = GutterWidth(v);
   if (!width) return;

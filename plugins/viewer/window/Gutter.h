@@ -5,9 +5,6 @@
 
 namespace pell::viewer {
 
-// The cells the gutter needs for the lines known now; true when that
-// changed its width (the caller gives the rows their new geometry).
-bool FitGutter(View& v);
 // Draws the numbers of window rows [first, last) into the gutter.
 void PaintGutter(const View& v, HDC dc, uint32_t first, uint32_t last);
 void UserTogglesGutter(View& v);

@@ -1,5 +1,6 @@
 // What the rows give up of the window: the status line below them and the
-// gutter of line numbers to their left. Both are window pixels.
+// gutter of line numbers to their left, in window pixels, and when they
+// change.
 #pragma once
 
 #include "View.h"
@@ -12,5 +13,11 @@ inline int StatusHeight(const View& v) { return v.statusLine ? v.cellHeight + 3 
 inline int GutterWidth(const View& v) {
   return v.gutter && !v.layout.hex ? int(v.gutterCells) * v.cellWidth : 0;
 }
+
+// The cells the gutter needs for the lines known now; true when that
+// changed its width (the caller gives the rows their new geometry).
+bool FitGutter(View& v);
+// Has the status line drawn again, once what it shows changed.
+void InvalidateStatusLine(const View& v);
 
 }  // namespace pell::viewer

@@ -64,14 +64,6 @@ void PaintStatusLine(View& v, HDC dc, const RECT& area) {
   SetBkColor(dc, bg);
 }
 
-void InvalidateStatusLine(const View& v) {
-  if (!v.statusLine || !v.wnd) return;
-  RECT rc;
-  GetClientRect(v.wnd, &rc);
-  rc.top = rc.bottom - StatusHeight(v);
-  InvalidateRect(v.wnd, &rc, FALSE);
-}
-
 void UserTogglesStatusLine(View& v) {
   v.statusLine = !v.statusLine;
   SaveSetting(kStatusSetting, v.statusLine ? 1 : 0);

@@ -10,8 +10,6 @@ namespace pell::viewer {
 void SetFileName(View& v, const wchar_t* path);
 // Draws the status line into `area` of the window.
 void PaintStatusLine(View& v, HDC dc, const RECT& area);
-// Has the status line drawn again, once what it shows changed.
-void InvalidateStatusLine(const View& v);
 void UserTogglesStatusLine(View& v);
 
 }  // namespace pell::viewer

@@ -1,11 +1,9 @@
 // The window follows its layout.
 #include "Sync.h"
 
-#include "Gutter.h"
 #include "Margins.h"
 #include "Rows.h"
 #include "Scrolling.h"
-#include "StatusLine.h"
 
 namespace pell::viewer {
 

@@ -6,7 +6,6 @@
 #include "Caret.h"
 #include "Cells.h"
 #include "Font.h"
-#include "Gutter.h"
 #include "Keys.h"
 #include "Margins.h"
 #include "Menu.h"
