@@ -231,7 +231,7 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   if (p.target > 0) {
     bool met = ratio <= p.target;
     if (!met) g_met = false;
-    std::printf("  target <= %.1f %s\n", p.target, met ? "met" : "missed");
+    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
   } else {
     std::printf("  (no target)\n");
   }

@@ -7,7 +7,7 @@
 
 namespace pell::viewer {
 
-// A line of the font, a rule above it and a pixel below.
+// A line of the font, with room above and below it.
 inline int StatusHeight(const View& v) { return v.statusLine ? v.cellHeight + 3 : 0; }
 // Hex rows carry their offsets already.
 inline int GutterWidth(const View& v) {

@@ -145,22 +145,28 @@ void Paint(View& v) {
   RECT client;
   GetClientRect(v.wnd, &client);
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
-  // The rows are drawn as if the window began right of the gutter and
-  // ended above the status line.
+  // The rows are drawn as if the window began right of the gutter, each
+  // clipped to its own cells; the status line is drawn last, over the row
+  // it cuts. Clipping the DC instead costs some systems a tenth of a paint.
   int status = StatusHeight(v), gutter = GutterWidth(v);
-  client.bottom -= status;
-  SaveDC(dc);
-  IntersectClipRect(dc, 0, 0, client.right, client.bottom);
-  PaintGutter(v, dc, rows.first, rows.last);
-  IntersectClipRect(dc, gutter, 0, client.right, client.bottom);
-  SetViewportOrgEx(dc, gutter, 0, nullptr);
-  client.right -= gutter;
+  // A row wholly under the status line is not drawn at all.
+  uint32_t seen = uint32_t((client.bottom - status + v.cellHeight - 1) / v.cellHeight);
+  if (status && client.bottom > status && rows.last > seen) rows.last = seen;
+  if (rows.first > rows.last) rows.first = rows.last;
+  if (gutter) {
+    PaintGutter(v, dc, rows.first, rows.last);
+    SetViewportOrgEx(dc, gutter, 0, nullptr);
+    client.right -= gutter;
+  }
   if (v.layout.hex)
     PaintHex(v, dc, client, rows);
   else
     PaintText(v, dc, client, rows);
-  RestoreDC(dc, -1);
-  if (status) PaintStatusLine(v, dc, RECT{0, client.bottom, client.right + gutter, client.bottom + status});
+  if (gutter) {
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    client.right += gutter;
+  }
+  if (status) PaintStatusLine(v, dc, RECT{0, client.bottom - status, client.right, client.bottom});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The status line: its words from the view's state, drawn in the window's
-// face colours under a rule.
+// face colours.
 #include "StatusLine.h"
 
 #include "Caret.h"
@@ -54,12 +54,10 @@ void PaintStatusLine(View& v, HDC dc, const RECT& area) {
   f.position = !v.caretPlaced && !v.layout.hex && f.complete && v.layout.top >= MaxTop(v.layout) ? f.size : at.offset;
   wchar_t text[320];
   uint32_t n = StatusText(f, text, 320);
-  RECT rule{area.left, area.top, area.right, area.top + 1};
-  FillRect(dc, &rule, GetSysColorBrush(COLOR_3DSHADOW));
-  RECT band{area.left, area.top + 1, area.right, area.bottom};
+  // One call for the whole band: it is drawn at every paint that scrolls.
   COLORREF fg = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   COLORREF bg = SetBkColor(dc, GetSysColor(COLOR_3DFACE));
-  ExtTextOutW(dc, v.cellWidth / 2, band.top + 1, ETO_OPAQUE | ETO_CLIPPED, &band, text, n, nullptr);
+  ExtTextOutW(dc, v.cellWidth / 2, area.top + 2, ETO_OPAQUE | ETO_CLIPPED, &area, text, n, nullptr);
   SetTextColor(dc, fg);
   SetBkColor(dc, bg);
 }

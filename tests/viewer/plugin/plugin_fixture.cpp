@@ -239,12 +239,10 @@ bool StatusShows(HWND w, const std::wstring& text) {
   {
     scoped::WindowDc dc(w);
     scoped::Selection selected(dc, font);
-    RECT rule{0, top, rc.right, top + 1}, band{0, top + 1, rc.right, rc.bottom};
-    FillRect(dc, &rule, GetSysColorBrush(COLOR_3DSHADOW));
+    RECT band{0, top, rc.right, rc.bottom};
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_3DFACE));
-    ExtTextOutW(dc, cell.cx / 2, band.top + 1, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str(), UINT(text.size()),
-                nullptr);
+    ExtTextOutW(dc, cell.cx / 2, top + 2, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str(), UINT(text.size()), nullptr);
     GdiFlush();
   }
   std::vector<DWORD> expected = StripPixels(w, top, height);

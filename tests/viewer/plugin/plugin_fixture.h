@@ -66,9 +66,9 @@ SIZE CellOf(HWND w);
 // font and cells.
 bool Shows(HWND w, int row, const std::wstring& text);
 // Whether the status line at the bottom of the view reads exactly `text`,
-// drawn in the viewer's font on the face colour under a one-pixel rule.
+// drawn in the viewer's font on the face colour, two pixels from its top.
 bool StatusShows(HWND w, const std::wstring& text);
-// The status line's height: a cell, the rule and a pixel each side.
+// The status line's height: a cell and three pixels.
 int StatusHeight(HWND w);
 // Which view a window shows, by its scroll ranges: rows of 16, 8 or 4 bytes
 // and the width of such a hex row, or lines.
