@@ -147,7 +147,7 @@ void Paint(View& v) {
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
   // The rows are drawn as if the window began right of the gutter, each
   // clipped to its own cells; the status line is drawn last, over the row
-  // it cuts. Clipping the DC instead costs some systems a tenth of a paint.
+  // it cuts, so the DC needs no clip of its own.
   int status = StatusHeight(v), gutter = GutterWidth(v);
   // A row wholly under the status line is not drawn at all.
   uint32_t seen = uint32_t((client.bottom - status + v.cellHeight - 1) / v.cellHeight);

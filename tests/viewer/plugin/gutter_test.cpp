@@ -55,3 +55,21 @@ TEST_F(ViewerPlugin, LineNumbersTakeTheWidestNumbersCellsAndNoneInHex) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the rest is indexed the gutter fits the numbers known so far, and
+// widens once a line's number needs another digit.
+TEST_F(ViewerPluginLazy, TheGutterWidensAsTheIndexGrows) {
+  HWND w = Load(Write("grows.txt", std::string(300, '-') + "\n" + Lines(kLazyLines)));
+  ASSERT_NE(w, nullptr);
+  int cols = int(Bar(w, SB_HORZ).nPage);
+  Key(w, 'N');
+  ASSERT_LT(Bar(w, SB_VERT).nMax + 1, 99999) << "the first part indexed is larger than this test assumes";
+  EXPECT_EQ(int(Bar(w, SB_HORZ).nPage), cols - 6) << "up to five digits and a blank";
+  ASSERT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nMax + 1 >= kLazyLines; }));
+  EXPECT_EQ(int(Bar(w, SB_HORZ).nPage), cols - 7) << "six digits and a blank";
+  ThePlugin().close(w);
+}
+
+}  // namespace
