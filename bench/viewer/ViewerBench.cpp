@@ -7,6 +7,8 @@
 //     the viewer's font;
 //   full index of 20 MiB (the viewer's text model on the mapped file)
 //     against one plain read of it;
+//   the first paint of 1 KiB with the status line and the gutter against
+//     neither;
 //   a full repaint and a resize against the bare window's;
 //   the index's memory per line, and what else grows with the file;
 //   a search for an absent string against a plain scan of the same bytes,
@@ -229,7 +231,7 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   if (p.target > 0) {
     bool met = ratio <= p.target;
     if (!met) g_met = false;
-    std::printf("  target <= %.1f %s\n", p.target, met ? "met" : "missed");
+    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
   } else {
     std::printf("  (no target)\n");
   }
@@ -345,6 +347,23 @@ int main(int argc, char** argv) {
   Compare({"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(onePath); },
           small1);
   Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, reps, small1, barePaint);
+  // The status line and the gutter, shown or not as the settings file says.
+  if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
+    std::string ini = std::string(tmp) + "pell-bench.ini";
+    auto margins = [&](bool on) {
+      WritePrivateProfileStringA("Pell2", "StatusLine", on ? "1" : "0", ini.c_str());
+      WritePrivateProfileStringA("Pell2", "LineNumbers", on ? "1" : "0", ini.c_str());
+      ListDefaultParamStruct params{};
+      params.size = sizeof params;
+      lstrcpynA(params.DefaultIniName, ini.c_str(), sizeof params.DefaultIniName);
+      setParams(&params);
+      return loadPaint(smallPath);
+    };
+    Compare({"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, reps, [&] { return margins(true); },
+            [&] { return margins(false); });
+    setParams(nullptr);
+    DeleteFileA(ini.c_str());
+  }
 
   uint32_t shortLines = 0;
   Compare({"full index, 20 MiB short lines", "index", "read", 1.5}, reps,

@@ -185,6 +185,47 @@ TEST_F(ViewerInHost, FindScrollsToAMatchFarDownAndCopiesIt) {
   ExpectClosedNormally();
 }
 
+// The host's Find dialog, put over the rows, moves off the match it found
+// there, its size kept, and the match is seen.
+TEST_F(ViewerInHost, TheFindDialogMovesOffTheMatchItCovers) {
+  auto rows = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  WriteFile("cover.txt", rows());
+  auto view = StartViewer("cover.txt");
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->PaintAndWait([&] { return view->Ink(0) > 0; }));
+  PostMessageA(plugin_, WM_KEYDOWN, VK_F7, 0x00410001);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog) << "F7 in the viewer opened no Find dialog";
+  // Over the view, its top on row 4: the row under its middle holds the match.
+  POINT origin{0, 0};
+  ClientToScreen(plugin_, &origin);
+  RECT before{};
+  GetWindowRect(dialog, &before);
+  const int height = view->Height(), boxHeight = before.bottom - before.top;
+  SetWindowPos(dialog, nullptr, origin.x + 20, origin.y + 4 * height, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  int row = 4 + boxHeight / 2 / height;
+  ASSERT_LT(row + 4, ClientRect(plugin_).bottom / height) << "no room for the match's context below it";
+  RECT match{origin.x, origin.y + row * height, origin.x + ClientRect(plugin_).right, origin.y + (row + 1) * height};
+  RECT box{}, both{};
+  GetWindowRect(dialog, &box);
+  ASSERT_TRUE(IntersectRect(&both, &box, &match)) << "the dialog does not cover the match's row";
+  FindNext(dialog, (L"line " + std::to_wstring(row)).c_str());
+  EXPECT_TRUE(WaitUntil([&] {
+    GetWindowRect(dialog, &box);
+    return !IntersectRect(&both, &box, &match);
+  })) << "the dialog still covers the match";
+  EXPECT_EQ(box.bottom - box.top, boxHeight);
+  EXPECT_EQ(box.left, origin.x + 20) << "moved up or down only";
+  EXPECT_TRUE(view->PaintAndWait([&] { return view->HighlightInView() > 0; })) << "the match is not seen";
+  DWORD_PTR ignored;
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored));
+  ExpectClosedNormally();
+}
+
 TEST_F(ViewerInHost, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
   WriteFile("greek.txt", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1\r\n\tsecond line\r\nlast");
   auto rows = StartViewer("greek.txt");

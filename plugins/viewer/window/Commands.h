@@ -16,6 +16,10 @@ enum Command : unsigned {
   kCmdCopy,
   kCmdSelectAll,
   kCmdWrap,
+  // Around the rows, and moving through them.
+  kCmdStatusLine = 0x180,
+  kCmdGutter,
+  kCmdGoTo,
 };
 
 }  // namespace pell::viewer

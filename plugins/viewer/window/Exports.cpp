@@ -2,10 +2,13 @@
 #include "Font.h"
 #include "Lister.h"
 #include "Modes.h"
+#include "Notice.h"
+#include "OpenFailure.h"
 #include "Scoped.h"
 #include "Search.h"
 #include "Selection.h"
 #include "Settings.h"
+#include "StatusLine.h"
 #include "Sync.h"
 #include "SystemText.h"
 #include "Window.h"
@@ -26,7 +29,7 @@ scoped::HeapBuffer<wchar_t> WideOf(const char* text) {
 
 // A view window of the loaded file, which it then owns; null on failure,
 // the file freed.
-HWND OpenView(HWND parentWin, MappedFile& f, int showFlags, bool noFile = false) {
+HWND OpenView(HWND parentWin, MappedFile& f, const wchar_t* path, int showFlags, bool noFile = false) {
   View* v = static_cast<View*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(View)));
   if (!v || !RegisterViewClass()) {
     if (v) HeapFree(GetProcessHeap(), 0, v);
@@ -36,8 +39,11 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags, bool noFile = false)
   *v = View{};
   v->file = f;
   v->noFile = noFile;
-  // One read of the settings file for both.
+  SetFileName(*v, path);
+  // One read of the settings file for all.
   ViewerSettings saved = LoadSettings();
+  v->statusLine = saved.statusLine;
+  v->gutter = saved.gutter;
   v->layout.hex = StartsInHex(v->file, saved);
   // Wrapped from the first size on, so that no other scroll range shows.
   v->layout.wrap.on = (showFlags & lcp_wraptext) != 0 || saved.wrap;
@@ -61,7 +67,7 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags, bool noFile = false)
 HWND OpenEmptyView(HWND parentWin, int showFlags) {
   MappedFile f;
   if (!OpenDocument(nullptr, 0, f.doc)) return nullptr;
-  return OpenView(parentWin, f, showFlags, true);
+  return OpenView(parentWin, f, L"", showFlags, true);
 }
 
 }  // namespace
@@ -86,14 +92,14 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parentWin, char* fileToLoad, int
   if (!fileToLoad[0]) return OpenEmptyView(parentWin, showFlags);
   scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
   if (!name || !LoadFile(name.get(), f, CodePageOf(false))) return nullptr;
-  return OpenView(parentWin, f, showFlags);
+  return OpenView(parentWin, f, name.get(), showFlags);
 }
 
 __declspec(dllexport) HWND WINAPI ListLoadW(HWND parentWin, WCHAR* fileToLoad, int showFlags) {
   MappedFile f;
   if (fileToLoad && !fileToLoad[0]) return OpenEmptyView(parentWin, showFlags);
   if (!fileToLoad || !LoadFile(fileToLoad, f, CodePageOf(false))) return nullptr;
-  return OpenView(parentWin, f, showFlags);
+  return OpenView(parentWin, f, fileToLoad, showFlags);
 }
 
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND listWin) {
@@ -105,9 +111,18 @@ __declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
   MappedFile f;
   if (!v || !fileToLoad) return LISTPLUGIN_ERROR;
   scoped::HeapBuffer<wchar_t> name = WideOf(fileToLoad);
-  if (!name || !LoadFile(name.get(), f, CodePageOf(false))) return LISTPLUGIN_ERROR;
+  if (!name) return LISTPLUGIN_ERROR;
+  SetLastError(0);
+  if (!LoadFile(name.get(), f, CodePageOf(false))) {
+    SayNotOpened(*v, name.get(), GetLastError());
+    return LISTPLUGIN_ERROR;
+  }
   // The encoding chosen was for the file before; the mode is chosen anew.
   v->charset = Charset::Auto;
+  v->caretPlaced = false;
+  v->caretColumn.offset = kNone;
+  SetFileName(*v, name.get());
+  SetNotice(*v, nullptr);
   ShowFile(*v, f, StartsInHex(f, LoadSettings()));
   return LISTPLUGIN_OK;
 }

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "GoTo.h"
 #include "Menu.h"
 #include "Rows.h"
 #include "Scrolling.h"
@@ -60,6 +61,10 @@ void OnWheel(View& v, int delta, bool horizontal) {
 
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
   if (OnCommandKey(v, key)) return true;
+  if (key == 'G' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
+    OpenGoTo(v);
+    return true;
+  }
   if (OnSelectionKey(v, key)) return true;
   const Layout& l = v.layout;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;

@@ -5,8 +5,9 @@
 //   H  text / hex
 //   D  the encoding as detected   A  the ANSI code page   S  the OEM (DOS) code page
 //   U  UTF-8                      L  UTF-16 LE            B  UTF-16 BE
-//   W  wrap lines at the window's width
-// Ctrl+A and Ctrl+C are the selection's own keys, shown here only. Never
+//   W  wrap lines at the window's width     N  line numbers
+// Ctrl+A and Ctrl+C are the selection's own keys, Ctrl+G opens Go to (in
+// Keys), shown here only. Never
 // taken: the host's Escape, F3, F7 and Ctrl+F. The menu key is taken, down and up; Shift+F10 must reach
 // DefWindowProc, which turns it into WM_CONTEXTMENU.
 #include <windowsx.h>
@@ -14,8 +15,11 @@
 #include "Menu.h"
 
 #include "Commands.h"
+#include "GoTo.h"
+#include "Gutter.h"
 #include "Modes.h"
 #include "Selection.h"
+#include "StatusLine.h"
 
 namespace pell::viewer {
 
@@ -50,8 +54,13 @@ const wchar_t kEncoding[] = L"&Encoding";
 const MenuRow kRows[] = {
     {kCmdCopy, L"&Copy", L"Ctrl+C", 0, nullptr, Mark::None, [](View& v) { CopySelection(v); }, nullptr},
     {kCmdSelectAll, L"Select &all", L"Ctrl+A", 0, nullptr, Mark::None, SelectAll, nullptr},
+    {kCmdGoTo, L"&Go to...", L"Ctrl+G", 0, nullptr, Mark::None, OpenGoTo, nullptr},
     {0, nullptr, nullptr, 0, nullptr, Mark::None, nullptr, nullptr},
     {kCmdWrap, L"&Wrap lines", L"W", 'W', nullptr, Mark::Check, UserTogglesWrap, [](const View& v) { return v.layout.wrap.on; }},
+    {kCmdGutter, L"Line &numbers", L"N", 'N', nullptr, Mark::Check, UserTogglesGutter,
+     [](const View& v) { return v.gutter; }},
+    {kCmdStatusLine, L"Status &line", nullptr, 0, nullptr, Mark::Check, UserTogglesStatusLine,
+     [](const View& v) { return v.statusLine; }},
     {kCmdText, L"&Text", L"H", 'H', nullptr, Mark::Radio, [](View& v) { UserSetsHex(v, false); },
      [](const View& v) { return !v.layout.hex; }},
     {kCmdHex, L"&Hex", L"H", 'H', nullptr, Mark::Radio, [](View& v) { UserSetsHex(v, true); },

@@ -3,10 +3,13 @@
 #include "Paint.h"
 
 #include "Cells.h"
+#include "Gutter.h"
 #include "Hex.h"
+#include "Margins.h"
 #include "Scoped.h"
 #include "Screen.h"
 #include "Scrolling.h"
+#include "StatusLine.h"
 #include "Sync.h"
 
 namespace pell::viewer {
@@ -144,7 +147,7 @@ void PaintHint(const View& v, HDC dc, const RECT& client) {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &row, kHint, n, dx);
 }
 
-void Paint(const View& v) {
+void Paint(View& v) {
   scoped::PaintDc dc(v.wnd);
   scoped::Selection font(dc, v.font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -152,11 +155,29 @@ void Paint(const View& v) {
   RECT client;
   GetClientRect(v.wnd, &client);
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
+  // The rows are drawn as if the window began right of the gutter, each
+  // clipped to its own cells; the status line is drawn last, over the row
+  // it cuts, so the DC needs no clip of its own.
+  int status = StatusHeight(v), gutter = GutterWidth(v);
+  // A row wholly under the status line is not drawn at all.
+  uint32_t seen = uint32_t((client.bottom - status + v.cellHeight - 1) / v.cellHeight);
+  if (status && client.bottom > status && rows.last > seen) rows.last = seen;
+  if (rows.first > rows.last) rows.first = rows.last;
+  if (gutter) {
+    PaintGutter(v, dc, rows.first, rows.last);
+    SetViewportOrgEx(dc, gutter, 0, nullptr);
+    client.right -= gutter;
+  }
   if (v.layout.hex)
     PaintHex(v, dc, client, rows);
   else
     PaintText(v, dc, client, rows);
   if (v.noFile && rows.first == 0) PaintHint(v, dc, client);
+  if (gutter) {
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    client.right += gutter;
+  }
+  if (status) PaintStatusLine(v, dc, RECT{0, client.bottom - status, client.right, client.bottom});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Lister.h"
 #include "Matcher.h"
 #include "Scoped.h"
+#include "FindDodge.h"
 #include "Selection.h"
 #include "Sync.h"
 #include "SystemText.h"
@@ -52,6 +53,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   Select(v, m.start, m.end);
   // A match is read with the lines around it, never on the window's edge.
   Reveal(v, m.start, m.end, kMatchContext);
+  MoveFinderOffMatch(v, m.start, m.end);
   return LISTPLUGIN_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Cells.h"
 #include "Hex.h"
+#include "Margins.h"
 #include "Rows.h"
 #include "Scrolling.h"
 #include "SelectionText.h"
@@ -109,6 +110,8 @@ struct Beyond {
 Beyond BeyondEdges(const View& v, int x, int y) {
   RECT rc;
   GetClientRect(v.wnd, &rc);
+  rc.bottom -= StatusHeight(v);
+  rc.right -= GutterWidth(v);
   Beyond b{0, 0};
   if (y < 0) b.rows = -(1 + (-1 - y) / v.cellHeight);
   if (y >= rc.bottom) b.rows = 1 + (y - rc.bottom) / v.cellHeight;
@@ -227,8 +230,8 @@ bool OnSelectionKey(View& v, WPARAM key) {
     CopySelection(v);
     return true;
   }
-  // Rows of bytes have no caret to move.
-  if (!shift || v.layout.hex) return false;
+  // Rows of bytes have no caret to move; without a click the arrows scroll.
+  if ((!shift && !v.caretPlaced) || v.layout.hex) return false;
   IndexWholeFile(v);
   switch (key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
@@ -237,7 +240,7 @@ bool OnSelectionKey(View& v, WPARAM key) {
     default:
       return false;
   }
-  if (v.sel.anchor == v.sel.caret) {
+  if (!v.caretPlaced && v.sel.anchor == v.sel.caret) {
     // Without a selection the caret starts where it was put, if that is
     // in view, else at the window's first cell.
     uint32_t row = RowOfOffset(v.layout, v.sel.caret);
@@ -248,7 +251,7 @@ bool OnSelectionKey(View& v, WPARAM key) {
   if (!vertical) v.sel.goal = kNone;
   uint32_t caret = Moved(v, key, ctrl);
   uint32_t goal = v.sel.goal;
-  Select(v, v.sel.anchor, caret);
+  Select(v, shift ? v.sel.anchor : caret, caret);
   v.sel.goal = goal;
   Reveal(v, caret, caret);
   return true;

@@ -67,6 +67,8 @@ ViewerSettings LoadSettings() {
   HANDLE lock = Lock();
   s.wrap = ReadInt(kWrapSetting, 0, 1, 0) == 1;
   s.hex = ReadInt(kModeSetting, 0, 1, 0) == 1;
+  s.statusLine = ReadInt(kStatusSetting, 0, 1, 1) == 1;
+  s.gutter = ReadInt(kGutterSetting, 0, 1, 0) == 1;
   support::UnlockSettings(lock);
   return s;
 }

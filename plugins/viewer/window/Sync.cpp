@@ -1,12 +1,17 @@
 // The window follows its layout.
 #include "Sync.h"
 
+#include "Margins.h"
 #include "Rows.h"
 #include "Scrolling.h"
 
 namespace pell::viewer {
 
 namespace {
+
+struct Cells {
+  uint32_t rows, cols;
+};
 
 // Each redraw of a scroll bar is costly on some systems: set only what
 // changed, and draw nothing that a repaint of the frame draws anyway.
@@ -26,6 +31,20 @@ void UpdateBars(View& v, int which, bool frameRepaints) {
   }
 }
 
+// The rows area in whole cells: the client less the status line and the
+// gutter, one cell at least.
+Cells Measure(const View& v) {
+  RECT rc;
+  GetClientRect(v.wnd, &rc);
+  int r = (rc.bottom - StatusHeight(v)) / v.cellHeight, c = (rc.right - GutterWidth(v)) / v.cellWidth;
+  return {r > 1 ? uint32_t(r) : 1, c > 1 ? uint32_t(c) : 1};
+}
+
+bool Fitted(const View& v) {
+  Cells c = Measure(v);
+  return c.rows == v.layout.rows && c.cols == v.layout.cols;
+}
+
 }  // namespace
 
 void TakeDamage(View& v, bool frameRepaints) {
@@ -38,13 +57,27 @@ void TakeDamage(View& v, bool frameRepaints) {
     InvalidateRect(v.wnd, &rc, FALSE);
     v.stale = true;
   }
+  // More lines known may widen the gutter, which narrows the rows; hex
+  // rows have none.
+  if (d.bars && (FitGutter(v) || !Fitted(v))) {
+    Resize(v, frameRepaints);
+    InvalidateRect(v.wnd, nullptr, FALSE);
+  }
   if (d.movedRows || d.movedCols) {
     int64_t dy = d.movedRows * v.cellHeight, dx = d.movedCols * v.cellWidth;
-    if (!v.stale && dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
-      ScrollWindowEx(v.wnd, int(dx), int(dy), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    // Only the rows move: the status line stays, and so does the gutter
+    // when they move sideways.
+    RECT rows;
+    GetClientRect(v.wnd, &rows);
+    rows.bottom -= StatusHeight(v);
+    if (dx) rows.left = GutterWidth(v);
+    bool split = dx && dy && rows.left;
+    if (!v.stale && !split && dy > -32768 && dy < 32768 && dx > -32768 && dx < 32768)
+      ScrollWindowEx(v.wnd, int(dx), int(dy), &rows, &rows, nullptr, nullptr, SW_INVALIDATE);
     else
       InvalidateRect(v.wnd, nullptr, FALSE);
   }
+  if (d.bars || d.movedRows || d.movedCols) InvalidateStatusLine(v);
   if (d.bars) UpdateBars(v, d.bars, frameRepaints);
 }
 
@@ -54,10 +87,8 @@ void ScrollView(View& v, int64_t top, int64_t left) {
 }
 
 void Resize(View& v, bool frameRepaints) {
-  RECT rc;
-  GetClientRect(v.wnd, &rc);
-  int r = rc.bottom / v.cellHeight, c = rc.right / v.cellWidth;
-  SetGeometry(v.layout, r > 1 ? uint32_t(r) : 1, c > 1 ? uint32_t(c) : 1);
+  Cells c = Measure(v);
+  SetGeometry(v.layout, c.rows, c.cols);
   TakeDamage(v, frameRepaints);
 }
 

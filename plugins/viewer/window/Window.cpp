@@ -3,9 +3,11 @@
 
 #include <windowsx.h>
 
+#include "Caret.h"
 #include "Cells.h"
 #include "Font.h"
 #include "Keys.h"
+#include "Margins.h"
 #include "Menu.h"
 #include "Paint.h"
 #include "Relayout.h"
@@ -41,6 +43,7 @@ void OnCreate(View& v) {
   v.cellWidth = font.cellWidth;
   v.cellHeight = font.cellHeight;
   StartLayout(v.layout, &v.file.doc, v.layout.page, v.layout.hex);
+  FitGutter(v);
   StartIndexing(v);
 }
 
@@ -69,12 +72,24 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       Resize(*v, true);  // the new size repaints the frame, bars included
+      // The status line sits at the bottom, wherever that now is.
+      if (v->statusLine) InvalidateRect(wnd, nullptr, FALSE);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
       OnPaint(*v);
+      ShowCaretAt(*v);
       return 0;
+    case WM_SETFOCUS:
+      OnFocus(*v, true);
+      return 0;
+    case WM_KILLFOCUS:
+      OnFocus(*v, false);
+      return 0;
+    case WM_SETCURSOR:
+      if (OnSetCursor(*v, lp)) return TRUE;
+      break;
     case WM_VSCROLL:
       OnScroll(*v, SB_VERT, wp);
       return 0;
@@ -107,14 +122,17 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // The selection counts from the rows' left edge, right of the gutter.
     case WM_LBUTTONDOWN:
-      OnMouseDown(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
+      OnMouseDown(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
+      v->caretPlaced = !v->layout.hex;
+      ShowCaretAt(*v);
       return 0;
     case WM_LBUTTONDBLCLK:
-      OnDoubleClick(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      OnDoubleClick(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp));
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(*v, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      OnMouseMove(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp));
       return 0;
     case WM_LBUTTONUP:
       OnMouseUp(*v);

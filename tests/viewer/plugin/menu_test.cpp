@@ -81,8 +81,11 @@ MenuSeen OpenMenu(HWND w, UINT msg, WPARAM wp, LPARAM lp, BYTE shift = 0) {
 const std::vector<std::wstring> kTextMenu = {
     L"&Copy\tCtrl+C",
     L"Select &all\tCtrl+A",
+    L"&Go to...\tCtrl+G",
     L"-",
     L"&Wrap lines\tW",
+    L"Line &numbers\tN",
+    L"Status &line|checked",
     L"&Text\tH|checked|radio",
     L"&Hex\tH|radio",
     L"-",
@@ -118,10 +121,10 @@ TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
   MenuSeen chosen = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
   ASSERT_TRUE(chosen.open);
   std::vector<std::wstring> expect = kTextMenu;
-  expect[4] = L"&Text\tH|radio";
-  expect[5] = L"&Hex\tH|checked|radio";
-  expect[8] = L"&Encoding>Auto-&detect\tD|radio";
-  expect[11] = L"&Encoding>&UTF-8\tU|checked|radio";
+  expect[7] = L"&Text\tH|radio";
+  expect[8] = L"&Hex\tH|checked|radio";
+  expect[11] = L"&Encoding>Auto-&detect\tD|radio";
+  expect[14] = L"&Encoding>&UTF-8\tU|checked|radio";
   EXPECT_EQ(chosen.rows, expect);
   EXPECT_TRUE(InHex(w, Lines(20).size()));
   ThePlugin().close(w);

@@ -43,8 +43,8 @@ BITMAPINFO TopDownRgb(int width, int height) {
   return bi;
 }
 
-// The pixels of text row `row` of the view.
-std::vector<DWORD> RowPixels(HWND w, int row, int height) {
+// The pixels of `height` rows of the client from `top` down.
+std::vector<DWORD> StripPixels(HWND w, int top, int height) {
   RECT rc = pelltest::ClientRect(w);
   const int width = rc.right;
   std::vector<DWORD> px;
@@ -56,13 +56,16 @@ std::vector<DWORD> RowPixels(HWND w, int row, int height) {
   if (!bmp) return px;
   scoped::MemoryDc mem(dc);
   scoped::Selection selected(mem, bmp);
-  if (!BitBlt(mem, 0, 0, width, height, dc, 0, row * height, SRCCOPY)) return px;
+  if (!BitBlt(mem, 0, 0, width, height, dc, 0, top, SRCCOPY)) return px;
   GdiFlush();
   const DWORD* p = static_cast<const DWORD*>(bits);
   px.assign(p, p + size_t(width) * height);
   for (DWORD& d : px) d &= 0xFFFFFF;
   return px;
 }
+
+// The pixels of text row `row` of the view.
+std::vector<DWORD> RowPixels(HWND w, int row, int height) { return StripPixels(w, row * height, height); }
 
 }  // namespace
 
@@ -150,7 +153,9 @@ void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl) {
 int Ink(HWND w) {
   UpdateWindow(w);
   scoped::WindowDc dc(w);
-  return pelltest::InkIn(dc, pelltest::ClientRect(w));
+  RECT rows = pelltest::ClientRect(w);
+  rows.bottom -= StatusHeight(w);
+  return pelltest::InkIn(dc, rows);
 }
 
 int Highlighted(HWND w) {
@@ -216,6 +221,31 @@ bool Shows(HWND w, int row, const std::wstring& text) {
     GdiFlush();
   }
   std::vector<DWORD> expected = RowPixels(w, row, cell.cy);
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);
+  return !shown.empty() && shown == expected;
+}
+
+int StatusHeight(HWND w) { return CellOf(w).cy + 3; }
+
+// Read, drawn over the way the viewer draws it, read again, like Shows.
+bool StatusShows(HWND w, const std::wstring& text) {
+  UpdateWindow(w);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  SIZE cell = CellOf(font);
+  RECT rc = pelltest::ClientRect(w);
+  int height = cell.cy + 3, top = rc.bottom - height;
+  std::vector<DWORD> shown = StripPixels(w, top, height);
+  {
+    scoped::WindowDc dc(w);
+    scoped::Selection selected(dc, font);
+    RECT band{0, top, rc.right, rc.bottom};
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+    ExtTextOutW(dc, cell.cx / 2, top + 2, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str(), UINT(text.size()), nullptr);
+    GdiFlush();
+  }
+  std::vector<DWORD> expected = StripPixels(w, top, height);
   InvalidateRect(w, nullptr, FALSE);
   UpdateWindow(w);
   return !shown.empty() && shown == expected;

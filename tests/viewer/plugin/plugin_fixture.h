@@ -53,8 +53,8 @@ void Send(HWND w, UINT msg, WPARAM wp, bool ctrl = false);
 void Key(HWND w, WPARAM vk, bool ctrl = false);
 void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl);
 
-// Pixels of the window's client area that differ from the window colour,
-// once it has painted.
+// Pixels of the rows' area (the client above the status line) that differ
+// from the window colour, once it has painted.
 int Ink(HWND w);
 // Pixels of the client area in the selection's colour, once painted.
 int Highlighted(HWND w);
@@ -65,6 +65,11 @@ SIZE CellOf(HWND w);
 // Whether text row `row` of the view shows exactly `text`, in the viewer's
 // font and cells.
 bool Shows(HWND w, int row, const std::wstring& text);
+// Whether the status line at the bottom of the view reads exactly `text`,
+// drawn in the viewer's font on the face colour, two pixels from its top.
+bool StatusShows(HWND w, const std::wstring& text);
+// The status line's height: a cell and three pixels.
+int StatusHeight(HWND w);
 // Which view a window shows, by its scroll ranges: rows of 16, 8 or 4 bytes
 // and the width of such a hex row, or lines.
 bool InHex(HWND w, size_t size);

@@ -274,7 +274,8 @@ TEST_F(ViewerPlugin, DragHeldPastTheEdgeScrollsOnFasterTheFartherAway) {
   HWND w = Load(Write("drag.txt", Lines(2000)));
   ASSERT_NE(w, nullptr);
   SIZE cell = CellOf(w);
-  const int bottom = pelltest::ClientRect(w).bottom;
+  // The rows end above the status line.
+  const int bottom = pelltest::ClientRect(w).bottom - StatusHeight(w);
   SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, cell.cy / 2));
   SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, bottom + 1));
   EXPECT_EQ(Bar(w, SB_VERT).nPos, 1) << "one row for the move itself";
