@@ -16,6 +16,12 @@ enum Command : unsigned {
   kCmdCopy,
   kCmdSelectAll,
   kCmdWrap,
+  kCmdZoomIn,
+  kCmdZoomOut,
+  kCmdZoomReset,
+  // Reading in a named code page (CodePages): this plus its number, which
+  // stays below 0x8000.
+  kCmdCodePage = 0x8000,
 };
 
 }  // namespace pell::viewer

@@ -38,6 +38,7 @@ HWND OpenView(HWND parentWin, MappedFile& f, int showFlags) {
   // One read of the settings file for both.
   ViewerSettings saved = LoadSettings();
   v->layout.hex = StartsInHex(v->file, saved);
+  v->points = saved.points;
   // Wrapped from the first size on, so that no other scroll range shows.
   v->layout.wrap.on = (showFlags & lcp_wraptext) != 0 || saved.wrap;
   bool adopted = false;

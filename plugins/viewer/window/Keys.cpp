@@ -8,6 +8,7 @@
 #include "Scrolling.h"
 #include "Selection.h"
 #include "Sync.h"
+#include "Zoom.h"
 
 namespace pell::viewer {
 
@@ -61,6 +62,7 @@ void OnWheel(View& v, int delta, bool horizontal) {
 bool OnKey(View& v, WPARAM key, LPARAM lp) {
   if (OnCommandKey(v, key)) return true;
   if (OnSelectionKey(v, key)) return true;
+  if (OnZoomKey(v, key)) return true;
   const Layout& l = v.layout;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = l.top, left = l.left;

@@ -4,6 +4,7 @@
 
 #include "Cells.h"
 #include "Hex.h"
+#include "Highlight.h"
 #include "Scoped.h"
 #include "Screen.h"
 #include "Scrolling.h"
@@ -72,7 +73,7 @@ void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row,
   SetBkColor(dc, bg);
 }
 
-void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows) {
+void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows, const Marks& marks) {
   static INT dx[2 * kMaxCells + 2];
   const bool asciiFills = AsciiFillsCells(dc, v.font, v.cellWidth);
   for (uint32_t r = rows.first; r < rows.last; ++r) {
@@ -86,7 +87,10 @@ void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows) {
       plain = plain && text[i] >= 0x20 && text[i] <= 0x7E;
     }
     ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, text, n, n && !plain ? dx : nullptr);
-    if (s && s->span.line != kNone) PaintSelection(v, dc, s->span, row, text, n, dx);
+    if (s && s->span.line != kNone) {
+      MarkTextRow(v, marks, dc, s->span, row, text, n, dx);
+      PaintSelection(v, dc, s->span, row, text, n, dx);
+    }
   }
 }
 
@@ -119,7 +123,7 @@ void PaintSelectedBytes(const View& v, HDC dc, uint32_t index, const RECT& row, 
   SetBkColor(dc, back0);
 }
 
-void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
+void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows, const Marks& marks) {
   INT dx[kHexRowWidth];
   for (INT& d : dx) d = v.cellWidth;
   uint32_t left = v.layout.left;
@@ -130,7 +134,10 @@ void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
     const char16_t* text = s ? s->text : u"";
     ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text + skip),
                 n - skip, n > skip ? dx : nullptr);
-    if (n) PaintSelectedBytes(v, dc, v.layout.top + r, row, text, n, dx);
+    if (n) {
+      MarkHexRow(v, marks, dc, v.layout.top + r, row, text, n, dx);
+      PaintSelectedBytes(v, dc, v.layout.top + r, row, text, n, dx);
+    }
   }
 }
 
@@ -142,10 +149,12 @@ void Paint(const View& v) {
   RECT client;
   GetClientRect(v.wnd, &client);
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
+  static Marks marks;
+  PrepareMarks(v, marks);
   if (v.layout.hex)
-    PaintHex(v, dc, client, rows);
+    PaintHex(v, dc, client, rows, marks);
   else
-    PaintText(v, dc, client, rows);
+    PaintText(v, dc, client, rows, marks);
 }
 
 }  // namespace

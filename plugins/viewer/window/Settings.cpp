@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "SettingsLock.h"
+#include "Zoom.h"
 
 namespace pell::viewer {
 
@@ -67,6 +68,7 @@ ViewerSettings LoadSettings() {
   HANDLE lock = Lock();
   s.wrap = ReadInt(kWrapSetting, 0, 1, 0) == 1;
   s.hex = ReadInt(kModeSetting, 0, 1, 0) == 1;
+  s.points = ReadInt(kZoomSetting, kMinPoints, kMaxPoints, kDefaultPoints);
   support::UnlockSettings(lock);
   return s;
 }
