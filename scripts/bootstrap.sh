@@ -10,7 +10,9 @@ set -euo pipefail
 # Both widths: the 64-bit cross compiler of the same thread model as the
 # 32-bit one the toolchain files pick, and Wine for both.
 run_packages=(cmake make g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 xvfb xauth imagemagick)
-test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip locales)
+# DejaVu: fonts with Hebrew and Arabic, which the viewer draws from when its
+# own font lacks them.
+test_packages=(googletest xdotool libx11-dev gcc clang libclang-rt-14-dev zip unzip locales fonts-dejavu-core)
 # Wine takes its ANSI code page from the locale: 1251, 1253, 932 and 936.
 test_locales=(ru_RU el_GR ja_JP zh_CN)
 case "${1:-test}" in

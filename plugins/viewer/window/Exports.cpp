@@ -1,4 +1,5 @@
 // The plug-in's exported entry points, typed by the lister interface.
+#include "Fallback.h"
 #include "Font.h"
 #include "Lister.h"
 #include "Modes.h"
@@ -65,6 +66,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && !reserved) {
     UnregisterViewClass();
     FreeSharedFont();
+    FreeFallbackFonts();
     FreeSearchTables();
   }
   return TRUE;

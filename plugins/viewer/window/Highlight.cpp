@@ -3,6 +3,7 @@
 #include "Highlight.h"
 
 #include "Cells.h"
+#include "Fallback.h"
 #include "Hex.h"
 #include "MarkColour.h"
 #include "MatchMarks.h"
@@ -15,12 +16,16 @@ namespace {
 constexpr uint32_t kMaxRowMarks = 128;  // a row of single-character matches in a wide window
 
 // Cells from x0 to x1 of a row drawn again, clipped, in the colours set.
-void FillCells(HDC dc, const RECT& row, int64_t x0, int64_t x1, const wchar_t* text, UINT n, const INT* dx) {
+void FillCells(HDC dc, const RECT& row, int64_t x0, int64_t x1, const wchar_t* text, UINT n, const INT* dx,
+               bool hex) {
   if (x0 < row.left) x0 = row.left;
   if (x1 > row.right) x1 = row.right;
   if (x1 <= x0) return;
   RECT r{int(x0), row.top, int(x1), row.bottom};
-  ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &r, text, n, n ? dx : nullptr);
+  if (hex)
+    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &r, text, n, n ? dx : nullptr);
+  else
+    DrawRowText(dc, r, row.top, text, n, dx);
 }
 
 }  // namespace
@@ -72,7 +77,7 @@ void MarkTextRow(const View& v, const Marks& m, HDC dc, const RowSpan& span, con
     int64_t ca = SeekOffset(line, a, span.start).column;
     int64_t cb = b >= shownEnd.offset ? shownEnd.column : SeekOffset(line, b, span.start).column;
     FillCells(dc, row, (ca - int64_t(span.firstCol)) * v.cellWidth, (cb - int64_t(span.firstCol)) * v.cellWidth, text,
-              n, dx);
+              n, dx, false);
   }
   SetBkColor(dc, back);
 }
@@ -97,7 +102,7 @@ void MarkHexRow(const View& v, const Marks& m, HDC dc, uint32_t index, const REC
     for (const auto& c : columns) {
       uint32_t to = c[1] < n ? c[1] : n;
       FillCells(dc, row, (int64_t(c[0]) - left) * v.cellWidth, (int64_t(to) - left) * v.cellWidth, shown, n - skip,
-                dx);
+                dx, true);
     }
   }
   SetBkColor(dc, back);

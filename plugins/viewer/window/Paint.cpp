@@ -3,6 +3,7 @@
 #include "Paint.h"
 
 #include "Cells.h"
+#include "Fallback.h"
 #include "Hex.h"
 #include "Highlight.h"
 #include "Scoped.h"
@@ -68,7 +69,7 @@ void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row,
   RECT r{int(x0), row.top, int(x1), row.bottom};
   COLORREF fg = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   COLORREF bg = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-  ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &r, text, n, n ? dx : nullptr);
+  DrawRowText(dc, r, row.top, text, n, dx);
   SetTextColor(dc, fg);
   SetBkColor(dc, bg);
 }
@@ -86,7 +87,7 @@ void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows, const 
       dx[i] = s->cells[i] * v.cellWidth;
       plain = plain && text[i] >= 0x20 && text[i] <= 0x7E;
     }
-    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, text, n, n && !plain ? dx : nullptr);
+    DrawRowText(dc, row, row.top, text, n, n && !plain ? dx : nullptr);
     if (s && s->span.line != kNone) {
       MarkTextRow(v, marks, dc, s->span, row, text, n, dx);
       PaintSelection(v, dc, s->span, row, text, n, dx);
