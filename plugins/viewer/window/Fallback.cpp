@@ -5,8 +5,10 @@
 // run (and the spaces inside it) is mirrored within its cells, and its
 // letters are drawn this way even where the view's font has them: the
 // system's own reordering of a whole row would move the cells around them.
+// Arabic letters take the forms their neighbours give them (Joining).
 #include "Fallback.h"
 
+#include "Joining.h"
 #include "Layout.h"
 #include "Scoped.h"
 
@@ -121,10 +123,30 @@ void DrawGlyph(HDC dc, const RECT& clip, int x, int baseline, int ascent, WORD g
               nullptr);
 }
 
+struct Place {
+  int x, width;  // the cells
+  int baseline, ascent;  // the row's, in the view's font
+};
+
+// `c` from the view's font when it has the glyph `own`, else from the first
+// fallback that has it; false when none has.
+bool DrawChar(HDC dc, Fallbacks& sizes, const RECT& clip, wchar_t c, WORD own, const Place& p) {
+  if (own != kMissing) {
+    DrawGlyph(dc, clip, p.x, p.baseline, p.ascent, own, p.width);
+    return true;
+  }
+  int face = FaceFor(dc, sizes, c);
+  if (face < 0) return false;
+  scoped::Selection selected(dc, sizes.fonts[face]);
+  DrawGlyph(dc, clip, p.x, p.baseline, sizes.ascent[face], GlyphOf(dc, c), p.width);
+  return true;
+}
+
 }  // namespace
 
 void DrawRowText(HDC dc, const RECT& clip, int y, const wchar_t* text, UINT n, const INT* dx) {
-  static wchar_t shown[2 * kMaxCells + 2];
+  static wchar_t shown[2 * kMaxCells + 2];  // the text, less the units drawn here
+  static bool ours[2 * kMaxCells + 2];
   static WORD glyphs[2 * kMaxCells + 2];
   static INT x[2 * kMaxCells + 3];
   bool care = false;
@@ -133,9 +155,9 @@ void DrawRowText(HDC dc, const RECT& clip, int y, const wchar_t* text, UINT n, c
   if (care && GetGlyphIndicesW(dc, text, int(n), glyphs, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) care = false;
   bool any = false;
   for (UINT i = 0; care && i < n; ++i) {
-    bool special = !SystemDraws(text[i]) && (glyphs[i] == kMissing || IsRtl(text[i]));
-    shown[i] = special ? L' ' : text[i];
-    any = any || special;
+    ours[i] = !SystemDraws(text[i]) && (glyphs[i] == kMissing || IsRtl(text[i]));
+    shown[i] = ours[i] ? L' ' : text[i];
+    any = any || ours[i];
   }
   if (!any) {
     ExtTextOutW(dc, 0, y, ETO_OPAQUE | ETO_CLIPPED, &clip, text, n, n ? dx : nullptr);
@@ -147,7 +169,7 @@ void DrawRowText(HDC dc, const RECT& clip, int y, const wchar_t* text, UINT n, c
       UINT j = i;
       while (j < n && text[j] == L' ') ++j;
       if (j < n && IsRtl(text[j]))
-        for (; i < j; ++i) shown[i] = L'\x200B';
+        for (; i < j; ++i) ours[i] = true;
     }
   ExtTextOutW(dc, 0, y, ETO_OPAQUE | ETO_CLIPPED, &clip, shown, n, dx);
 
@@ -162,14 +184,14 @@ void DrawRowText(HDC dc, const RECT& clip, int y, const wchar_t* text, UINT n, c
   Fallbacks& sizes = SizeOf(lf.lfHeight);
   int mode = SetBkMode(dc, TRANSPARENT);
   for (UINT i = 0; i < n;) {
-    if (shown[i] == text[i]) {
+    if (!ours[i]) {
       ++i;
       continue;
     }
     // The run: one letter, or right-to-left letters with their spaces.
     UINT end = i + 1;
     bool rtl = IsRtl(text[i]);
-    while (rtl && end < n && shown[end] != text[end] && (IsRtl(text[end]) || shown[end] == L'\x200B')) ++end;
+    while (rtl && end < n && ours[end] && (IsRtl(text[end]) || text[end] == L' ')) ++end;
     int left = x[i], right = x[end];
     int baseLeft = left, baseWidth = 0;  // the cell a mark sits over
     for (UINT k = i; k < end; ++k) {
@@ -184,18 +206,12 @@ void DrawRowText(HDC dc, const RECT& clip, int y, const wchar_t* text, UINT n, c
         at = baseLeft;
         width = baseWidth;
       }
-      if (glyphs[k] != kMissing) {
-        DrawGlyph(dc, clip, at, baseline, tm.tmAscent, glyphs[k], width);
-        continue;
-      }
-      int face = FaceFor(dc, sizes, c);
-      if (face < 0) {
-        // No font has it: the view's font's mark for a missing letter.
-        DrawGlyph(dc, clip, at, baseline, tm.tmAscent, glyphs[k] == kMissing ? 0 : glyphs[k], width);
-        continue;
-      }
-      scoped::Selection selected(dc, sizes.fonts[face]);
-      DrawGlyph(dc, clip, at, baseline, sizes.ascent[face], GlyphOf(dc, c), width);
+      Place place{at, width, baseline, tm.tmAscent};
+      // Joined Arabic where some font has the form, else the letter alone.
+      wchar_t form = rtl ? wchar_t(JoinedForm(reinterpret_cast<const char16_t*>(text), n, k)) : c;
+      if (form != c && DrawChar(dc, sizes, clip, form, GlyphOf(dc, form), place)) continue;
+      // No font has it: the view's font's mark for a missing letter.
+      if (!DrawChar(dc, sizes, clip, c, glyphs[k], place)) DrawGlyph(dc, clip, at, baseline, tm.tmAscent, 0, width);
     }
     i = end;
   }

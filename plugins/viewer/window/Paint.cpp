@@ -150,7 +150,7 @@ void Paint(const View& v) {
   RECT client;
   GetClientRect(v.wnd, &client);
   RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
-  static Marks marks;
+  Marks marks;
   PrepareMarks(v, marks);
   if (v.layout.hex)
     PaintHex(v, dc, client, rows, marks);

@@ -47,15 +47,16 @@ int InkOf(HWND w, int row, int col) {
 }
 
 // Rows: shin alone, final mem alone, then "shalom" between Latin letters
-// (cells 3 to 6, shin first in reading order), the Latin alone, and two
-// Arabic letters.
+// (cells 3 to 6, shin first in reading order), the Latin alone, two Arabic
+// letters, and shin and final mem as two words.
 const char kLines[] =
     "\xEF\xBB\xBF"
     "\xD7\xA9\n"
     "\xD7\x9D\n"
     "ab \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D cd\n"
     "ab      cd\n"
-    "\xD9\x84\xD9\x85\n";
+    "\xD9\x84\xD9\x85\n"
+    "\xD7\xA9 \xD7\x9D\n";
 
 TEST_F(ViewerPlugin, LettersTheFontLacksAreDrawnAndARightToLeftRunReadsFromTheRight) {
   HWND w = Load(Write("scripts.txt", kLines));
@@ -70,6 +71,9 @@ TEST_F(ViewerPlugin, LettersTheFontLacksAreDrawnAndARightToLeftRunReadsFromTheRi
   EXPECT_EQ(CellPixels(w, 2, 6), shin) << "shin is not at the run's right end";
   EXPECT_EQ(CellPixels(w, 2, 3), mem) << "final mem is not at the run's left end";
   EXPECT_NE(CellPixels(w, 2, 3), shin);
+  // Words and the spaces between them are read from the right too.
+  EXPECT_EQ(CellPixels(w, 5, 0), mem) << "the second word is not at the left";
+  EXPECT_EQ(CellPixels(w, 5, 2), shin) << "the first word is not at the right";
   // The Latin letters as the viewer's font draws them alone, in their cells.
   EXPECT_EQ(CellPixels(w, 2, 0, 3), CellPixels(w, 3, 0, 3));
   EXPECT_EQ(CellPixels(w, 2, 7, 3), CellPixels(w, 3, 7, 3));
