@@ -12,8 +12,8 @@ namespace pell::viewer {
 
 namespace {
 
-// Monitors of more distinct DPIs than this in one session share the
-// nearest font.
+// More distinct DPIs than this in one session, at its sizes, share the
+// nearest font of the size.
 constexpr int kMaxFonts = 64;
 constexpr UINT kLowestDpi = 48, kHighestDpi = 960;
 

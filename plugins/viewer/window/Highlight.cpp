@@ -42,20 +42,24 @@ uint32_t PatternBytes(const View& v, const wchar_t* text, int units, uint8_t* ou
 }
 
 void RememberSearch(View& v, const wchar_t* text, bool matchCase, bool wholeWords) {
-  int units = lstrlenW(text);
-  v.found = LastSearch{};
-  if (units > kMaxMarkedUnits) return;
-  lstrcpynW(v.found.text, text, kMaxMarkedUnits + 1);
-  v.found.matchCase = matchCase;
-  v.found.wholeWords = wholeWords;
+  LastSearch now;
+  if (lstrlenW(text) <= kMaxMarkedUnits) {
+    lstrcpynW(now.text, text, kMaxMarkedUnits + 1);
+    now.matchCase = matchCase;
+    now.wholeWords = wholeWords;
+  }
+  const LastSearch& was = v.lastSearch;
+  if (lstrcmpW(was.text, now.text) == 0 && was.matchCase == now.matchCase && was.wholeWords == now.wholeWords) return;
+  v.lastSearch = now;
+  InvalidateRect(v.wnd, nullptr, FALSE);
 }
 
 void PrepareMarks(const View& v, Marks& out) {
   out.on = false;
   const SearchTables* tables = SearchTablesOf(v.PageId());
-  if (!v.found.text[0] || !tables) return;
-  uint32_t size = PatternBytes(v, v.found.text, lstrlenW(v.found.text), out.bytes);
-  out.pattern = SearchPattern{out.bytes, size, v.found.matchCase, v.found.wholeWords, tables, v.layout.page};
+  if (!v.lastSearch.text[0] || !tables) return;
+  uint32_t size = PatternBytes(v, v.lastSearch.text, lstrlenW(v.lastSearch.text), out.bytes);
+  out.pattern = SearchPattern{out.bytes, size, v.lastSearch.matchCase, v.lastSearch.wholeWords, tables, v.layout.page};
   out.on = size > 0;
 }
 

@@ -11,7 +11,8 @@ namespace pell::viewer {
 // The pattern `text` in the view's encoding: its bytes in `out`, which
 // has room for 3 a unit and 4 more. 0 when the text cannot be in the file.
 uint32_t PatternBytes(const View& v, const wchar_t* text, int units, uint8_t* out);
-// The search whose matches are marked from now on.
+// The search whose matches are marked from now on; the view is drawn anew
+// when they change.
 void RememberSearch(View& v, const wchar_t* text, bool matchCase, bool wholeWords);
 
 // What a paint needs to find the matches in each row, made once per paint.

@@ -39,9 +39,9 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   v.layout.page};
   Match m;
+  RememberSearch(v, text, p.matchCase, p.wholeWords);
   bool found = size && FindMatch(doc, p, from, backwards, m);
   if (!found) return LISTPLUGIN_ERROR;
-  RememberSearch(v, text, p.matchCase, p.wholeWords);
   Select(v, m.start, m.end);
   // A match is read with the lines around it, never on the window's edge.
   Reveal(v, m.start, m.end, kMatchContext);

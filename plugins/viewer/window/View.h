@@ -30,8 +30,8 @@ struct Selection {
   uint32_t To() const { return anchor < caret ? caret : anchor; }
 };
 
-// The last search that found something, whose matches the paint marks;
-// empty: none. A longer text is found but not marked.
+// The last search, whose matches the paint marks; empty: none. A longer
+// text is searched but not marked.
 inline constexpr int kMaxMarkedUnits = 255;
 struct LastSearch {
   wchar_t text[kMaxMarkedUnits + 1] = {};
@@ -53,7 +53,7 @@ struct View {
   Script script = Script::Other;    // the text's, which the font follows
   int points = kDefaultPoints;      // the font's size, zoomed
   int wheelZoom = 0;
-  LastSearch found;
+  LastSearch lastSearch;
   uint32_t pageId = 0;  // with Charset::Page
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled

@@ -13,6 +13,7 @@
 #include "Scoped.h"
 #include "case_name.h"
 #include "screen_pixels.h"
+#include "window_query.h"
 
 using namespace pelltest::plugin;
 using namespace pell::viewer;
@@ -57,6 +58,9 @@ TEST_P(ViewerMarks, ShowsEveryMatchInTheRowsAndTheCurrentOneStronger) {
   HWND w = Load(Write("marks.txt", c.bytes));
   ASSERT_NE(w, nullptr);
   if (c.hex) SendMessageW(w, WM_COMMAND, kCmdHex, 0);
+  // Drawn before the search: the marks must reach rows the search itself
+  // leaves as they were.
+  UpdateWindow(w);
   if (c.pattern) {
     ASSERT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(c.pattern), c.flags | lcs_findfirst), LISTPLUGIN_OK);
     for (int i = 0; i < c.nexts; ++i)
@@ -135,5 +139,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 3, Mark::Current}, {0, 3, 13, Mark::None}, {0, 16, 3, Mark::Other}}},
         MarkCase{"Hex", "xxABCyyABCzz", true, L"ABC", 0, 0, {}}),
     pelltest::CaseName());
+
+// The marks are the last search's, also when it finds nothing.
+TEST_F(ViewerPlugin, ASearchThatFindsNothingLeavesNoMarks) {
+  HWND w = Load(Write("gone.txt", kCats));
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  auto marked = [&] {
+    UpdateWindow(w);
+    scoped::WindowDc dc(w);
+    return pelltest::ColourIn(dc, pelltest::ClientRect(w), kMarkColour);
+  };
+  ASSERT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(L"cat"), lcs_findfirst), LISTPLUGIN_OK);
+  EXPECT_GT(marked(), 0);
+  ASSERT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(L"zebra"), lcs_findfirst), LISTPLUGIN_ERROR);
+  EXPECT_EQ(marked(), 0);
+  ThePlugin().close(w);
+}
 
 }  // namespace
