@@ -13,7 +13,9 @@ set -euo pipefail
 # 32-bit one the toolchain files pick, and Wine for both.
 run_packages=(cmake make python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64 xvfb xauth
               imagemagick)
-test_packages=(googletest xdotool libx11-dev gcc clang lld libclang-rt-14-dev unzip locales)
+# DejaVu: fonts with Hebrew and Arabic, which the viewer draws from when its
+# own font lacks them.
+test_packages=(googletest xdotool libx11-dev gcc clang lld libclang-rt-14-dev unzip locales fonts-dejavu-core)
 cells_packages=(python3 unicode-data)
 # Wine takes its ANSI code page from the locale: 1251, 1253, 932 and 936.
 test_locales=(ru_RU el_GR ja_JP zh_CN)

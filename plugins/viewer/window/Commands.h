@@ -16,10 +16,16 @@ enum Command : unsigned {
   kCmdCopy,
   kCmdSelectAll,
   kCmdWrap,
+  kCmdZoomIn,
+  kCmdZoomOut,
+  kCmdZoomReset,
   // Around the rows, and moving through them.
   kCmdStatusLine = 0x180,
   kCmdGutter,
   kCmdGoTo,
+  // Reading in a named code page (CodePages): this plus its number, which
+  // stays below 0x8000.
+  kCmdCodePage = 0x8000,
 };
 
 }  // namespace pell::viewer

@@ -1,4 +1,5 @@
 // The plug-in's exported entry points, typed by the lister interface.
+#include "Fallback.h"
 #include "Font.h"
 #include "Lister.h"
 #include "Modes.h"
@@ -45,6 +46,7 @@ HWND OpenView(HWND parentWin, MappedFile& f, const wchar_t* path, int showFlags,
   v->statusLine = saved.statusLine;
   v->gutter = saved.gutter;
   v->layout.hex = StartsInHex(v->file, saved);
+  v->points = saved.points;
   // Wrapped from the first size on, so that no other scroll range shows.
   v->layout.wrap.on = (showFlags & lcp_wraptext) != 0 || saved.wrap;
   bool adopted = false;
@@ -79,6 +81,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_DETACH && !reserved) {
     UnregisterViewClass();
     FreeSharedFont();
+    FreeFallbackFonts();
     FreeSearchTables();
   }
   return TRUE;

@@ -12,14 +12,15 @@ namespace pell::viewer {
 
 namespace {
 
-// Monitors of more distinct DPIs than this in one session share the
-// nearest font.
-constexpr int kMaxFonts = 16;
+// More distinct DPIs than this in one session, at its sizes, share the
+// nearest font of the size.
+constexpr int kMaxFonts = 64;
 constexpr UINT kLowestDpi = 48, kHighestDpi = 960;
 
 struct DpiFont {
   UINT dpi;
   BYTE charset;
+  int points;
   SharedFont font;
 };
 
@@ -51,13 +52,13 @@ HFONT MakeScriptFont(HDC screen, int height, BYTE charset) {
   return GetTextCharset(screen) == charset ? candidate.Release() : nullptr;
 }
 
-SharedFont MakeFont(UINT dpi, BYTE charset) {
+SharedFont MakeFont(UINT dpi, BYTE charset, int points) {
   SharedFont made;
   scoped::WindowDc screen(nullptr);
-  int height = -MulDiv(10, int(dpi), 72);
+  int height = -MulDiv(points, int(dpi), 72);
   if (charset != DEFAULT_CHARSET) {
     made.handle = MakeScriptFont(screen, height, charset);
-    if (!made.handle) return FontFor(dpi, DEFAULT_CHARSET);  // shared, not owned
+    if (!made.handle) return FontFor(dpi, DEFAULT_CHARSET, points);  // shared, not owned
     made.own = true;
     MeasureCells(screen, made);
     return made;
@@ -88,11 +89,11 @@ UINT ScreenDpi() {
 
 }  // namespace
 
-const SharedFont& FontFor(UINT dpi, BYTE charset) {
+const SharedFont& FontFor(UINT dpi, BYTE charset, int points) {
   dpi = dpi < kLowestDpi ? kLowestDpi : dpi > kHighestDpi ? kHighestDpi : dpi;
   int nearest = -1;
   for (int i = 0; i < g_fontCount; ++i) {
-    if (g_fonts[i].charset != charset) continue;
+    if (g_fonts[i].charset != charset || g_fonts[i].points != points) continue;
     if (g_fonts[i].dpi == dpi) return g_fonts[i].font;
     if (nearest < 0) nearest = i;
     UINT d = g_fonts[i].dpi > dpi ? g_fonts[i].dpi - dpi : dpi - g_fonts[i].dpi;
@@ -100,12 +101,12 @@ const SharedFont& FontFor(UINT dpi, BYTE charset) {
     if (d < best) nearest = i;
   }
   if (g_fontCount == kMaxFonts) return nearest >= 0 ? g_fonts[nearest].font : g_fonts[0].font;
-  SharedFont made = MakeFont(dpi, charset);
+  SharedFont made = MakeFont(dpi, charset, points);
   if (g_fontCount == kMaxFonts) {  // making the fallback filled the table
     if (made.own) DeleteObject(made.handle);
-    return FontFor(dpi, DEFAULT_CHARSET);
+    return FontFor(dpi, DEFAULT_CHARSET, points);
   }
-  g_fonts[g_fontCount] = DpiFont{dpi, charset, made};
+  g_fonts[g_fontCount] = DpiFont{dpi, charset, points, made};
   return g_fonts[g_fontCount++].font;
 }
 
@@ -142,7 +143,7 @@ BYTE CharsetOf(Script script) {
 }
 
 void FollowDpi(View& v, UINT dpi) {
-  const SharedFont& font = FontFor(dpi, CharsetOf(v.script));
+  const SharedFont& font = FontFor(dpi, CharsetOf(v.script), v.points);
   v.dpi = dpi;
   if (font.handle == v.font) return;
   v.font = font.handle;

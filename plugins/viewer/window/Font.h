@@ -13,11 +13,12 @@ struct SharedFont {
 };
 // Made at its first use and kept for the process; an East Asian set the
 // system has no font for gets the default one.
-const SharedFont& FontFor(UINT dpi, BYTE charset);
+const SharedFont& FontFor(UINT dpi, BYTE charset, int points = kDefaultPoints);
 BYTE CharsetOf(Script script);
 // The window's DPI where the system tells, else the screen's.
 UINT DpiOf(HWND wnd);
-// Switches the window's font to the one for `dpi` and its text's script.
+// Switches the window's font to the one for `dpi`, its size and its text's
+// script.
 void FollowDpi(View& v, UINT dpi);
 // Judges the script of the text anew and follows it.
 void FollowScript(View& v);

@@ -9,6 +9,7 @@
 #include "Scrolling.h"
 #include "Selection.h"
 #include "Sync.h"
+#include "Zoom.h"
 
 namespace pell::viewer {
 
@@ -66,6 +67,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
     return true;
   }
   if (OnSelectionKey(v, key)) return true;
+  if (OnZoomKey(v, key)) return true;
   const Layout& l = v.layout;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   int64_t top = l.top, left = l.left;

@@ -7,19 +7,22 @@
 //   U  UTF-8                      L  UTF-16 LE            B  UTF-16 BE
 //   W  wrap lines at the window's width     N  line numbers
 // Ctrl+A and Ctrl+C are the selection's own keys, Ctrl+G opens Go to (in
-// Keys), shown here only. Never
+// Keys), Ctrl+Plus, Ctrl+Minus and Ctrl+0 are the zoom's (Zoom), shown here
+// only. Never
 // taken: the host's Escape, F3, F7 and Ctrl+F. The menu key is taken, down and up; Shift+F10 must reach
 // DefWindowProc, which turns it into WM_CONTEXTMENU.
 #include <windowsx.h>
 
 #include "Menu.h"
 
+#include "CodePages.h"
 #include "Commands.h"
 #include "GoTo.h"
 #include "Gutter.h"
 #include "Modes.h"
 #include "Selection.h"
 #include "StatusLine.h"
+#include "Zoom.h"
 
 namespace pell::viewer {
 
@@ -74,6 +77,10 @@ const MenuRow kRows[] = {
      Reads<Charset::Utf16LE>},
     {kCmdUtf16BE, L"UTF-16 &BE", L"B", 'B', kEncoding, Mark::Radio, Read<Charset::Utf16BE>,
      Reads<Charset::Utf16BE>},
+    {0, nullptr, nullptr, 0, nullptr, Mark::None, nullptr, nullptr},
+    {kCmdZoomIn, L"Zoom &in", L"Ctrl+Plus", 0, nullptr, Mark::None, ZoomIn, nullptr},
+    {kCmdZoomOut, L"Zoom &out", L"Ctrl+Minus", 0, nullptr, Mark::None, ZoomOut, nullptr},
+    {kCmdZoomReset, L"&Normal size", L"Ctrl+0", 0, nullptr, Mark::None, ZoomReset, nullptr},
 };
 
 constexpr int kMaxGroups = 4;
@@ -126,6 +133,8 @@ HMENU BuildMenu(const View& v) {
     if (row.group && !(into = SubmenuOf(menu, row.group, subs, names, groups))) continue;
     AddRow(into, row, v);
   }
+  for (int i = 0; i < groups; ++i)
+    if (names[i] == kEncoding) AppendCodePages(subs[i], v);
   return menu;
 }
 
@@ -150,6 +159,7 @@ UINT PickFromMenu(View& v, LPARAM at) {
 }
 
 bool OnCommand(View& v, UINT id) {
+  if (OnCodePageCommand(v, id)) return true;
   for (const MenuRow& row : kRows) {
     if (row.id && row.id == id && row.run) {
       row.run(v);

@@ -38,7 +38,7 @@ void ShowFile(View& v, MappedFile& f, bool hex) {
   v.file = f;
   f = MappedFile{};
   v.noFile = false;
-  v.layout.page = CodePageOf(v.ReadsOem());
+  v.layout.page = CodePageOf(v.PageId());
   ResetLayout(v.layout, hex);
   ClearSelection(v);
   TakeDamage(v);
@@ -74,11 +74,11 @@ void UserTogglesWrap(View& v) {
 
 // A new index replaces the old only once it is built: out of memory, the
 // view stays as it was.
-bool SetCharset(View& v, Charset c) {
-  if (v.charset == c) return true;
+bool SetCharset(View& v, Charset c, uint32_t chosen) {
+  if (v.charset == c && (c != Charset::Page || v.pageId == chosen)) return true;
   const MappedFile& f = v.file;
   Document doc;
-  const CodePage* page = CodePageOf(c == Charset::Oem);
+  const CodePage* page = CodePageOf(PageIdOf(c, chosen));
   bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
                                : OpenDocument(f.bytes, f.size, doc, EncodingOf(c), page);
   if (!ok) return false;
@@ -86,7 +86,8 @@ bool SetCharset(View& v, Charset c) {
   CloseDocument(v.file.doc);
   v.file.doc = doc;
   v.charset = c;
-  v.layout.page = CodePageOf(v.ReadsOem());
+  v.pageId = chosen;
+  v.layout.page = CodePageOf(v.PageId());
   FollowScript(v);
   Relayout(v.layout, at);
   Redraw(v);

@@ -19,6 +19,7 @@ void UserSetsHex(View& v, bool on);
 void SetWrap(View& v, bool on);
 void UserTogglesWrap(View& v);
 // False when memory runs out: the view stays as it was.
-bool SetCharset(View& v, Charset c);
+// `page` is the code page of Charset::Page.
+bool SetCharset(View& v, Charset c, uint32_t page = 0);
 
 }  // namespace pell::viewer

@@ -3,8 +3,10 @@
 #include "Paint.h"
 
 #include "Cells.h"
+#include "Fallback.h"
 #include "Gutter.h"
 #include "Hex.h"
+#include "Highlight.h"
 #include "Margins.h"
 #include "Scoped.h"
 #include "Screen.h"
@@ -70,12 +72,12 @@ void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row,
   RECT r{int(x0), row.top, int(x1), row.bottom};
   COLORREF fg = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   COLORREF bg = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-  ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &r, text, n, n ? dx : nullptr);
+  DrawRowText(dc, r, row.top, text, n, dx);
   SetTextColor(dc, fg);
   SetBkColor(dc, bg);
 }
 
-void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows) {
+void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows, const Marks& marks) {
   static INT dx[2 * kMaxCells + 2];
   const bool asciiFills = AsciiFillsCells(dc, v.font, v.cellWidth);
   for (uint32_t r = rows.first; r < rows.last; ++r) {
@@ -88,8 +90,11 @@ void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows) {
       dx[i] = s->cells[i] * v.cellWidth;
       plain = plain && text[i] >= 0x20 && text[i] <= 0x7E;
     }
-    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, text, n, n && !plain ? dx : nullptr);
-    if (s && s->span.line != kNone) PaintSelection(v, dc, s->span, row, text, n, dx);
+    DrawRowText(dc, row, row.top, text, n, n && !plain ? dx : nullptr);
+    if (s && s->span.line != kNone) {
+      MarkTextRow(v, marks, dc, s->span, row, text, n, dx);
+      PaintSelection(v, dc, s->span, row, text, n, dx);
+    }
   }
 }
 
@@ -122,7 +127,7 @@ void PaintSelectedBytes(const View& v, HDC dc, uint32_t index, const RECT& row, 
   SetBkColor(dc, back0);
 }
 
-void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
+void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows, const Marks& marks) {
   INT dx[kHexRowWidth];
   for (INT& d : dx) d = v.cellWidth;
   uint32_t left = v.layout.left;
@@ -133,7 +138,10 @@ void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows) {
     const char16_t* text = s ? s->text : u"";
     ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text + skip),
                 n - skip, n > skip ? dx : nullptr);
-    if (n) PaintSelectedBytes(v, dc, v.layout.top + r, row, text, n, dx);
+    if (n) {
+      MarkHexRow(v, marks, dc, v.layout.top + r, row, text, n, dx);
+      PaintSelectedBytes(v, dc, v.layout.top + r, row, text, n, dx);
+    }
   }
 }
 
@@ -168,10 +176,12 @@ void Paint(View& v) {
     SetViewportOrgEx(dc, gutter, 0, nullptr);
     client.right -= gutter;
   }
+  Marks marks;
+  PrepareMarks(v, marks);
   if (v.layout.hex)
-    PaintHex(v, dc, client, rows);
+    PaintHex(v, dc, client, rows, marks);
   else
-    PaintText(v, dc, client, rows);
+    PaintText(v, dc, client, rows, marks);
   if (v.noFile && rows.first == 0) PaintHint(v, dc, client);
   if (gutter) {
     SetViewportOrgEx(dc, 0, 0, nullptr);

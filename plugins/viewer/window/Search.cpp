@@ -2,6 +2,7 @@
 // from the selection on, then selected and shown.
 #include "Search.h"
 
+#include "Highlight.h"
 #include "Lister.h"
 #include "Matcher.h"
 #include "Scoped.h"
@@ -26,16 +27,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   scoped::HeapBuffer<uint8_t> buffer(size_t(units) * 3 + 4);
   uint8_t* bytes = buffer.get();
   if (!bytes) return LISTPLUGIN_ERROR;
-  uint32_t size = 0;
-  if (doc.encoding == Encoding::Ansi) {
-    // A character the code page lacks is nowhere in the file.
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(v.layout.page->id, WC_NO_BEST_FIT_CHARS, text, units, reinterpret_cast<char*>(bytes),
-                                units * 3, nullptr, &lossy);
-    size = n > 0 && !lossy ? uint32_t(n) : 0;
-  } else {
-    size = EncodeText(reinterpret_cast<const char16_t*>(text), uint32_t(units), doc.encoding, bytes);
-  }
+  uint32_t size = PatternBytes(v, text, units, bytes);
   bool backwards = flags & lcs_backwards;
   uint32_t from = backwards ? doc.size : doc.bom;
   if (!(flags & lcs_findfirst)) {
@@ -43,11 +35,12 @@ int SearchView(View& v, const wchar_t* text, int flags) {
     bool selected = v.sel.anchor != v.sel.caret;
     from = backwards ? start : selected ? start + 1 : start;
   }
-  const SearchTables* tables = SearchTablesOf(v.ReadsOem());
+  const SearchTables* tables = SearchTablesOf(v.PageId());
   if (!tables) return LISTPLUGIN_ERROR;
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   v.layout.page};
   Match m;
+  RememberSearch(v, text, p.matchCase, p.wholeWords);
   bool found = size && FindMatch(doc, p, from, backwards, m);
   if (!found) return LISTPLUGIN_ERROR;
   Select(v, m.start, m.end);

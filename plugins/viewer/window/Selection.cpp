@@ -308,7 +308,7 @@ void OnDoubleClick(View& v, int x, int y) {
   // The cell under the pointer, not the nearest boundary.
   uint32_t col = s.firstCol + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth);
   Cursor c = SeekColumn(s.text, col, s.start);
-  const SearchTables* tables = SearchTablesOf(v.ReadsOem());
+  const SearchTables* tables = SearchTablesOf(v.PageId());
   if (!tables) return;
   Match w = WordAt(v.file.doc, LineStart(v, s.line) + c.offset, *tables);
   Select(v, w.start, w.end);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "SettingsLock.h"
+#include "Zoom.h"
 
 namespace pell::viewer {
 
@@ -69,6 +70,7 @@ ViewerSettings LoadSettings() {
   s.hex = ReadInt(kModeSetting, 0, 1, 0) == 1;
   s.statusLine = ReadInt(kStatusSetting, 0, 1, 1) == 1;
   s.gutter = ReadInt(kGutterSetting, 0, 1, 0) == 1;
+  s.points = ReadInt(kZoomSetting, kMinPoints, kMaxPoints, kDefaultPoints);
   support::UnlockSettings(lock);
   return s;
 }

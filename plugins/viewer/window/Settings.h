@@ -9,6 +9,7 @@ struct ViewerSettings {
   bool wrap = false;
   bool hex = false;
   bool statusLine = true, gutter = false;
+  int points = 10;  // the font's size
 };
 inline constexpr char kWrapSetting[] = "Wrap";  // 0 or 1
 inline constexpr char kModeSetting[] = "Mode";  // 0 text, 1 hex

@@ -9,22 +9,28 @@ namespace pell::viewer {
 
 namespace {
 
-CodePage g_ansi;
-CodePage g_oem;
-bool g_codePagesReady;
+// The ANSI and the OEM code page first, then those the user chose.
+constexpr int kMaxPages = 40;
 
-// The 8-bit half for the ANSI and for the OEM code page.
+struct Page {
+  uint32_t id;
+  CodePage table;
+  bool searchReady;
+  uint8_t fold8[256];
+  uint8_t word8[256];
+  SearchTables view;
+};
+
+Page g_pages[kMaxPages];
+int g_pageCount;
+
+// The 16-bit half, shared by every code page.
 struct Tables {
   char16_t fold16[65536];
   uint8_t word16[65536 / 8];
-  uint8_t fold8[2][256];
-  uint8_t word8[2][256];
-  SearchTables view[2];
 };
 
 Tables* g_tables;
-
-UINT CodePageId(bool oem) { return oem ? CP_OEMCP : CP_ACP; }
 
 // The character byte `b` alone stands for in code page `id`; false when it
 // stands for none.
@@ -73,48 +79,64 @@ void BuildTables(Tables& t) {
   CharUpperBuffW(reinterpret_cast<wchar_t*>(t.fold16), 65536);
   // Neighbouring surrogates in the table are no pairs of the text.
   for (uint32_t c = 0xD800; c <= 0xDFFF; ++c) t.fold16[c] = char16_t(c);
-  for (int page = 0; page < 2; ++page) {
-    UINT id = CodePageId(page != 0);
-    for (int b = 0; b < 256; ++b) {
-      wchar_t w;
-      char out = 0;
-      t.fold8[page][b] = uint8_t(b);
-      t.word8[page][b] = 0;
-      if (!ByteChar(id, b, w)) continue;
-      t.word8[page][b] = IsWord(t, w);
-      wchar_t upper = wchar_t(t.fold16[uint16_t(w)]);
-      BOOL lossy = FALSE;
-      if (WideCharToMultiByte(id, WC_NO_BEST_FIT_CHARS, &upper, 1, &out, 1, nullptr, &lossy) == 1 && !lossy)
-        t.fold8[page][b] = uint8_t(out);
-    }
-    t.view[page] = {t.fold8[page], t.word8[page], t.fold16, t.word16};
+}
+
+void BuildSearch(const Tables& t, Page& p) {
+  UINT id = p.id;
+  for (int b = 0; b < 256; ++b) {
+    wchar_t w;
+    char out = 0;
+    p.fold8[b] = uint8_t(b);
+    p.word8[b] = 0;
+    if (!ByteChar(id, b, w)) continue;
+    p.word8[b] = IsWord(t, w);
+    wchar_t upper = wchar_t(t.fold16[uint16_t(w)]);
+    BOOL lossy = FALSE;
+    if (WideCharToMultiByte(id, WC_NO_BEST_FIT_CHARS, &upper, 1, &out, 1, nullptr, &lossy) == 1 && !lossy)
+      p.fold8[b] = uint8_t(out);
   }
+  p.view = {p.fold8, p.word8, t.fold16, t.word16};
+  p.searchReady = true;
+}
+
+Page& PageOf(uint32_t id) {
+  if (!g_pageCount) {
+    // The two the viewer starts in keep their places.
+    g_pages[0].id = CP_ACP;
+    g_pages[1].id = CP_OEMCP;
+    BuildCodePage(CP_ACP, g_pages[0].table);
+    BuildCodePage(CP_OEMCP, g_pages[1].table);
+    g_pageCount = 2;
+  }
+  for (int i = 0; i < g_pageCount; ++i)
+    if (g_pages[i].id == id) return g_pages[i];
+  if (g_pageCount == kMaxPages) return g_pages[0];
+  Page& p = g_pages[g_pageCount++];
+  p.id = id;
+  BuildCodePage(id, p.table);
+  return p;
 }
 
 }  // namespace
 
-const CodePage* CodePageOf(bool oem) {
-  if (!g_codePagesReady) {
-    BuildCodePage(CodePageId(false), g_ansi);
-    BuildCodePage(CodePageId(true), g_oem);
-    g_codePagesReady = true;
-  }
-  return oem ? &g_oem : &g_ansi;
-}
+const CodePage* CodePageOf(uint32_t id) { return &PageOf(id).table; }
 
-const SearchTables* SearchTablesOf(bool oem) {
+const SearchTables* SearchTablesOf(uint32_t id) {
   if (!g_tables) {
     Tables* t = static_cast<Tables*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Tables)));
     if (!t) return nullptr;
     BuildTables(*t);
     g_tables = t;
   }
-  return &g_tables->view[oem ? 1 : 0];
+  Page& p = PageOf(id);
+  if (!p.searchReady) BuildSearch(*g_tables, p);
+  return &p.view;
 }
 
 void FreeSearchTables() {
   if (g_tables) HeapFree(GetProcessHeap(), 0, g_tables);
   g_tables = nullptr;
+  for (int i = 0; i < g_pageCount; ++i) g_pages[i].searchReady = false;
 }
 
 }  // namespace pell::viewer

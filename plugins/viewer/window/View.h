@@ -11,8 +11,14 @@
 namespace pell::viewer {
 
 // How the user reads the file, over what it says of itself; Auto is what
-// it says. Ansi and Oem differ only in the code page's table.
-enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE };
+// it says. Ansi, Oem and Page differ only in the code page's table; Page
+// is the one the user chose by number.
+enum class Charset : uint8_t { Auto, Ansi, Oem, Utf8, Utf16LE, Utf16BE, Page };
+
+// The code page 8-bit text is read in: CP_ACP, CP_OEMCP or `chosen`.
+inline uint32_t PageIdOf(Charset c, uint32_t chosen) {
+  return c == Charset::Oem ? CP_OEMCP : c == Charset::Page ? chosen : CP_ACP;
+}
 
 // The selection: bytes of the document between the anchor and the caret.
 struct Selection {
@@ -24,6 +30,17 @@ struct Selection {
   uint32_t To() const { return anchor < caret ? caret : anchor; }
 };
 
+// The last search, whose matches the paint marks; empty: none. A longer
+// text is searched but not marked.
+inline constexpr int kMaxMarkedUnits = 255;
+struct LastSearch {
+  wchar_t text[kMaxMarkedUnits + 1] = {};
+  bool matchCase = false, wholeWords = false;
+};
+
+// The font's size in points before the user zooms.
+inline constexpr int kDefaultPoints = 10;
+
 struct View {
   HWND wnd = nullptr;
   MappedFile file;
@@ -34,6 +51,10 @@ struct View {
   Charset charset = Charset::Auto;  // until another file is opened
   UINT dpi = 0;                     // the font's
   Script script = Script::Other;    // the text's, which the font follows
+  int points = kDefaultPoints;      // the font's size, zoomed
+  int wheelZoom = 0;
+  LastSearch lastSearch;
+  uint32_t pageId = 0;  // with Charset::Page
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
   bool noFile = false;  // opened without a file: the first row says how to open one
@@ -51,8 +72,8 @@ struct View {
     Encoding encoding = Encoding::Ansi;
   } caretColumn;
   wchar_t name[MAX_PATH] = {};  // the file's, without its folder
-  // The one place that chooses between the ANSI and the OEM code page.
-  bool ReadsOem() const { return charset == Charset::Oem; }
+  // The one place that chooses the code page.
+  uint32_t PageId() const { return PageIdOf(charset, pageId); }
 };
 
 }  // namespace pell::viewer

@@ -14,6 +14,7 @@
 #include "Selection.h"
 #include "Sync.h"
 #include "SystemText.h"
+#include "Zoom.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -36,9 +37,9 @@ struct CreateParams {
 
 void OnCreate(View& v) {
   v.dpi = DpiOf(v.wnd);
-  v.layout.page = CodePageOf(v.ReadsOem());
+  v.layout.page = CodePageOf(v.PageId());
   v.script = ScriptOf(v.file.doc, v.layout.page);
-  const SharedFont& font = FontFor(v.dpi, CharsetOf(v.script));
+  const SharedFont& font = FontFor(v.dpi, CharsetOf(v.script), v.points);
   v.font = font.handle;
   v.cellWidth = font.cellWidth;
   v.cellHeight = font.cellHeight;
@@ -97,7 +98,9 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       OnScroll(*v, SB_HORZ, wp);
       return 0;
     case WM_MOUSEWHEEL:
-      if (LOWORD(wp) & MK_SHIFT)
+      if (LOWORD(wp) & MK_CONTROL)
+        OnZoomWheel(*v, GET_WHEEL_DELTA_WPARAM(wp));
+      else if (LOWORD(wp) & MK_SHIFT)
         OnWheel(*v, -GET_WHEEL_DELTA_WPARAM(wp), true);
       else
         OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), false);

@@ -96,7 +96,22 @@ const std::vector<std::wstring> kTextMenu = {
     L"&Encoding>&UTF-8\tU|radio",
     L"&Encoding>UTF-16 &LE\tL|radio",
     L"&Encoding>UTF-16 &BE\tB|radio",
+    L"&Encoding>Code &page",
+    L"-",
+    L"Zoom &in\tCtrl+Plus",
+    L"Zoom &out\tCtrl+Minus",
+    L"&Normal size\tCtrl+0",
 };
+
+const wchar_t kCodePages[] = L"&Encoding>Code &page>";
+
+// The rows but those of the code pages, which depend on the system.
+std::vector<std::wstring> FixedRows(const std::vector<std::wstring>& rows) {
+  std::vector<std::wstring> out;
+  for (const std::wstring& r : rows)
+    if (r.rfind(kCodePages, 0) != 0) out.push_back(r);
+  return out;
+}
 
 TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
   HWND w = Load(Write("menu.txt", Lines(20)));
@@ -108,7 +123,7 @@ TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
   ASSERT_TRUE(keyboard.open);
   EXPECT_EQ(keyboard.rect.left, origin.x);
   EXPECT_EQ(keyboard.rect.top, origin.y);
-  EXPECT_EQ(keyboard.rows, kTextMenu);
+  EXPECT_EQ(FixedRows(keyboard.rows), kTextMenu);
 
   MenuSeen mouse = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), MAKELPARAM(origin.x + 50, origin.y + 30));
   ASSERT_TRUE(mouse.open);
@@ -125,7 +140,7 @@ TEST_F(ViewerPlugin, ContextMenuOpensAtTheMouseOrTheTopLeftWithItsRowsChecked) {
   expect[8] = L"&Hex\tH|checked|radio";
   expect[11] = L"&Encoding>Auto-&detect\tD|radio";
   expect[14] = L"&Encoding>&UTF-8\tU|checked|radio";
-  EXPECT_EQ(chosen.rows, expect);
+  EXPECT_EQ(FixedRows(chosen.rows), expect);
   EXPECT_TRUE(InHex(w, Lines(20).size()));
   ThePlugin().close(w);
 }
@@ -137,6 +152,33 @@ TEST_F(ViewerPlugin, RightClickMenuKeyAndShiftF10OpenTheMenu) {
   EXPECT_TRUE(OpenMenu(w, WM_KEYUP, VK_APPS, 0xC0000001).open) << "menu key";
   EXPECT_TRUE(OpenMenu(w, WM_SYSKEYDOWN, VK_F10, 1, 0x80).open) << "Shift+F10";
   EXPECT_EQ(g_parentKeys.count, 0);
+  ThePlugin().close(w);
+}
+
+// The named code pages the system accepts, the one chosen checked.
+TEST_F(ViewerPlugin, CodePageMenuListsThePagesTheSystemAcceptsAndChecksTheChosen) {
+  HWND w = Load(Write("pages.txt", "\xCF\xF0\xE8\xE2\xE5\xF2"));
+  ASSERT_NE(w, nullptr);
+  SendMessageW(w, WM_COMMAND, kCmdCodePage + 1251, 0);
+  MenuSeen seen = OpenMenu(w, WM_CONTEXTMENU, WPARAM(w), -1);
+  ASSERT_TRUE(seen.open);
+  std::vector<std::wstring> checked;
+  bool japanese = false;
+  for (const std::wstring& r : seen.rows) {
+    if (r.rfind(kCodePages, 0) != 0) {
+      if (r.find(L"|checked") != std::wstring::npos && r.rfind(L"&Encoding>", 0) == 0) checked.push_back(r);
+      continue;
+    }
+    size_t open = r.rfind(L'('), close = r.rfind(L')');
+    ASSERT_TRUE(open != std::wstring::npos && close > open) << "no number: " << r;
+    UINT id = UINT(std::stoul(r.substr(open + 1, close - open - 1)));
+    EXPECT_TRUE(IsValidCodePage(id)) << r;
+    EXPECT_NE(r.find(L"|radio"), std::wstring::npos) << r;
+    if (r.find(L"|checked") != std::wstring::npos) checked.push_back(r);
+    japanese = japanese || id == 932;
+  }
+  EXPECT_TRUE(japanese) << "Shift-JIS, which every system here has";
+  EXPECT_EQ(checked, std::vector<std::wstring>{L"&Encoding>Code &page>Cyrillic (1251)|checked|radio"});
   ThePlugin().close(w);
 }
 
