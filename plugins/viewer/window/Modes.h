@@ -20,5 +20,10 @@ void SetWrap(View& v, bool on);
 void UserTogglesWrap(View& v);
 // False when memory runs out: the view stays as it was.
 bool SetCharset(View& v, Charset c);
+// The file read again as `f` holds it (the same bytes cut shorter, or the
+// file as it is now), in the same modes and reading, byte `topOffset` at
+// the top where it still is; the view takes `f` over. False when memory
+// runs out: the view stays as it was and `f` is the caller's still.
+bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset);
 
 }  // namespace pell::viewer
