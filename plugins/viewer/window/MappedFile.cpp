@@ -86,7 +86,7 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
     ok = f.bytes != nullptr;
     f.size = uint32_t(size.QuadPart);
   }
-  f.mapped = f.size;
+  f.mapped = f.copied ? 0 : f.size;  // a copy is never cut under the view
   if (ok) ok = (f.path = CopyOf(path)) != nullptr;
   if (!ok) {
     FreeFile(f);

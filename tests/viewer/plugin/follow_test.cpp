@@ -113,7 +113,9 @@ TEST_P(FileCut, ShowsWhatCanStillBeReadAndSaysSo) {
   HWND w = Load(Write("cut.txt", Mapped()));
   ASSERT_NE(w, nullptr);
   Key(w, VK_END, true);
-  ASSERT_TRUE(FromOutside(dir_, "truncate -s " + std::to_string(kCutTo) + " \"$1\"", {dir_ + "cut.txt"}))
+  std::string cut = "truncate -s ";
+  cut += std::to_string(kCutTo) + " \"$1\"";
+  ASSERT_TRUE(FromOutside(dir_, cut, {dir_ + "cut.txt"}))
       << "the file was not cut";
   // It may still read what the system had read ahead; then the copy
   // meets the cut.
@@ -161,6 +163,7 @@ struct ChangeCase {
   std::function<std::string(const std::string& text)> shows;
   const wchar_t* notice;
   bool followsEnd;  // a view at the end stays there
+  const char* before = nullptr;  // appended and shown first
 };
 
 const ChangeCase kChanges[] = {
@@ -169,8 +172,13 @@ const ChangeCase kChanges[] = {
     {"AppendedToSmall", false, [](const std::string& p, const std::string&) { Append(p, "more\nand the end"); return true; },
      [](const std::string& t) { return t + "more\nand the end"; }, L"", true},
     {"CrLfCompleted", false,
-     [](const std::string& p, const std::string&) { Append(p, "no end\r"); Sleep(1200); Append(p, "\n" + Lines(5)); return true; },
-     [](const std::string& t) { return t + "no end\r\n" + Lines(5); }, L"", true},
+     [](const std::string& p, const std::string&) {
+       std::string rest = "\n";
+       rest += Lines(5);
+       Append(p, rest);
+       return true;
+     },
+     [](const std::string& t) { return t + "no end\r\n" + Lines(5); }, L"", true, "no end\r"},
     {"TruncatedMapped", true,
      [](const std::string& p, const std::string&) { return FromOutside(FolderOf(p), "truncate -s 70001 \"$1\"", {p}); },
      [](const std::string& t) { return t.substr(0, 70001); }, kTruncated, false},
@@ -219,6 +227,10 @@ TEST_P(FileChange, IsShownOnTheNextLook) {
   HWND w = Load(path);
   ASSERT_NE(w, nullptr);
   if (c.followsEnd) Key(w, VK_END, true);
+  if (c.before) {
+    Append(path, c.before);
+    ASSERT_TRUE(PumpUntil([&] { return ShownBytes(w) == text + c.before; }, 5000)) << "the first growth not shown";
+  }
   ASSERT_TRUE(c.change(path, text)) << "the file did not change";
 
   const std::string want = c.shows(text);
