@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pell_driver.h"
 
@@ -256,6 +258,102 @@ TEST_F(ViewerInHost, HexRowsShowWholeInTheFirstWindow) {
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->InkInView() == shown; })) << "a row is cut at the edge";
   ExpectClosedNormally();
 }
+
+// ---------------------------------------------------------------------------
+// A file that changes while shown. Wine keeps a process from cutting,
+// replacing or deleting a file that another has mapped; the system's own
+// commands do it, as a file server or another machine does.
+
+class ChangedFileInViewer : public ViewerInHost {
+ protected:
+  // `script` names the files as $1, $2...
+  bool FromOutside(const std::string& script, const std::vector<std::string>& names) {
+    std::string args;
+    for (const std::string& n : names) args += " '" + UnixPath(Dir() + n) + "'";
+    auto run = RunUnix(Dir(), "set --" + args + "\n" + script);
+    return run && run->code == 0;
+  }
+
+  // Ctrl+A Ctrl+C until the clipboard holds `text`, as the view shows it
+  // once it has looked at the file again.
+  bool CopiesAll(const std::wstring& text) {
+    return WaitUntil([&] {
+      MarkClipboard();
+      TypeIntoView("ctrl+a ctrl+c");
+      return WaitUntil([&] { return ClipboardText() == text; }, 1000);
+    });
+  }
+
+  static std::string Numbered(int from, int to) {
+    std::string s;
+    for (int i = from; i < to; ++i) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+  }
+};
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST_F(ChangedFileInViewer, CutUnderTheViewKeepsTheHostAndShowsWhatCanBeRead) {
+  const std::string text = Numbered(0, 200000);
+  WriteFile("cut.txt", text);
+  auto rows = StartViewer("cut.txt");
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  TypeIntoView("ctrl+end");
+  ASSERT_TRUE(FromOutside("truncate -s 300005 \"$1\"", {"cut.txt"}));
+  // Each of these reads bytes past the cut first.
+  EXPECT_TRUE(CopiesAll(Wide(text.substr(0, 300005)))) << Utf8(ClipboardText()).size() << " characters copied";
+  PostMessageA(plugin_, WM_KEYDOWN, VK_F7, 0x00410001);
+  HWND dialog = WaitFindDialog();
+  ASSERT_TRUE(dialog) << "F7 in the viewer opened no Find dialog";
+  FindNext(dialog, L"line 20000");
+  DWORD_PTR ignored;
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->HighlightInView() > 0; })) << "no match in view";
+  InvalidateRect(plugin_, nullptr, TRUE);
+  TypeIntoView("ctrl+end");
+  EXPECT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  ExpectClosedNormally();
+}
+
+// What the file becomes, and what the view shows then. (That a view at the
+// end stays there the in-process tests read from its scroll bar.)
+struct FileChange {
+  const char* name;
+  std::string script;  // on $1, the file shown, and $2, another
+  std::string shows;
+  bool atEnd;  // the view is at the end before
+};
+
+const std::string kShown = [] {
+  std::string s;
+  for (int i = 0; i < 20000; ++i) s += "line " + std::to_string(i) + "\r\n";
+  return s;
+}();
+
+const FileChange kFileChanges[] = {
+    {"Appended", "printf 'one more\\r\\nand the last' >> \"$1\"", kShown + "one more\r\nand the last", true},
+    {"Truncated", "truncate -s 1000 \"$1\"", kShown.substr(0, 1000), false},
+    {"ReplacedByRename", "printf 'another\\r\\nfile' > \"$2\" && mv -f \"$2\" \"$1\"", "another\r\nfile", false},
+    {"Deleted", "rm \"$1\"", kShown, false},
+};
+
+class FollowedFileInViewer : public ChangedFileInViewer, public ::testing::WithParamInterface<FileChange> {};
+
+TEST_P(FollowedFileInViewer, ShowsWhatTheFileHoldsNow) {
+  const FileChange& c = GetParam();
+  WriteFile("followed.txt", kShown);
+  auto rows = StartViewer("followed.txt");
+  ASSERT_TRUE(rows);
+  ASSERT_TRUE(rows->PaintAndWait([&] { return rows->Ink(0) > 0; }));
+  if (c.atEnd) TypeIntoView("ctrl+end");
+  ASSERT_TRUE(FromOutside(c.script, {"followed.txt", "other.txt"}));
+  EXPECT_TRUE(CopiesAll(Wide(c.shows))) << Utf8(ClipboardText()).size() << " characters copied";
+  ExpectClosedNormally();
+}
+
+INSTANTIATE_TEST_SUITE_P(, FollowedFileInViewer, ::testing::ValuesIn(kFileChanges), CaseName());
 
 // ---------------------------------------------------------------------------
 // Text that is not what it claims to be.

@@ -107,6 +107,33 @@ void CloseDocument(Document& doc) {
   doc = Document{};
 }
 
+bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
+  uint32_t old = doc.size;
+  uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
+  if (size < old || old < 4 || ((old - doc.bom) & (unit - 1)) || !doc.scan.ok) return false;
+  doc.data = data;
+  doc.size = size;
+  if (size == old || !doc.scan.done) return true;
+  // The finished index ends in a sentinel at the old end: that becomes the
+  // start of the line the new bytes open, or the old last line, which no
+  // line end closed, is open again (its cells are counted again from its
+  // start when it closes).
+  IndexScan& s = doc.scan;
+  LineIndex& lines = doc.lines;
+  uint32_t endUnit = unit == 2 ? Unit16(data + old - 2, doc.encoding) : data[old - 1];
+  bool closed = old == doc.bom || endUnit == '\n' || endUnit == '\r' || s.pushed < 2;
+  --s.pushed;
+  if (closed) {
+    lines.starts[s.pushed++] = old;
+    s.last = old;
+  }
+  s.openStart = kNone;
+  s.open = true;
+  s.done = false;
+  lines.count = s.pushed - 1 - (s.afterCr == old ? 1 : 0);
+  return true;
+}
+
 bool IndexComplete(const Document& doc) { return doc.scan.done; }
 
 void ExtendIndex(Document& doc, uint32_t bytes) {

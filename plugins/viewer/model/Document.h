@@ -42,6 +42,12 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodeP
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced,
                   const CodePage* page = nullptr);
 void CloseDocument(Document& doc);
+// The same bytes, more of them after the end (a file that grew): `data`
+// holds the old ones first, and the index goes on from where it ended,
+// without reading the old bytes again. False when it cannot go on (its end
+// was undecided: too short for a byte order mark, half a UTF-16 unit, or
+// memory ran out): the caller opens the document again instead.
+bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size);
 
 bool IndexComplete(const Document& doc);
 // Indexes at least `bytes` further, or to the end.

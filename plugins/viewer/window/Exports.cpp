@@ -1,5 +1,6 @@
 // The plug-in's exported entry points, typed by the lister interface.
 #include "Fallback.h"
+#include "Follow.h"
 #include "Font.h"
 #include "Lister.h"
 #include "Modes.h"
@@ -141,7 +142,9 @@ __declspec(dllexport) void WINAPI ListSetDefaultParams(ListDefaultParamStruct* p
 
 __declspec(dllexport) int WINAPI ListSearchTextW(HWND listWin, WCHAR* searchString, int searchParameter) {
   View* v = ViewOf(listWin);
-  return v ? SearchView(*v, searchString, searchParameter) : LISTPLUGIN_ERROR;
+  int result = LISTPLUGIN_ERROR;
+  if (v) OnViewBytes(*v, [&] { result = SearchView(*v, searchString, searchParameter); });
+  return result;
 }
 
 // The 8-bit text is in the ANSI code page.
@@ -149,24 +152,31 @@ __declspec(dllexport) int WINAPI ListSearchText(HWND listWin, char* searchString
   View* v = ViewOf(listWin);
   if (!v || !searchString) return LISTPLUGIN_ERROR;
   scoped::HeapBuffer<wchar_t> wide = WideOf(searchString);
-  return wide && wide.get()[0] ? SearchView(*v, wide.get(), searchParameter) : LISTPLUGIN_ERROR;
+  int result = LISTPLUGIN_ERROR;
+  if (wide && wide.get()[0]) OnViewBytes(*v, [&] { result = SearchView(*v, wide.get(), searchParameter); });
+  return result;
 }
 
 __declspec(dllexport) int WINAPI ListSendCommand(HWND listWin, int command, int parameter) {
   View* v = ViewOf(listWin);
   if (!v) return LISTPLUGIN_ERROR;
-  switch (command) {
-    case lc_copy:
-      return CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
-    case lc_selectall:
-      SelectAll(*v);
-      return LISTPLUGIN_OK;
-    case lc_newparams:
-      SetWrap(*v, (parameter & lcp_wraptext) != 0);
-      return LISTPLUGIN_OK;
-    default:
-      return LISTPLUGIN_ERROR;
-  }
+  int result = LISTPLUGIN_ERROR;
+  OnViewBytes(*v, [&] {
+    switch (command) {
+      case lc_copy:
+        result = CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
+        break;
+      case lc_selectall:
+        SelectAll(*v);
+        result = LISTPLUGIN_OK;
+        break;
+      case lc_newparams:
+        SetWrap(*v, (parameter & lcp_wraptext) != 0);
+        result = LISTPLUGIN_OK;
+        break;
+    }
+  });
+  return result;
 }
 
 }  // extern "C"

@@ -13,27 +13,67 @@ constexpr int64_t kMaxFileSize = 1ll << 30;
 // much as the read, a large part of a small file's first screen.
 constexpr int64_t kReadUpTo = 64 * 1024;
 
+HANDLE OpenShared(const wchar_t* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+}
+
+wchar_t* CopyOf(const wchar_t* s) {
+  size_t n = size_t(lstrlenW(s)) + 1;
+  wchar_t* p = static_cast<wchar_t*>(HeapAlloc(GetProcessHeap(), 0, n * sizeof(wchar_t)));
+  if (p) CopyMemory(p, s, n * sizeof(wchar_t));
+  return p;
+}
+
 }  // namespace
 
-void FreeFile(MappedFile& f) {
-  CloseDocument(f.doc);
+FileState StatFile(const wchar_t* path) {
+  FileState s;
+  scoped::Handle h(OpenShared(path));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h) {
+    DWORD e = GetLastError();
+    s.missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    return s;
+  }
+  if (!GetFileInformationByHandle(h, &info)) return s;
+  s.exists = true;
+  s.id = IdentityOf(info);
+  s.size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  return s;
+}
+
+void FreeMapping(MappedFile& f) {
   if (f.bytes && f.copied)
     HeapFree(GetProcessHeap(), 0, f.bytes);
   else if (f.bytes)
     UnmapViewOfFile(f.bytes);
+  if (f.path) HeapFree(GetProcessHeap(), 0, f.path);
+  f.bytes = nullptr;
+  f.path = nullptr;
+}
+
+void FreeFile(MappedFile& f) {
+  CloseDocument(f.doc);
+  FreeMapping(f);
   f = MappedFile{};
 }
 
 // A file past a small size is mapped, not copied: the index pass is then
 // the only walk over its bytes, and the system keeps others from truncating
 // it under the view.
-bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
-  scoped::Handle h(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+bool MapFile(const wchar_t* path, MappedFile& out) {
+  scoped::Handle h(OpenShared(path));
   if (!h) return false;
   MappedFile f;
   LARGE_INTEGER size;
+  BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= kMaxFileSize;
+  if (ok && GetFileInformationByHandle(h, &info)) f.id = IdentityOf(info);
   if (ok && size.QuadPart > 0 && size.QuadPart <= kReadUpTo) {
     f.bytes = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, SIZE_T(size.QuadPart)));
     f.copied = true;
@@ -46,8 +86,20 @@ bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
     ok = f.bytes != nullptr;
     f.size = uint32_t(size.QuadPart);
   }
-  if (ok) ok = OpenDocument(f.bytes, f.size, f.doc, page);
+  f.mapped = f.copied ? 0 : f.size;  // a copy is never cut under the view
+  if (ok) ok = (f.path = CopyOf(path)) != nullptr;
   if (!ok) {
+    FreeFile(f);
+    return false;
+  }
+  out = f;
+  return true;
+}
+
+bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
+  MappedFile f;
+  if (!MapFile(path, f)) return false;
+  if (!OpenDocument(f.bytes, f.size, f.doc, page)) {
     FreeFile(f);
     return false;
   }

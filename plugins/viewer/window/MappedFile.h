@@ -7,15 +7,40 @@
 
 namespace pell::viewer {
 
+// Which file a name stands for: another one under the same name (replaced
+// by a rename, or deleted and made again) has another identity.
+struct FileIdentity {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+};
+
 struct MappedFile {
   uint8_t* bytes = nullptr;  // a view of the file, or a copy of a small one
   bool copied = false;
-  uint32_t size = 0;
+  uint32_t size = 0;    // the bytes shown
+  uint32_t mapped = 0;  // the bytes the view spans (none for a copy): a file cut under it faults past its new end
+  wchar_t* path = nullptr;  // as opened, to follow the file
+  FileIdentity id;
+  bool gone = false;  // the name no longer finds the file
   Document doc;
 };
 
+// What a name finds now.
+struct FileState {
+  bool exists = false;
+  bool missing = false;  // no file by that name (false too when it could not be asked)
+  FileIdentity id;
+  uint64_t size = 0;
+};
+FileState StatFile(const wchar_t* path);
+
+// The file opened and mapped (or read) as it is now, not indexed yet.
+bool MapFile(const wchar_t* path, MappedFile& out);
 // `page`: the code page 8-bit text is shown in, for the cells the index counts.
 bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page);
+// The bytes and the name; the document is the caller's.
+void FreeMapping(MappedFile& f);
 void FreeFile(MappedFile& f);
 
 }  // namespace pell::viewer

@@ -95,4 +95,26 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
   return true;
 }
 
+bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset) {
+  Document doc;
+  const CodePage* page = CodePageOf(v.ReadsOem());
+  bool ok = v.charset == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
+                                       : OpenDocument(f.bytes, f.size, doc, EncodingOf(v.charset), page);
+  if (!ok) return false;
+  CloseDocument(v.file.doc);
+  if (f.bytes != v.file.bytes) FreeMapping(v.file);
+  v.file = f;
+  v.file.doc = doc;
+  f = MappedFile{};
+  // What was selected past the new end ends there.
+  uint32_t end = v.file.size;
+  if (v.sel.To() > end) Select(v, v.sel.anchor < end ? v.sel.anchor : end, v.sel.caret < end ? v.sel.caret : end);
+  v.layout.page = page;
+  FollowScript(v);
+  Relayout(v.layout, topOffset < v.file.size ? topOffset : v.file.size);
+  Redraw(v);
+  StartIndexing(v);
+  return true;
+}
+
 }  // namespace pell::viewer

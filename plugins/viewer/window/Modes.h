@@ -21,5 +21,10 @@ void UserTogglesWrap(View& v);
 // False when memory runs out: the view stays as it was.
 // `page` is the code page of Charset::Page.
 bool SetCharset(View& v, Charset c, uint32_t page = 0);
+// The file read again as `f` holds it (the same bytes cut shorter, or the
+// file as it is now), in the same modes and reading, byte `topOffset` at
+// the top where it still is; the view takes `f` over. False when memory
+// runs out: the view stays as it was and `f` is the caller's still.
+bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset);
 
 }  // namespace pell::viewer

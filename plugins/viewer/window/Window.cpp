@@ -5,6 +5,7 @@
 
 #include "Caret.h"
 #include "Cells.h"
+#include "Follow.h"
 #include "Font.h"
 #include "Keys.h"
 #include "Margins.h"
@@ -46,6 +47,7 @@ void OnCreate(View& v) {
   StartLayout(v.layout, &v.file.doc, v.layout.page, v.layout.hex);
   FitGutter(v);
   StartIndexing(v);
+  StartFollowing(v);
 }
 
 // The menu's own message loop may have seen the window closed.
@@ -55,7 +57,7 @@ void RunMenu(View& v, LPARAM at) {
   if (id && ViewOf(wnd) == &v) OnCommand(v, id);
 }
 
-LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   View* v = reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
   // Only binds the view: the set-up waits for WM_CREATE, when the window
   // is whole.
@@ -120,6 +122,10 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         OnDragTimer(*v);
         return 0;
       }
+      if (wp == kFollowTimer) {
+        OnFollowTimer(*v);
+        return 0;
+      }
       break;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(v->font);
@@ -177,6 +183,15 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
   }
   return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+// Any message may read the file's bytes: one cut under them ends nothing.
+LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  View* v = reinterpret_cast<View*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+  if (!v || msg == WM_NCDESTROY) return ViewProc(wnd, msg, wp, lp);
+  LRESULT result = 0;
+  OnViewBytes(*v, [&] { result = ViewProc(wnd, msg, wp, lp); });
+  return result;
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ std::optional<UnixRun> RunUnix(const std::string& folder, const std::string& scr
   PROCESS_INFORMATION pi{};
   if (!CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return UnixRun{-1, "cannot start /bin/sh: " + std::to_string(GetLastError())};
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  // What Wine leaves in `pi` for a Unix binary are no handles of it: closing
+  // them would close whatever handles of this process bear those numbers
+  // (its window station among them, and the clipboard with it).
   if (!WaitUntil([&] { return PathExists(folder + base + ".rc"); }, ms)) return std::nullopt;
   UnixRun run;
   run.code = atoi(ReadBytes(folder + base + ".rc").c_str());

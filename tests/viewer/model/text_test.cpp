@@ -11,6 +11,7 @@
 #include "SelectionText.h"
 #include "Cells.h"
 #include "Hex.h"
+#include "Units.h"
 #include "Wrap.h"
 #include "latin1.h"
 
@@ -324,6 +325,73 @@ TEST(PiecewiseIndex, AgreesWithTheWholeOnRandomText) {
     SCOPED_TRACE("round " + std::to_string(round));
     ExpectPiecesAgree(text, enc, 0, 40);
   }
+}
+
+// A file that grows: the document over its first bytes, indexed to their
+// end (or only its first part), then grown to the whole, ends as the one
+// opened on the whole, for every point the growth can start from.
+struct GrowCase {
+  friend void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  Encoding encoding;
+};
+
+class GrowTest : public ::testing::TestWithParam<GrowCase> {};
+
+TEST_P(GrowTest, EndsAsTheDocumentOfTheWhole) {
+  const GrowCase& c = GetParam();
+  const uint32_t size = uint32_t(c.bytes.size());
+  Document whole;
+  ASSERT_TRUE(OpenDocument(U(c.bytes), size, whole, c.encoding, WithMarks()));
+  LineCount(whole);
+  for (uint32_t cut = 0; cut <= size; ++cut) {
+    SCOPED_TRACE("grown from " + std::to_string(cut));
+    Bytes before = c.bytes.substr(0, cut);  // the old bytes lie elsewhere: the grown must not need them
+    Document doc;
+    ASSERT_TRUE(OpenDocument(U(before), cut, doc, c.encoding, WithMarks()));
+    if (cut % 2) LineCount(doc);
+    if (!GrowDocument(doc, U(c.bytes), size)) {
+      // Only an end that decides nothing yet is refused.
+      EXPECT_TRUE(cut < 4 || (IsWide(c.encoding) && (cut - doc.bom) % 2)) << "refused";
+      CloseDocument(doc);
+      continue;
+    }
+    EXPECT_EQ(doc.size, size);
+    ASSERT_EQ(LineCount(doc), whole.lines.count);
+    EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.lines.starts, (whole.lines.count + 1) * sizeof(uint32_t)));
+    EXPECT_EQ(doc.lines.longest, whole.lines.longest);
+    EXPECT_EQ(doc.lines.widest, whole.lines.widest);
+    CloseDocument(doc);
+  }
+  CloseDocument(whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrowTest,
+    ::testing::Values(
+        GrowCase{"CrLfCutBetweenItsHalves", "first\r\nsecond\r\r\nthird\rfourth\n\nlast", Encoding::Ansi},
+        GrowCase{"LastLineGrowsWider", "ab\n\tc\xCC\x41\tdefgh\tij\xCCk\r\n\t\t\tz", Encoding::Ansi},
+        GrowCase{"Utf8AfterItsBom", "\xEF\xBB\xBF" "x\r\n\xD1\x8F\t\xE8\xA1\xA8\ny\r", Encoding::Utf8},
+        GrowCase{"Utf16LeWithEnds", Utf16(u"ab\r\nc\r\r\nd\n\re\u8868\tf", false), Encoding::Utf16LE},
+        GrowCase{"Utf16BeWithEnds", Utf16(u"a\r\n\r\nbb\rc\t\u8868\r", true), Encoding::Utf16BE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Beyond what the open indexes: the growth meets an index still under way.
+TEST(GrowDocument, AnIndexUnderWayGoesOnOverTheGrownBytes) {
+  Bytes text = ShortLines(1u << 20) + "tail\tline";
+  Document whole, doc;
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), whole));
+  LineCount(whole);
+  Bytes before = text.substr(0, 700 * 1024);
+  ASSERT_TRUE(OpenDocument(U(before), uint32_t(before.size()), doc));
+  ASSERT_FALSE(IndexComplete(doc));
+  ASSERT_TRUE(GrowDocument(doc, U(text), uint32_t(text.size())));
+  ASSERT_EQ(LineCount(doc), whole.lines.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, whole.lines.starts, (whole.lines.count + 1) * sizeof(uint32_t)));
+  EXPECT_EQ(doc.lines.widest, whole.lines.widest);
+  CloseDocument(doc);
+  CloseDocument(whole);
 }
 
 // A document larger than what its open indexes: the lines known are the

@@ -1,0 +1,171 @@
+// A file cut under the view, grown, truncated, replaced or deleted.
+#include "Follow.h"
+
+#include "Modes.h"
+#include "Notice.h"
+#include "Relayout.h"
+#include "Rows.h"
+#include "Scrolling.h"
+#include "Sync.h"
+#include "WrapRows.h"
+
+namespace pell::viewer {
+
+namespace {
+
+const wchar_t kCutNotice[] = L"The file changed: shown up to where it could be read";
+const wchar_t kTruncatedNotice[] = L"The file was truncated: shown again";
+const wchar_t kReplacedNotice[] = L"The file was replaced: shown again";
+const wchar_t kDeletedNotice[] = L"The file was deleted: shown as it was";
+
+// Old bytes compared with the new ones where a file that was only appended
+// to has them unchanged: its start, and the last bytes before its old end.
+constexpr uint32_t kSample = 4096;
+
+bool Readable(const MappedFile& f, uint32_t at) {
+  volatile uint8_t sink = 0;
+  bool ok = GuardedRead(f.bytes, f.mapped, [&] { sink = f.bytes[at]; });
+  (void)sink;
+  return ok;
+}
+
+// The pages are read from the start up to the file's new end: the first
+// that faults, found by halving, ends what can be read.
+uint32_t ReadableSize(const MappedFile& f) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const uint32_t page = system.dwPageSize;
+  uint32_t lo = 0, hi = (f.size + page - 1) / page;  // pages [0, lo) read, page hi does not
+  if (hi && Readable(f, f.size - 1)) return f.size;
+  while (hi - lo > 1) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    if (Readable(f, mid * page))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < hi && Readable(f, lo * page)) ++lo;
+  uint64_t n = uint64_t(lo) * page;
+  // The last page reads as zeros past the file's end.
+  FileState now = f.path ? StatFile(f.path) : FileState{};
+  if (now.exists && now.id == f.id && now.size < n) n = now.size;
+  return n < f.size ? uint32_t(n) : f.size;
+}
+
+// The first byte the top row shows; the start when that cannot be read.
+uint32_t TopOffset(View& v) {
+  uint32_t at = 0;
+  if (!GuardedRead(v.file.bytes, v.file.mapped, [&] { at = TopByte(v.layout); })) at = 0;
+  return at;
+}
+
+bool SameBytes(const MappedFile& a, const MappedFile& b, uint32_t from, uint32_t n) {
+  bool same = false;
+  bool ok = GuardedRead(a.bytes, a.mapped, [&] { same = memcmp(a.bytes + from, b.bytes + from, n) == 0; });
+  return ok && same;
+}
+
+// Whether `now` holds the shown bytes first, unchanged where it is likely
+// to differ had the file been written again.
+bool OnlyAppended(const MappedFile& shown, const MappedFile& now) {
+  uint32_t n = shown.size;
+  uint32_t head = n < kSample ? n : kSample;
+  return SameBytes(shown, now, 0, head) && SameBytes(shown, now, n - head, head);
+}
+
+// The file as it is now, shown from its new content.
+void ShowAnew(View& v, const wchar_t* notice) {
+  MappedFile f;
+  if (!MapFile(v.file.path, f)) return;
+  if (!ShowAgain(v, f, TopOffset(v))) {
+    FreeFile(f);
+    return;
+  }
+  SetNotice(v, notice);
+}
+
+bool AtEnd(Layout& l) { return IndexComplete(*l.doc) && l.top >= MaxTop(l); }
+
+// The bytes appended are indexed from where the index ended; a view at the
+// end stays there.
+void ShowAppended(View& v) {
+  MappedFile f;
+  if (!MapFile(v.file.path, f)) return;
+  if (f.size <= v.file.size || !(f.id == v.file.id)) {
+    FreeFile(f);
+    return;
+  }
+  if (!OnlyAppended(v.file, f)) {
+    if (ShowAgain(v, f, TopOffset(v)))
+      SetNotice(v, kReplacedNotice);
+    else
+      FreeFile(f);
+    return;
+  }
+  Layout& l = v.layout;
+  bool atEnd = AtEnd(l);
+  uint32_t top = TopOffset(v);
+  if (!GrowDocument(v.file.doc, f.bytes, f.size)) {
+    if (!ShowAgain(v, f, top)) FreeFile(f);
+    return;
+  }
+  f.doc = v.file.doc;
+  FreeMapping(v.file);
+  v.file = f;
+  if (l.wrap.on && !l.hex) {
+    FreeWrapRows(l.wrap);
+    Rewrap(l);
+    l.top = RowOfOffset(l, top);
+  }
+  l.damage.bars |= kBoth;
+  l.damage.fromRow = 0;
+  if (atEnd) {
+    CompleteIndex(l);
+    ScrollTo(l, MaxTop(l), l.left);
+  }
+  TakeDamage(v);
+  StartIndexing(v);
+}
+
+}  // namespace
+
+void ShowReadablePart(View& v) {
+  uint32_t top = TopOffset(v);
+  // Reading the part again may meet a page that went since.
+  for (int tries = 0; tries < 3; ++tries) {
+    MappedFile cut = v.file;
+    cut.doc = Document{};
+    cut.size = ReadableSize(v.file);
+    bool shown = false;
+    if (GuardedRead(cut.bytes, cut.mapped, [&] { shown = ShowAgain(v, cut, top); })) {
+      if (shown) SetNotice(v, kCutNotice);
+      return;
+    }
+  }
+}
+
+void StartFollowing(View& v) {
+  if (v.file.path) SetTimer(v.wnd, kFollowTimer, kFollowTick, nullptr);
+}
+
+void OnFollowTimer(View& v) {
+  MappedFile& f = v.file;
+  if (!f.path) return;
+  FileState now = StatFile(f.path);
+  if (!now.exists) {
+    if (now.missing && !f.gone) {
+      f.gone = true;
+      SetNotice(v, kDeletedNotice);
+    }
+    return;
+  }
+  f.gone = false;
+  if (!(now.id == f.id))
+    ShowAnew(v, kReplacedNotice);
+  else if (now.size < f.size)
+    ShowAnew(v, kTruncatedNotice);
+  else if (now.size > f.size)
+    ShowAppended(v);
+}
+
+}  // namespace pell::viewer
