@@ -97,7 +97,7 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
 
 bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset) {
   Document doc;
-  const CodePage* page = CodePageOf(v.ReadsOem());
+  const CodePage* page = CodePageOf(v.PageId());
   bool ok = v.charset == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
                                        : OpenDocument(f.bytes, f.size, doc, EncodingOf(v.charset), page);
   if (!ok) return false;
