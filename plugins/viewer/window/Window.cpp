@@ -103,6 +103,9 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case kIndexMore:
+      OnIndexTimer(*v);
+      return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:
