@@ -104,7 +104,7 @@ bool LinearScan::Scan(uint32_t from, uint32_t until, Take take) const {
   }
   uint32_t j = 0, r = 0;  // tokens matched; where the ring takes the next start
   uint32_t end = pl.wide ? pl.size - ((pl.size - p) & 1) : pl.size;
-  for (uint32_t report = p; p < end;) {
+  for (uint32_t report = p + kProgressStep; p < end;) {
     if (p >= until && (j == 0 || ring_[(r + m_ - j) % m_] >= until)) break;
     if (p >= report) {
       if (!pl.Report(p)) return false;

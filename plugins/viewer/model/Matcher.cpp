@@ -150,7 +150,7 @@ struct Matcher : MatchPlan {
     uint32_t p = from > doc.bom ? from : doc.bom;
     if (wide && ((p - doc.bom) & 1)) ++p;
     start = p;
-    for (uint32_t report = p; p < size;) {
+    for (uint32_t report = p + kProgressStep; p < size;) {
       if (p >= report) {
         if (!Report(p)) return false;
         report = p + kProgressStep;
@@ -202,7 +202,7 @@ struct Matcher : MatchPlan {
     uint32_t p = from < size ? from : size;  // candidates lie below p
     if (wide && ((p - lo) & 1)) ++p;
     start = p;
-    for (uint32_t report = p; p > lo;) {
+    for (uint32_t report = p - lo > kProgressStep ? p - kProgressStep : lo; p > lo;) {
       if (p <= report) {
         if (!Report(p)) return false;
         report = p - lo > kProgressStep ? p - kProgressStep : lo;

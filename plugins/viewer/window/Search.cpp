@@ -4,6 +4,7 @@
 
 #include "Lister.h"
 #include "Matcher.h"
+#include "Notice.h"
 #include "Scoped.h"
 #include "Selection.h"
 #include "Sync.h"
@@ -14,6 +15,35 @@ namespace pell::viewer {
 namespace {
 
 constexpr uint32_t kMatchContext = 3;  // rows
+constexpr DWORD kQuietMs = 200;        // a search shorter than this shows no progress
+
+struct Watch {
+  View* view;
+  DWORD began;
+  int shown;  // the percentage on the status line, -1 for none
+};
+
+// Escape typed while the search runs stops it, and goes no further: it
+// would close the host's window.
+bool OnSearchProgress(void* context, uint32_t done, uint32_t total) {
+  Watch& w = *static_cast<Watch*>(context);
+  MSG m;
+  if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
+    PeekMessageW(&m, m.hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    return false;
+  }
+  if (GetTickCount() - w.began < kQuietMs) return true;
+  int percent = total ? int(uint64_t(done) * 100 / total) : 100;
+  if (percent != w.shown) {
+    wchar_t text[32];
+    wsprintfW(text, L"Searching\x2026 %d %%", percent);
+    SetNotice(*w.view, text);
+    // No message is handled until the search ends.
+    UpdateWindow(w.view->wnd);
+    w.shown = percent;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -47,7 +77,10 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   v.layout.page};
   Match m;
-  bool found = size && FindMatch(doc, p, from, backwards, m);
+  Watch watch{&v, GetTickCount(), -1};
+  SearchProgress progress{OnSearchProgress, &watch};
+  bool found = size && FindMatch(doc, p, from, backwards, m, &progress);
+  if (watch.shown >= 0) SetNotice(v, nullptr);
   if (!found) return LISTPLUGIN_ERROR;
   Select(v, m.start, m.end);
   // A match is read with the lines around it, never on the window's edge.
