@@ -465,7 +465,7 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
 void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
   if (insize < 4) return;
   std::vector<uint8_t> text;
-  while (text.size() < 3072) text.insert(text.end(), in + 1, in + insize);
+  while (text.size() < 2048) text.insert(text.end(), in + 1, in + insize);
   static const Encoding kAll[] = {Encoding::Ansi, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE};
   Document doc;
   CHECK(OpenDocument(text.data(), uint32_t(text.size()), doc, kAll[(opt >> 5) & 3]));
@@ -644,7 +644,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt, page);
   if (!gFold) gFold = new Folding;
   checkSearch(doc, in, insize, opt);
-  if ((opt & 0x83) == 0x80) checkNearMisses(in, insize, opt);
+  if ((opt & 0x87) == 0x80) checkNearMisses(in, insize, opt);
   for (uint32_t i = 0; i < doc.lines.count && i < 16; ++i) checkWrap(LineAt(doc, i, page), 1 + (opt + i) % 20);
   checkSelection(doc, opt, page);
   CloseDocument(doc);

@@ -49,6 +49,11 @@ struct MatchPlan {
   ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
   uint32_t used[kUsed] = {};
   uint32_t nUsed = 0;
+  // What the filter compares: the sets of the positions used, at these
+  // bytes past a start. The last may be a rare value further in.
+  const ValueSet* sets[kUsed] = {};
+  uint32_t offsets[kUsed] = {};
+  ValueSet rare;
   uint32_t reach = 0;  // bytes past a start that the filter reads, beyond its 16
   bool simple = true;  // every compared position holds one value, or two a bit apart
 #if defined(__SSE2__)
@@ -92,6 +97,7 @@ struct MatchPlan {
 
  private:
   void FilterChars();
+  void TakeRare();
 #if defined(__SSE2__)
   __m128i Splat(uint16_t v) const;
 #endif

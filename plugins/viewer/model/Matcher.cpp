@@ -44,7 +44,7 @@ struct Matcher : MatchPlan {
       __m128i x = _mm_or_si128(v, orMask[u]);
       return kWide ? _mm_cmpeq_epi16(x, target[u]) : _mm_cmpeq_epi8(x, target[u]);
     } else {
-      const ValueSet& s = at[used[u]];
+      const ValueSet& s = *sets[u];
       __m128i eq = kWide ? _mm_cmpeq_epi16(v, splat[u][0]) : _mm_cmpeq_epi8(v, splat[u][0]);
       for (uint32_t i = 1; i < s.listed; ++i)
         eq = _mm_or_si128(eq, kWide ? _mm_cmpeq_epi16(v, splat[u][i]) : _mm_cmpeq_epi8(v, splat[u][i]));
@@ -58,7 +58,7 @@ struct Matcher : MatchPlan {
   // last filter.
   template <bool kSimple, bool kWide>
   PELL_HOT bool AnyIn64(uint32_t p) const {
-    uint32_t f = used[0] * unit, l = used[nUsed - 1] * unit, u = nUsed - 1;
+    uint32_t f = offsets[0], l = offsets[nUsed - 1], u = nUsed - 1;
     __m128i e = _mm_and_si128(Equal<kSimple, kWide>(Load(p + f), 0), Equal<kSimple, kWide>(Load(p + l), u));
     for (uint32_t k = 16; k < 64; k += 16)
       e = _mm_or_si128(e, _mm_and_si128(Equal<kSimple, kWide>(Load(p + f + k), 0),
@@ -71,7 +71,7 @@ struct Matcher : MatchPlan {
   PELL_HOT unsigned BlockMask(uint32_t p) const {
     unsigned m = 0xFFFFu;
     for (uint32_t u = 0; u < nUsed && m; ++u)
-      m &= unsigned(_mm_movemask_epi8(Equal<kSimple, kWide>(Load(p + used[u] * unit), u)));
+      m &= unsigned(_mm_movemask_epi8(Equal<kSimple, kWide>(Load(p + offsets[u]), u)));
     return kWide ? m & 0x5555u : m;
   }
 #endif
