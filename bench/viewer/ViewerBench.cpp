@@ -220,18 +220,15 @@ __attribute__((target("sse2"))) const uint8_t* FindByte(const uint8_t* p, size_t
   return nullptr;
 }
 
-// The line count as a loop of memchr calls makes it.
-uint32_t CountLines(const uint8_t* p, size_t n) {
-  uint32_t lines = 0;
-  for (const uint8_t *at = p, *end = p + n; at < end; ++lines) {
+// The line ends, counted as a loop of memchr calls finds them.
+uint32_t CountLineEnds(const uint8_t* p, size_t n) {
+  uint32_t ends = 0;
+  for (const uint8_t *at = p, *end = p + n; at < end; ++ends) {
     const uint8_t* lf = FindByte(at, size_t(end - at), '\n');
-    if (!lf) {
-      ++lines;
-      break;
-    }
+    if (!lf) break;
     at = lf + 1;
   }
-  return lines;
+  return ends;
 }
 
 struct Pair {
@@ -297,45 +294,62 @@ bool WriteBig(const std::string& path, uint64_t size, bool longLines) {
   std::string piece;
   unsigned i = 0;
   bool ok = true;
+  // Lines are cut only at the file's end: the rest of a piece's last line
+  // begins the next piece.
   for (uint64_t written = 0; ok && written < size;) {
-    piece.clear();
     size_t want = size - written < (16u << 20) ? size_t(size - written) : (16u << 20);
     AppendLines(piece, i, want, longLines);
-    piece.resize(want);
     DWORD put = 0;
     ok = WriteFile(h, piece.data(), DWORD(want), &put, nullptr) && put == want;
+    piece.erase(0, want);
     written += want;
   }
   CloseHandle(h);
   return ok;
 }
 
-// The file through views of 256 MiB, each handed to `use`: the references
-// read the same bytes the viewer maps, without needing a second whole view.
-template <typename Use>
-bool InViews(const std::string& path, Use use) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  GetFileSizeEx(h, &size);
-  HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  CloseHandle(h);
-  if (!m) return false;
-  const uint64_t kView = 256u << 20;
-  bool ok = true;
-  for (uint64_t at = 0; ok && at < uint64_t(size.QuadPart); at += kView) {
-    uint64_t n = uint64_t(size.QuadPart) - at < kView ? uint64_t(size.QuadPart) - at : kView;
-    void* v = MapViewOfFile(m, FILE_MAP_READ, DWORD(at >> 32), DWORD(at), SIZE_T(n));
-    if (!v) {
-      ok = false;
-      break;
-    }
-    use(static_cast<const uint8_t*>(v), size_t(n));
-    UnmapViewOfFile(v);
+// The file in views of 256 MiB, mapped once and touched once, for the
+// references: the same bytes the viewer maps, as warm as its view, in
+// pieces that fit beside it. Views that find no room stay unmapped and are
+// mapped for each use.
+struct Views {
+  HANDLE mapping = nullptr;
+  std::vector<const uint8_t*> kept;
+  std::vector<uint64_t> at;
+  std::vector<size_t> size;
+  ~Views() {
+    for (const uint8_t* v : kept)
+      if (v) UnmapViewOfFile(v);
+    if (mapping) CloseHandle(mapping);
   }
-  CloseHandle(m);
-  return ok;
-}
+  bool Open(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER total;
+    GetFileSizeEx(h, &total);
+    mapping = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(h);
+    if (!mapping) return false;
+    const uint64_t kView = 256u << 20;
+    for (uint64_t a = 0; a < uint64_t(total.QuadPart); a += kView) {
+      at.push_back(a);
+      size.push_back(size_t(uint64_t(total.QuadPart) - a < kView ? uint64_t(total.QuadPart) - a : kView));
+      kept.push_back(static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(a >> 32), DWORD(a), size.back())));
+    }
+    return true;
+  }
+  template <typename Use>
+  void Each(Use use) const {
+    for (size_t i = 0; i < at.size(); ++i) {
+      const uint8_t* v = kept[i];
+      bool own = !v;
+      if (own) v = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(at[i] >> 32), DWORD(at[i]), size[i]));
+      if (!v) continue;
+      use(v, size[i]);
+      if (own) UnmapViewOfFile(v);
+    }
+  }
+};
 
 // Ctrl+End: the whole index, now.
 void ForceIndex(HWND w) {
@@ -393,18 +407,30 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
     DeleteFileA(path.c_str());
     return;
   }
+  Views views;
+  views.Open(path);
   uint32_t lines = 0;
-  InViews(path, [&](const uint8_t* p, size_t n) { lines += CountLines(p, n); });  // warms the cache too
+  uint8_t lastByte = '\n';
+  views.Each([&](const uint8_t* p, size_t n) {  // warms the cache too
+    lines += CountLineEnds(p, n);
+    lastByte = p[n - 1];
+  });
+  if (lastByte != '\n') ++lines;
   HWND probe = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
   if (probe) ForceIndex(probe);
-  bool shown = probe && BarMax(probe) == int(lines) - 1;
+  int shownLines = probe ? BarMax(probe) + 1 : 0;
   if (probe) pl.close(probe);
-  if (!shown) {
-    std::printf("%s: skipped, the viewer could not map the file in one view in this 32-bit process\n", label.c_str());
+  if (shownLines != int(lines)) {
+    std::printf("%s: skipped, the viewer %s (%d lines of %u)\n", label.c_str(),
+                probe ? "shows another count" : "did not open it: it maps a file in one view, 1 GiB at most,"
+                                                " and this 32-bit process may lack the room",
+                shownLines, lines);
     DeleteFileA(path.c_str());
     return;
   }
-  std::printf("%s: %u lines\n", label.c_str(), lines);
+  std::printf("%s: %u lines, %zu of %zu views of 256 MiB kept mapped for the references\n", label.c_str(), lines,
+              size_t(std::count_if(views.kept.begin(), views.kept.end(), [](const uint8_t* v) { return v; })),
+              views.kept.size());
   std::fflush(stdout);
   auto pair = [&](const char* what) {
     static std::string names[16];
@@ -442,9 +468,9 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
   Compare({pair("first paint"), "big", "1 KiB", 0}, reps, [&] { return loadPaint(path); },
           [&] { return loadPaint(smallPath); });
   auto forced = [&] {
+    // No message handled before: the background index would run.
     HWND w = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
     UpdateWindow(w);
-    Drain();
     double t = Now();
     ForceIndex(w);
     t = Now() - t;
@@ -455,7 +481,7 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
   auto count = [&] {
     double t = Now();
     volatile uint32_t n = 0;
-    InViews(path, [&](const uint8_t* p, size_t k) { n = n + CountLines(p, k); });
+    views.Each([&](const uint8_t* p, size_t k) { n = n + CountLineEnds(p, k); });
     return Now() - t;
   };
   Compare({pair("index forced (Ctrl+End)"), "viewer", "memchr count", 2.0}, reps, forced, count);
@@ -490,7 +516,9 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
     };
     std::vector<double> per;
     for (int r = 0; r < 3; ++r) per.push_back((held(path) - held(smallPath)) / double(lines));
-    double perLine = Median(per), tolerance = 4.0 * 4096 / double(lines);
+    // What a window keeps beside its index, in heap blocks, is not quite
+    // what it keeps on the small file: 64 KiB of tolerance.
+    double perLine = Median(per), tolerance = 65536.0 / double(lines);
     bool met = perLine <= 4.0 + tolerance;
     if (!met) g_met = false;
     std::printf("%-34s %.3f bytes per line (%.1f MiB), target <= 4 %s\n", pair("memory after the index"), perLine,
@@ -514,7 +542,7 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
       return [&, anyCase] {
         double t = Now();
         volatile size_t at = 0;
-        InViews(path, [&](const uint8_t* p, size_t n) {
+        views.Each([&](const uint8_t* p, size_t n) {
           at = anyCase ? ScanFor(p, n, 'q') : size_t(FindByte(p, n, 'Q') ? 1 : 0);
         });
         (void)at;

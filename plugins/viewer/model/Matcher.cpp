@@ -107,6 +107,7 @@ struct Matcher : MatchPlan {
         break;
       }
       case Compare::FoldedChars: {
+        if (count > size - q) return kNone;  // a byte at least for each character
         uint32_t j = q;
         for (; k < count && j < size; ++k) {
           Utf8Sequence s = Utf8Step(d + j, size - j);

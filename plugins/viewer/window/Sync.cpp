@@ -75,7 +75,8 @@ void StartIndexing(View& v) {
 // posted, since the timer alone would leave the processor idle between
 // ticks. Whatever waits goes first, and the timer resumes after it. Setting
 // the scroll bars can cost more than a slice: their growth is shown a few
-// times a second, rows that came into view at once.
+// times a second and for a tenth of the time at most, rows that came into
+// view at once.
 void OnIndexTimer(View& v) {
   const UINT waiting = QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
   LARGE_INTEGER freq, start, now;
@@ -90,9 +91,10 @@ void OnIndexTimer(View& v) {
     if (done || !idle || now.QuadPart - start.QuadPart >= slice) break;
   }
   DWORD shown = GetTickCount();
-  if (done || v.layout.damage.fromRow != kNone || shown - v.barsShownAt >= kIndexBarsMs) {
-    v.barsShownAt = shown;
+  if (done || v.layout.damage.fromRow != kNone || !v.barsDueAt || int(shown - v.barsDueAt) >= 0) {
     TakeDamage(v);
+    DWORD took = GetTickCount() - shown;
+    v.barsDueAt = shown + (10 * took > kIndexBarsMs ? 10 * took : kIndexBarsMs);
   }
   if (done)
     KillTimer(v.wnd, kIndexTimer);

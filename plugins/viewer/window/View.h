@@ -36,7 +36,7 @@ struct View {
   Script script = Script::Other;    // the text's, which the font follows
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
-  DWORD barsShownAt = 0;  // when the background index last set the scroll bars
+  DWORD barsDueAt = 0;  // when the background index may set the scroll bars again
   wchar_t notice[160] = {};  // the status line's word for the user, empty when none
   // The one place that chooses between the ANSI and the OEM code page.
   bool ReadsOem() const { return charset == Charset::Oem; }
