@@ -4,7 +4,9 @@
 // with the one built at once, and every line renders into
 // cells that hold no NUL, control or broken surrogate, with a render from
 // any column equal to the same slice of the whole line's render. Search
-// agrees with a plain reference in every encoding and mode, wrapped rows
+// agrees with a plain reference in every encoding and mode, also for long
+// patterns that almost match at every period of a repeated text (which
+// take it to its linear scan), wrapped rows
 // cover every cell exactly once, broken at words as a plain reference breaks
 // them, and the text of
 // a selection splits at any line start.

@@ -17,22 +17,33 @@ namespace {
 constexpr uint32_t kMatchContext = 3;  // rows
 constexpr DWORD kQuietMs = 200;        // a search shorter than this shows no progress
 
+constexpr DWORD kLookMs = 50;          // between looks for Escape
+
 struct Watch {
   View* view;
   DWORD began;
   int shown;  // the percentage on the status line, -1 for none
+  bool looked;
+  DWORD lookedAt;
 };
 
 // Escape typed while the search runs stops it, and goes no further: it
-// would close the host's window.
+// would close the host's window. Looking costs a trip to the system that
+// can take longer than a few MiB of search: after the first look, one in
+// kLookMs.
 bool OnSearchProgress(void* context, uint32_t done, uint32_t total) {
   Watch& w = *static_cast<Watch*>(context);
-  MSG m;
-  if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
-    PeekMessageW(&m, m.hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
-    return false;
+  DWORD now = GetTickCount();
+  if (!w.looked || now - w.lookedAt >= kLookMs) {
+    w.looked = true;
+    w.lookedAt = now;
+    MSG m;
+    if (PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_ESCAPE) {
+      PeekMessageW(&m, m.hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+      return false;
+    }
   }
-  if (GetTickCount() - w.began < kQuietMs) return true;
+  if (now - w.began < kQuietMs) return true;
   int percent = total ? int(uint64_t(done) * 100 / total) : 100;
   if (percent != w.shown) {
     wchar_t text[32];
@@ -77,7 +88,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   v.layout.page};
   Match m;
-  Watch watch{&v, GetTickCount(), -1};
+  Watch watch{&v, GetTickCount(), -1, false, 0};
   SearchProgress progress{OnSearchProgress, &watch};
   bool found = size && FindMatch(doc, p, from, backwards, m, &progress);
   if (watch.shown >= 0) SetNotice(v, nullptr);
