@@ -18,6 +18,7 @@ constexpr uint32_t kMatchContext = 3;  // rows
 constexpr DWORD kQuietMs = 200;        // a search shorter than this shows no progress
 
 constexpr DWORD kLookMs = 50;          // between looks for Escape
+constexpr DWORD kShowMs = 150;         // between shows of the progress: each repaints the view
 
 struct Watch {
   View* view;
@@ -25,6 +26,7 @@ struct Watch {
   int shown;  // the percentage on the status line, -1 for none
   bool looked;
   DWORD lookedAt;
+  DWORD shownAt;
 };
 
 // Escape typed while the search runs stops it, and goes no further: it
@@ -45,13 +47,14 @@ bool OnSearchProgress(void* context, uint32_t done, uint32_t total) {
   }
   if (now - w.began < kQuietMs) return true;
   int percent = total ? int(uint64_t(done) * 100 / total) : 100;
-  if (percent != w.shown) {
+  if (percent != w.shown && (w.shown < 0 || now - w.shownAt >= kShowMs)) {
     wchar_t text[32];
     wsprintfW(text, L"Searching\x2026 %d %%", percent);
     SetNotice(*w.view, text);
     // No message is handled until the search ends.
     UpdateWindow(w.view->wnd);
     w.shown = percent;
+    w.shownAt = now;
   }
   return true;
 }
@@ -88,7 +91,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
                   v.layout.page};
   Match m;
-  Watch watch{&v, GetTickCount(), -1, false, 0};
+  Watch watch{&v, GetTickCount(), -1, false, 0, 0};
   SearchProgress progress{OnSearchProgress, &watch};
   bool found = size && FindMatch(doc, p, from, backwards, m, &progress);
   if (watch.shown >= 0) SetNotice(v, nullptr);
