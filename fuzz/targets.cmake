@@ -9,4 +9,4 @@ pell_fuzz_target(viewer_text fuzz/viewer_text_fuzz.cpp plugins/viewer/model/Docu
                  plugins/viewer/model/Columns.cpp
                  plugins/viewer/model/Hex.cpp plugins/viewer/model/Wrap.cpp plugins/viewer/model/Words.cpp
                  plugins/viewer/model/SelectionText.cpp plugins/viewer/model/MatchPlan.cpp
-                 plugins/viewer/model/Matcher.cpp)
+                 plugins/viewer/model/Matcher.cpp plugins/viewer/model/LinearScan.cpp)

@@ -4,7 +4,9 @@
 // with the one built at once, and every line renders into
 // cells that hold no NUL, control or broken surrogate, with a render from
 // any column equal to the same slice of the whole line's render. Search
-// agrees with a plain reference in every encoding and mode, wrapped rows
+// agrees with a plain reference in every encoding and mode, also for long
+// patterns that almost match at every period of a repeated text (which
+// take it to its linear scan), wrapped rows
 // cover every cell exactly once, broken at words as a plain reference breaks
 // them, and the text of
 // a selection splits at any line start.
@@ -437,17 +439,10 @@ uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool m
   return j;
 }
 
+void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt);
+
 void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t opt) {
   if (doc.size <= doc.bom || insize < 3) return;
-  const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
-  // Double-byte text: matches start and end where its characters do.
-  std::vector<uint8_t> charStart(doc.size + 1, 1);
-  if (pairs)
-    for (uint32_t p = doc.bom; p < doc.size;) {
-      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
-      if (len == 2) charStart[p + 1] = 0;
-      p += len;
-    }
   // The pattern: a piece of the text itself (so that it is found), or the
   // input's last bytes.
   uint32_t body = doc.size - doc.bom;
@@ -462,6 +457,42 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
   } else {
     for (uint32_t k = 0; k < len && k + 3 <= insize; ++k) pat.push_back(in[insize - 3 - k]);
   }
+  checkSearchFor(doc, pat, opt);
+}
+
+// The input repeated into a few KiB, and a longer piece of it as the
+// pattern, often with its last byte changed: a text where the pattern
+// almost matches at every period, which drives the search from its filter
+// to its linear scan.
+void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
+  if (insize < 4) return;
+  std::vector<uint8_t> text;
+  while (text.size() < 2048) text.insert(text.end(), in + 1, in + insize);
+  static const Encoding kAll[] = {Encoding::Ansi, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE};
+  Document doc;
+  CHECK(OpenDocument(text.data(), uint32_t(text.size()), doc, kAll[(opt >> 5) & 3]));
+  uint32_t body = doc.size - doc.bom;
+  uint32_t len = 8 + in[insize - 1] % 56, at = doc.bom + (uint32_t(in[insize - 2]) * 257u) % body;
+  if (wide(doc.encoding)) at -= (at - doc.bom) & 1;
+  std::vector<uint8_t> pat(doc.data + at, doc.data + (doc.size - at < len ? doc.size : at + len));
+  if ((in[insize - 3] & 1) && !pat.empty()) pat.back() = uint8_t(pat.back() + 1 + (in[insize - 3] >> 1) % 3);
+  checkSearchFor(doc, pat, opt);
+  CloseDocument(doc);
+}
+
+void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) {
+  if (doc.size <= doc.bom) return;
+  uint32_t body = doc.size - doc.bom;
+  bool wideDoc = wide(doc.encoding);
+  const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
+  // Double-byte text: matches start and end where its characters do.
+  std::vector<uint8_t> charStart(doc.size + 1, 1);
+  if (pairs)
+    for (uint32_t p = doc.bom; p < doc.size;) {
+      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
+      if (len == 2) charStart[p + 1] = 0;
+      p += len;
+    }
   if (wideDoc && (pat.size() & 1)) pat.pop_back();
   if (pat.empty()) return;
   bool utf8Text = true;
@@ -615,6 +646,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   if (doc.lines.count > 64) checkLine(doc, doc.lines.count - 1, ref.back(), opt, page);
   if (!gFold) gFold = new Folding;
   checkSearch(doc, in, insize, opt);
+  if ((opt & 0x87) == 0x80) checkNearMisses(in, insize, opt);
   for (uint32_t i = 0; i < doc.lines.count && i < 16; ++i) checkWrap(LineAt(doc, i, page), 1 + (opt + i) % 20);
   checkSelection(doc, opt, page);
   CloseDocument(doc);

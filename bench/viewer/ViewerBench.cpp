@@ -12,10 +12,17 @@
 //   a full repaint and a resize against the bare window's;
 //   the index's memory per line, and what else grows with the file;
 //   a search for an absent string against a plain scan of the same bytes,
-//     once the viewer exports ListSearchTextW.
+//     once the viewer exports ListSearchTextW;
+//   the worst patterns (a long run of "a" then "b", in lines of "a")
+//     against an ordinary absent string in the same file;
+//   with --scale (or --size), at 100 MiB, 1 GiB and 3 GiB where the disk
+//     and the address space allow: the index forced (Ctrl+End) against a
+//     memchr line count of the same bytes, the background index against
+//     the forced one, searches against a memchr scan, the memory per line.
 // Prints medians in milliseconds, each ratio with its target, "missed" when
 // one is missed; exits with 2 when any target is missed, 1 when it cannot
-// measure. Usage: viewer_bench [repetitions, 11 at least]
+// measure. Usage: viewer_bench [repetitions, 11 at least] [--scale]
+//   [--size=MiB] [--shape=short|long]   (lines of about 40 or 1000 bytes)
 #include <windows.h>
 
 #include <emmintrin.h>
@@ -202,6 +209,30 @@ __attribute__((target("sse2"))) size_t ScanFor(const uint8_t* p, size_t n, uint8
   return n;
 }
 
+// A memchr that any C library has, with SSE2 as the processor allows.
+__attribute__((target("sse2"))) const uint8_t* FindByte(const uint8_t* p, size_t n, uint8_t c) {
+  const __m128i v = _mm_set1_epi8(char(c));
+  size_t i = 0;
+  for (; n - i >= 16 && n >= 16; i += 16) {
+    unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), v)));
+    if (m) return p + i + unsigned(__builtin_ctz(m));
+  }
+  for (; i < n; ++i)
+    if (p[i] == c) return p + i;
+  return nullptr;
+}
+
+// The line ends, counted as a loop of memchr calls finds them.
+uint32_t CountLineEnds(const uint8_t* p, size_t n) {
+  uint32_t ends = 0;
+  for (const uint8_t *at = p, *end = p + n; at < end; ++ends) {
+    const uint8_t* lf = FindByte(at, size_t(end - at), '\n');
+    if (!lf) break;
+    at = lf + 1;
+  }
+  return ends;
+}
+
 struct Pair {
   const char* name;
   const char* sideA;
@@ -238,11 +269,360 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   std::fflush(stdout);
 }
 
+
+// ---- At scale ----------------------------------------------------------
+struct Plugin {
+  ListLoadProc* load;
+  ListCloseWindowProc* close;
+  ListSearchTextWProc* search;
+  HWND parent;
+};
+
+// Short lines as in the 20 MiB file, or lines of about a KiB.
+void AppendLines(std::string& out, unsigned& i, size_t upTo, bool longLines) {
+  while (out.size() < upTo) {
+    out += "line ";
+    out += std::to_string(i);
+    out.append(longLines ? 900 + i * 2654435761u % 200 : i * 2654435761u % 60, 'x');
+    out += i % 3 ? "\r\n" : "\n";
+    ++i;
+  }
+}
+
+// Written in pieces: no 32-bit process holds a whole big file in memory.
+bool WriteBig(const std::string& path, uint64_t size, bool longLines) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  std::string piece;
+  unsigned i = 0;
+  bool ok = true;
+  // Lines are cut only at the file's end: the rest of a piece's last line
+  // begins the next piece.
+  for (uint64_t written = 0; ok && written < size;) {
+    size_t want = size - written < (16u << 20) ? size_t(size - written) : (16u << 20);
+    AppendLines(piece, i, want, longLines);
+    DWORD put = 0;
+    ok = WriteFile(h, piece.data(), DWORD(want), &put, nullptr) && put == want;
+    piece.erase(0, want);
+    written += want;
+  }
+  CloseHandle(h);
+  return ok;
+}
+
+// The file in views of 256 MiB, mapped once and touched once, for the
+// references: the same bytes the viewer maps, as warm as its view, in
+// pieces that fit beside it. Views that find no room stay unmapped and are
+// mapped for each use.
+struct Views {
+  HANDLE mapping = nullptr;
+  std::vector<const uint8_t*> kept;
+  std::vector<uint64_t> at;
+  std::vector<size_t> size;
+  ~Views() {
+    for (const uint8_t* v : kept)
+      if (v) UnmapViewOfFile(v);
+    if (mapping) CloseHandle(mapping);
+  }
+  bool Open(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER total;
+    GetFileSizeEx(h, &total);
+    mapping = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    CloseHandle(h);
+    if (!mapping) return false;
+    const uint64_t kView = 256u << 20;
+    for (uint64_t a = 0; a < uint64_t(total.QuadPart); a += kView) {
+      at.push_back(a);
+      size.push_back(size_t(uint64_t(total.QuadPart) - a < kView ? uint64_t(total.QuadPart) - a : kView));
+      kept.push_back(static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(a >> 32), DWORD(a), size.back())));
+    }
+    return true;
+  }
+  template <typename Use>
+  void Each(Use use) const {
+    for (size_t i = 0; i < at.size(); ++i) {
+      const uint8_t* v = kept[i];
+      bool own = !v;
+      if (own) v = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(at[i] >> 32), DWORD(at[i]), size[i]));
+      if (!v) continue;
+      use(v, size[i]);
+      if (own) UnmapViewOfFile(v);
+    }
+  }
+};
+
+// Ctrl+End: the whole index, now.
+void ForceIndex(HWND w) {
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageA(w, WM_KEYDOWN, VK_END, 1);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+int BarMax(HWND w) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE;
+  GetScrollInfo(w, SB_VERT, &si);
+  return si.nMax;
+}
+
+// Messages handled as a host's loop would, until the vertical range shows
+// every line; false after a minute.
+bool PumpUntilIndexed(HWND w, int lines) {
+  DWORD until = GetTickCount() + 60000;
+  MSG m;
+  while (BarMax(w) != lines - 1) {
+    if (int(GetTickCount() - until) > 0) return false;
+    if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+  }
+  return true;
+}
+
+void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const std::string& dir,
+               const std::string& smallPath) {
+  double mib = double(size) / double(1u << 20);
+  std::string label = mib >= 1024 ? std::to_string(int(mib / 1024)) + " GiB" : std::to_string(int(mib)) + " MiB";
+  label += longLines ? " long lines" : " short lines";
+  ULARGE_INTEGER freeBytes{};
+  GetDiskFreeSpaceExA(dir.c_str(), &freeBytes, nullptr, nullptr);
+  if (freeBytes.QuadPart < size + (1ull << 30)) {
+    std::printf("%s: skipped, %.1f GiB free on the disk\n", label.c_str(), double(freeBytes.QuadPart) / double(1u << 30));
+    return;
+  }
+  if (size >= (4ull << 30)) {
+    std::printf("%s: skipped, past the 32-bit offsets of the text model\n", label.c_str());
+    return;
+  }
+  std::string path = dir + "pell-bench-big.txt";
+  if (!WriteBig(path, size, longLines)) {
+    std::printf("%s: skipped, the file could not be written\n", label.c_str());
+    DeleteFileA(path.c_str());
+    return;
+  }
+  Views views;
+  views.Open(path);
+  uint32_t lines = 0;
+  uint8_t lastByte = '\n';
+  views.Each([&](const uint8_t* p, size_t n) {  // warms the cache too
+    lines += CountLineEnds(p, n);
+    lastByte = p[n - 1];
+  });
+  if (lastByte != '\n') ++lines;
+  HWND probe = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+  if (probe) ForceIndex(probe);
+  int shownLines = probe ? BarMax(probe) + 1 : 0;
+  if (probe) pl.close(probe);
+  if (shownLines != int(lines)) {
+    std::printf("%s: skipped, the viewer %s (%d lines of %u)\n", label.c_str(),
+                probe ? "shows another count" : "did not open it: it maps a file in one view, 1 GiB at most,"
+                                                " and this 32-bit process may lack the room",
+                shownLines, lines);
+    DeleteFileA(path.c_str());
+    return;
+  }
+  std::printf("%s: %u lines, %zu of %zu views of 256 MiB kept mapped for the references\n", label.c_str(), lines,
+              size_t(std::count_if(views.kept.begin(), views.kept.end(), [](const uint8_t* v) { return v; })),
+              views.kept.size());
+  std::fflush(stdout);
+  auto pair = [&](const char* what) {
+    static std::string names[16];
+    static int next;
+    std::string& n = names[next++ & 15];
+    n = std::string(what) + ", " + label;
+    return n.c_str();
+  };
+  std::vector<uint8_t> chunk(64u << 20);
+  double readMs = 0;
+  {
+    std::vector<double> t;
+    for (int r = 0; r < 3; ++r) {
+      double t0 = Now();
+      HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      DWORD got = 0;
+      while (ReadFile(h, chunk.data(), DWORD(chunk.size()), &got, nullptr) && got) {
+      }
+      CloseHandle(h);
+      t.push_back(Now() - t0);
+    }
+    readMs = Median(t);
+  }
+  std::printf("%-34s %9.3f ms  (warm, into a 64 MiB buffer)\n", pair("plain read"), readMs);
+  auto loadPaint = [&](const std::string& file) {
+    double t = Now();
+    HWND w = pl.load(pl.parent, const_cast<char*>(file.c_str()), 16);
+    UpdateWindow(w);
+    t = Now() - t;
+    pl.close(w);
+    Drain();
+    return t;
+  };
+  Compare({pair("first paint"), "big", "1 KiB", 0}, reps, [&] { return loadPaint(path); },
+          [&] { return loadPaint(smallPath); });
+  auto forced = [&] {
+    // No message handled before: the background index would run.
+    HWND w = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+    UpdateWindow(w);
+    double t = Now();
+    ForceIndex(w);
+    t = Now() - t;
+    pl.close(w);
+    Drain();
+    return t;
+  };
+  auto count = [&] {
+    double t = Now();
+    volatile uint32_t n = 0;
+    views.Each([&](const uint8_t* p, size_t k) { n = n + CountLineEnds(p, k); });
+    return Now() - t;
+  };
+  Compare({pair("index forced (Ctrl+End)"), "viewer", "memchr count", 2.0}, reps, forced, count);
+  bool pumped = true;
+  auto background = [&] {
+    HWND w = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+    double t = Now();
+    if (!PumpUntilIndexed(w, int(lines))) pumped = false;
+    t = Now() - t;
+    pl.close(w);
+    Drain();
+    return t;
+  };
+  Compare({pair("index in the background"), "idle loop", "forced", 1.3}, reps, background, forced);
+  if (!pumped) {
+    std::printf("the background index did not complete within a minute\n");
+    g_met = false;
+  }
+
+  // Memory: what stays committed once the index is whole, beyond what a
+  // window on the 1 KiB file keeps.
+  {
+    auto held = [&](const std::string& file) {
+      Drain();
+      double before = PrivateBytes();
+      HWND w = pl.load(pl.parent, const_cast<char*>(file.c_str()), 16);
+      ForceIndex(w);
+      UpdateWindow(w);
+      double grown = PrivateBytes() - before;
+      pl.close(w);
+      return grown;
+    };
+    std::vector<double> per;
+    for (int r = 0; r < 3; ++r) per.push_back((held(path) - held(smallPath)) / double(lines));
+    // What a window keeps beside its index, in heap blocks, is not quite
+    // what it keeps on the small file: 64 KiB of tolerance.
+    double perLine = Median(per), tolerance = 65536.0 / double(lines);
+    bool met = perLine <= 4.0 + tolerance;
+    if (!met) g_met = false;
+    std::printf("%-34s %.3f bytes per line (%.1f MiB), target <= 4 %s\n", pair("memory after the index"), perLine,
+                perLine * double(lines) / double(1u << 20), met ? "met" : "missed");
+  }
+
+  if (pl.search) {
+    HWND viewer = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+    ForceIndex(viewer);
+    UpdateWindow(viewer);
+    Drain();
+    wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
+    auto search = [&](int flags) {
+      return [&, flags] {
+        double t = Now();
+        pl.search(viewer, absent, flags);
+        return Now() - t;
+      };
+    };
+    auto scan = [&](bool anyCase) {
+      return [&, anyCase] {
+        double t = Now();
+        volatile size_t at = 0;
+        views.Each([&](const uint8_t* p, size_t n) {
+          at = anyCase ? ScanFor(p, n, 'q') : size_t(FindByte(p, n, 'Q') ? 1 : 0);
+        });
+        (void)at;
+        return Now() - t;
+      };
+    };
+    Compare({pair("search absent, any case"), "ListSearchTextW", "memchr scan", 2.0}, reps, search(lcs_findfirst),
+            scan(true));
+    Compare({pair("search absent, any case, back"), "ListSearchTextW", "memchr scan", 2.0}, reps,
+            search(lcs_findfirst | lcs_backwards), scan(true));
+    Compare({pair("search absent, match case"), "ListSearchTextW", "memchr scan", 2.0}, reps,
+            search(lcs_findfirst | lcs_matchcase), scan(false));
+    pl.close(viewer);
+    Drain();
+  }
+  DeleteFileA(path.c_str());
+}
+
+// The worst patterns against an ordinary absent one, in 20 MiB of lines of
+// "a" (ANSI, then UTF-8 with its BOM): places that almost match everywhere.
+void RunWorstPatterns(const Plugin& pl, int reps, const std::string& dir) {
+  if (!pl.search) return;
+  for (bool utf8 : {false, true}) {
+    std::string path = dir + "pell-bench-aaa.txt";
+    std::string text = utf8 ? "\xEF\xBB\xBF" : "";
+    while (text.size() < kSize) text += std::string(300, 'a') + "\n";
+    if (!WriteAll(path, text)) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      std::exit(1);
+    }
+    HWND viewer = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+    ForceIndex(viewer);
+    UpdateWindow(viewer);
+    Drain();
+    std::wstring ordinary = L"Qz absent", p255 = std::wstring(254, L'a') + L"b", p1000 = std::wstring(999, L'a') + L"b";
+    auto search = [&](std::wstring& text, int flags) {
+      return [&, flags] {
+        double t = Now();
+        pl.search(viewer, text.data(), flags);
+        return Now() - t;
+      };
+    };
+    const char* enc = utf8 ? "UTF-8" : "ANSI";
+    static char names[4][80];
+    std::snprintf(names[0], 80, "worst 255, 20 MiB, %s any case", enc);
+    std::snprintf(names[1], 80, "worst 1000, 20 MiB, %s any case", enc);
+    std::snprintf(names[2], 80, "worst 255, 20 MiB, %s, back", enc);
+    Compare({names[0], "a*254 b", "ordinary", 3.0}, reps, search(p255, lcs_findfirst),
+            search(ordinary, lcs_findfirst));
+    Compare({names[1], "a*999 b", "ordinary", 3.0}, reps, search(p1000, lcs_findfirst),
+            search(ordinary, lcs_findfirst));
+    Compare({names[2], "a*254 b", "ordinary", 3.0}, reps, search(p255, lcs_findfirst | lcs_backwards),
+            search(ordinary, lcs_findfirst | lcs_backwards));
+    pl.close(viewer);
+    Drain();
+    DeleteFileA(path.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Fewer would make the medians a matter of luck under Wine.
-  int reps = std::max(11, argc > 1 ? std::atoi(argv[1]) : 11);
+  int reps = 11;
+  std::vector<uint64_t> sizes;
+  bool longLines = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--scale") {
+      sizes = {100ull << 20, 1ull << 30, 3ull << 30};
+    } else if (a.rfind("--size=", 0) == 0) {
+      sizes = {uint64_t(std::atoll(a.c_str() + 7)) << 20};
+    } else if (a == "--shape=long") {
+      longLines = true;
+    } else if (a != "--shape=short") {
+      reps = std::max(11, std::atoi(a.c_str()));
+    }
+  }
   std::string dir = ExeFolderOf();
   HMODULE m = LoadLibraryA((dir + PELL_PLUGIN_FILE).c_str());
   auto load = m ? Export<ListLoadProc*>(m, "ListLoad") : nullptr;
@@ -509,6 +889,14 @@ int main(int argc, char** argv) {
       Drain();
     }
     std::printf("Ctrl+End+End+paint right after ListLoad, 20 MiB short lines: %.2f ms\n", Median(jumps));
+  }
+
+  Plugin pl{load, close, search, parent};
+  RunWorstPatterns(pl, reps, tmp);
+  if (!sizes.empty()) {
+    // Its own address space, beyond 2 GiB, for the viewer's one view of the file.
+    std::printf("at scale: this bench is large-address-aware; the viewer maps a file in one view\n");
+    for (uint64_t size : sizes) RunAtSize(pl, reps, size, longLines, tmp, smallPath);
   }
 
   DestroyWindow(parent);

@@ -144,10 +144,16 @@ bool MatchPlan::Init() {
     if (at[k].active && at[k].listed && at[k].listed != kNone) listable[nl++] = k;
   for (uint32_t i = 0; i < nl && i < 2; ++i) used[nUsed++] = listable[i];
   if (nl > 2) used[nUsed++] = listable[nl - 1];
-  reach = nUsed ? used[nUsed - 1] * unit : 0;
+  for (uint32_t u = 0; u < nUsed; ++u) {
+    sets[u] = &at[used[u]];
+    offsets[u] = used[u] * unit;
+  }
+  if (nUsed) TakeRare();
+  for (uint32_t u = 0; u < nUsed; ++u)
+    if (offsets[u] > reach) reach = offsets[u];
 #if defined(__SSE2__)
   for (uint32_t u = 0; u < nUsed; ++u) {
-    const ValueSet& vs = at[used[u]];
+    const ValueSet& vs = *sets[u];
     for (uint32_t i = 0; i < kListed; ++i) splat[u][i] = Splat(vs.values[i < vs.listed ? i : 0]);
     // Upper and lower case often differ in one bit, as in ASCII.
     uint32_t diff = vs.listed == 2 ? uint32_t(vs.values[0] ^ vs.values[1]) : 0;
@@ -185,6 +191,85 @@ void MatchPlan::FilterChars() {
   }
 }
 
+
+namespace {
+
+// How often a character turns up in most text, roughly: spaces and the
+// common letters most, control characters least; past ASCII rarely.
+uint32_t Commonness(uint32_t c, bool folded) {
+  if (c >= 0x80) return 4;
+  if (folded && c >= 'A' && c <= 'Z') c += 32;
+  if (c == ' ') return 100;
+  for (const char* common = "etaoinsrhl"; *common; ++common)
+    if (uint32_t(*common) == c) return 90;
+  if (c >= 'a' && c <= 'z') return 60;
+  if (c >= '0' && c <= '9') return 50;
+  if (c >= 'A' && c <= 'Z') return 40;
+  return c < ' ' ? 2 : 30;
+}
+
+}  // namespace
+
+// A rare value further in filters far better than common ones at the
+// start: "aaaa...ab" in lines of "a" passes only where a "b" is. It takes
+// the place of the furthest leading position when it is rarer. Positions
+// are only those at a fixed byte offset from the start.
+void MatchPlan::TakeRare() {
+  const uint8_t* p = pat.bytes;
+  uint32_t positions = compare == Compare::Bytes ? pat.size / unit : count;
+  bool anyCase = compare != Compare::Bytes;
+  // UTF-8: offsets are known only while each character is ASCII in all its
+  // forms (the long s is an upper case S).
+  bool longForm[0x80] = {};
+  if (compare == Compare::FoldedChars)
+    for (uint32_t u = 0x80; u < 0x10000; ++u)
+      if (pat.tables->fold16[u] < 0x80) longForm[pat.tables->fold16[u]] = true;
+  auto value = [&](uint32_t k) {
+    return compare == Compare::Bytes ? (wide ? Unit16(p + 2 * k, doc.encoding) : p[k]) : folded[k] & ~kRaw;
+  };
+  auto score = [&](uint32_t k) { return Commonness(value(k), anyCase && !(folded[k] & kRaw)); };
+  uint32_t best = kNone, bestScore = kNone;
+  for (uint32_t k = 0; k < positions; ++k) {
+    if (compare == Compare::FoldedChars && (value(k) >= 0x80 || longForm[value(k)])) break;
+    uint32_t sc = score(k);
+    if (sc < bestScore) {
+      best = k;
+      bestScore = sc;
+    }
+  }
+  uint32_t last = nUsed - 1;
+  if (best == kNone || best <= used[last] || bestScore >= score(used[last])) return;
+  switch (compare) {
+    case Compare::Bytes:
+      if (wide)
+        ListUnit(rare, Unit16(p + 2 * best, doc.encoding));
+      else
+        AddByte(rare, p[best]);
+      break;
+    case Compare::FoldedBytes:
+      if (folded[best] & kRaw) {
+        AddByte(rare, uint8_t(folded[best]));
+        break;
+      }
+      for (uint32_t b = 0; b < 256; ++b)
+        if (pat.tables->fold8[b] == folded[best]) AddByte(rare, uint8_t(b));
+      break;
+    case Compare::FoldedUnits: {
+      uint16_t units[kListed + 1];
+      uint32_t found = Preimages(pat.tables->fold16, folded[best], false, units, kListed + 1);
+      for (uint32_t i = 0; i < found && found <= kListed; ++i) ListUnit(rare, units[i]);
+      break;
+    }
+    case Compare::FoldedChars:
+      for (uint32_t b = 0; b < 0x80; ++b)
+        if (pat.tables->fold16[b] == folded[best]) AddByte(rare, uint8_t(b));
+      break;
+  }
+  if (!rare.active || !rare.listed || rare.listed == kNone) return;
+  if (nUsed < kUsed) ++nUsed, ++last;
+  sets[last] = &rare;
+  offsets[last] = best * unit;
+}
 
 #if defined(__SSE2__)
 __m128i MatchPlan::Splat(uint16_t v) const {

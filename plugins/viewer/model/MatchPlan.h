@@ -1,6 +1,6 @@
 // The matcher's plan of a search, made once from the pattern: how places are
 // compared, and which values the vector filter looks for. Private to the
-// matcher's two files.
+// matcher's files.
 #pragma once
 
 #include <cstdlib>
@@ -17,6 +17,7 @@ inline constexpr uint32_t kListed = 4;  // values the vector filter compares aga
 inline constexpr uint32_t kRaw = 0x100;  // a folded pattern byte compared as it is
 inline constexpr uint32_t kReach = 8;  // leading positions of a match the filter can know
 inline constexpr uint32_t kUsed = 3;   // of which it compares at most these
+inline constexpr uint32_t kProgressStep = 4u << 20;  // bytes between reports of a search's progress
 
 // The values that one position of a match can hold.
 struct ValueSet {
@@ -48,12 +49,23 @@ struct MatchPlan {
   ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
   uint32_t used[kUsed] = {};
   uint32_t nUsed = 0;
+  // What the filter compares: the sets of the positions used, at these
+  // bytes past a start. The last may be a rare value further in.
+  const ValueSet* sets[kUsed] = {};
+  uint32_t offsets[kUsed] = {};
+  ValueSet rare;
   uint32_t reach = 0;  // bytes past a start that the filter reads, beyond its 16
   bool simple = true;  // every compared position holds one value, or two a bit apart
 #if defined(__SSE2__)
   __m128i splat[kUsed][kListed];
   __m128i orMask[kUsed], target[kUsed];  // simple: (v | orMask) == target
 #endif
+
+  // Progress: where the search began and which way it goes.
+  const SearchProgress* progress = nullptr;
+  mutable uint32_t start = 0, lo = 0;
+  bool backwards = false;
+  mutable bool cancelled = false;
 
   MatchPlan(const Document& dc, const SearchPattern& p) : doc(dc), pat(p) {}
   ~MatchPlan() { std::free(folded); }
@@ -65,8 +77,27 @@ struct MatchPlan {
   // False when the pattern cannot match or memory ran out.
   bool Init();
 
+  // Tells how far the search got at byte `at`; false once it is to stop.
+  bool Report(uint32_t at) const {
+    if (!progress || cancelled) return !cancelled;
+    uint32_t done = backwards ? (at < start ? start - at : 0) : at - start;
+    uint32_t total = backwards ? start - lo : size - start;
+    if (!progress->report(progress->context, done, total)) cancelled = true;
+    return !cancelled;
+  }
+
+  // Whether [q, end) keeps to whole words, as far as the pattern asks.
+  bool WholeWordsAt(uint32_t q, uint32_t end) const {
+    if (!pat.wholeWords) return true;
+    const SearchTables& t = *pat.tables;
+    if (q > doc.bom && CharBefore(doc, t, q).word && CharAt(doc, t, q).word) return false;
+    if (end < size && CharAt(doc, t, end).word && CharBefore(doc, t, end).word) return false;
+    return true;
+  }
+
  private:
   void FilterChars();
+  void TakeRare();
 #if defined(__SSE2__)
   __m128i Splat(uint16_t v) const;
 #endif

@@ -1,9 +1,8 @@
 // Finding text in the document's own encoding: the pattern is brought into
 // the file's bytes, a vector filter finds where up to three of its leading
-// bytes can match, and only those places are compared in full.
-#include <cstring>
-
-#include "MatchPlan.h"
+// bytes can match, and only those places are compared in full, as long as
+// that costs less than the bytes passed; after that the linear scan goes on.
+#include "LinearScan.h"
 #include "Units.h"
 
 namespace pell::viewer {
@@ -12,11 +11,27 @@ namespace {
 
 // Whether a character of double-byte text starts at q. A byte that is no
 // lead byte ends a character, so the decoding can start after the last one.
-bool AtCharStart(const Document& doc, const CodePage& page, uint32_t q) {
+bool AtCharStart(const Document& doc, const CodePage& page, uint32_t q, uint64_t& work) {
   uint32_t j = q;
   while (j > doc.bom && page.lead[doc.data[j - 1]]) --j;
+  work += q - j;
   while (j < q) j += CharBytes(page, doc.data + j, doc.size - j);
   return j == q;
+}
+
+// How many leading bytes of a and b are equal.
+uint32_t SamePrefix(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; n - i >= 16; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    unsigned differ = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+    if (differ) return i + uint32_t(__builtin_ctz(differ));
+  }
+#endif
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
 
 struct Matcher : MatchPlan {
@@ -29,7 +44,7 @@ struct Matcher : MatchPlan {
       __m128i x = _mm_or_si128(v, orMask[u]);
       return kWide ? _mm_cmpeq_epi16(x, target[u]) : _mm_cmpeq_epi8(x, target[u]);
     } else {
-      const ValueSet& s = at[used[u]];
+      const ValueSet& s = *sets[u];
       __m128i eq = kWide ? _mm_cmpeq_epi16(v, splat[u][0]) : _mm_cmpeq_epi8(v, splat[u][0]);
       for (uint32_t i = 1; i < s.listed; ++i)
         eq = _mm_or_si128(eq, kWide ? _mm_cmpeq_epi16(v, splat[u][i]) : _mm_cmpeq_epi8(v, splat[u][i]));
@@ -43,7 +58,7 @@ struct Matcher : MatchPlan {
   // last filter.
   template <bool kSimple, bool kWide>
   PELL_HOT bool AnyIn64(uint32_t p) const {
-    uint32_t f = used[0] * unit, l = used[nUsed - 1] * unit, u = nUsed - 1;
+    uint32_t f = offsets[0], l = offsets[nUsed - 1], u = nUsed - 1;
     __m128i e = _mm_and_si128(Equal<kSimple, kWide>(Load(p + f), 0), Equal<kSimple, kWide>(Load(p + l), u));
     for (uint32_t k = 16; k < 64; k += 16)
       e = _mm_or_si128(e, _mm_and_si128(Equal<kSimple, kWide>(Load(p + f + k), 0),
@@ -56,53 +71,72 @@ struct Matcher : MatchPlan {
   PELL_HOT unsigned BlockMask(uint32_t p) const {
     unsigned m = 0xFFFFu;
     for (uint32_t u = 0; u < nUsed && m; ++u)
-      m &= unsigned(_mm_movemask_epi8(Equal<kSimple, kWide>(Load(p + used[u] * unit), u)));
+      m &= unsigned(_mm_movemask_epi8(Equal<kSimple, kWide>(Load(p + offsets[u]), u)));
     return kWide ? m & 0x5555u : m;
   }
 #endif
 
+  // What checking the places costs, in units compared (blocks of 16 bytes
+  // where they are compared as they are).
+  mutable uint64_t work = 0;
+
   // The end of a match that starts at `q`, or kNone.
   uint32_t MatchAt(uint32_t q) const {
-    uint32_t end = kNone;
+    uint32_t end = kNone, k = 0;
     switch (compare) {
       case Compare::Bytes:
-        if (pat.size <= size - q && std::memcmp(d + q, pat.bytes, pat.size) == 0) end = q + pat.size;
+        if (pat.size > size - q) return kNone;
+        k = SamePrefix(d + q, pat.bytes, pat.size);
+        work += k / 16 + 1;
+        if (k == pat.size) end = q + pat.size;
         break;
       case Compare::FoldedBytes: {
         if (pat.size > size - q) return kNone;
         const uint8_t* f = pat.tables->fold8;
-        for (uint32_t k = 0; k < count; ++k)
-          if ((folded[k] & kRaw ? d[q + k] | kRaw : f[d[q + k]]) != folded[k]) return kNone;
-        end = q + count;
+        while (k < count && (folded[k] & kRaw ? d[q + k] | kRaw : f[d[q + k]]) == folded[k]) ++k;
+        work += k + 1;
+        if (k == count) end = q + count;
         break;
       }
       case Compare::FoldedUnits: {
         if (pat.size > size - q) return kNone;
         const char16_t* f = pat.tables->fold16;
-        for (uint32_t k = 0; k < count; ++k)
-          if (f[Unit16(d + q + 2 * k, doc.encoding)] != folded[k]) return kNone;
-        end = q + pat.size;
+        while (k < count && f[Unit16(d + q + 2 * k, doc.encoding)] == folded[k]) ++k;
+        work += k + 1;
+        if (k == count) end = q + pat.size;
         break;
       }
       case Compare::FoldedChars: {
+        if (count > size - q) return kNone;  // a byte at least for each character
         uint32_t j = q;
-        for (uint32_t k = 0; k < count; ++k) {
-          if (j >= size) return kNone;
+        for (; k < count && j < size; ++k) {
           Utf8Sequence s = Utf8Step(d + j, size - j);
-          if (!s.ok || Fold(s.cp) != folded[k]) return kNone;
+          if (!s.ok || Fold(s.cp) != folded[k]) break;
           j += s.len;
         }
-        end = j;
+        work += k + 1;
+        if (k == count) end = j;
         break;
       }
     }
     if (end == kNone) return end;
-    if (pairs && (!AtCharStart(doc, *pairs, q) || (end < size && !AtCharStart(doc, *pairs, end)))) return kNone;
-    if (!pat.wholeWords) return end;
-    const SearchTables& t = *pat.tables;
-    if (q > doc.bom && CharBefore(doc, t, q).word && CharAt(doc, t, q).word) return kNone;
-    if (end < size && CharAt(doc, t, end).word && CharBefore(doc, t, end).word) return kNone;
-    return end;
+    if (pairs && (!AtCharStart(doc, *pairs, q, work) || (end < size && !AtCharStart(doc, *pairs, end, work))))
+      return kNone;
+    return WholeWordsAt(q, end) ? end : kNone;
+  }
+
+  // The filter's places may cost twice the bytes passed, and some slack.
+  bool OverBudget(uint32_t p) const {
+    uint32_t passed = backwards ? start - p : p - start;
+    return work > 2 * uint64_t(passed) + 4 * uint64_t(pat.size) + 1024;
+  }
+
+  // The rest of the search, linear whatever the text: at or after p
+  // forwards, before it backwards.
+  bool Linear(uint32_t p, Match& out) const {
+    LinearScan scan(*this);
+    if (!scan.Init()) return false;
+    return backwards ? scan.Backward(lo, p, out) : scan.Forward(p, out);
   }
 
   bool Take(uint32_t q, Match& out) const {
@@ -116,7 +150,13 @@ struct Matcher : MatchPlan {
   bool Forward(uint32_t from, Match& out) const {
     uint32_t p = from > doc.bom ? from : doc.bom;
     if (wide && ((p - doc.bom) & 1)) ++p;
-    while (p < size) {
+    start = p;
+    for (uint32_t report = p + kProgressStep; p < size;) {
+      if (p >= report) {
+        if (!Report(p)) return false;
+        report = p + kProgressStep;
+      }
+      if (OverBudget(p)) return Linear(p, out);
 #if defined(__SSE2__)
       if (nUsed && size - p >= 64 + reach) {
         if (AnyIn64<kSimple, kWide>(p)) {
@@ -158,11 +198,17 @@ struct Matcher : MatchPlan {
 
   template <bool kSimple, bool kWide>
   bool Backward(uint32_t from, Match& out) const {
-    uint32_t lo = doc.bom;
+    lo = doc.bom;
     if (from <= lo) return false;
     uint32_t p = from < size ? from : size;  // candidates lie below p
     if (wide && ((p - lo) & 1)) ++p;
-    while (p > lo) {
+    start = p;
+    for (uint32_t report = p - lo > kProgressStep ? p - kProgressStep : lo; p > lo;) {
+      if (p <= report) {
+        if (!Report(p)) return false;
+        report = p - lo > kProgressStep ? p - kProgressStep : lo;
+      }
+      if (OverBudget(p)) return Linear(p, out);
 #if defined(__SSE2__)
       bool fits = nUsed && p <= size && size - p >= reach;
       if (fits && p - lo >= 64) {
@@ -200,11 +246,18 @@ struct Matcher : MatchPlan {
 }  // namespace
 
 bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
-              Match& out) {
+              Match& out, const SearchProgress* progress) {
   if (!pattern.size || doc.size <= doc.bom) return false;
   Matcher m(doc, pattern);
   if (!m.Init()) return false;
-  return m.Find(fromByte, backwards, out);
+  m.progress = progress;
+  m.backwards = backwards;
+  return m.Find(fromByte, backwards, out) && !m.cancelled;
+}
+
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
+              Match& out) {
+  return FindMatch(doc, pattern, fromByte, backwards, out, nullptr);
 }
 
 

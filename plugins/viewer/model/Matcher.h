@@ -24,6 +24,17 @@ struct SearchPattern {
 bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
                Match& out);
 
+// Told every few MiB how far a search got, in bytes of the stretch it has to
+// cover; answers false to stop it, which then finds nothing.
+struct SearchProgress {
+  bool (*report)(void* context, uint32_t done, uint32_t total);
+  void* context;
+};
+// The same, telling `progress` (may be null) as it goes. Whatever the
+// pattern, the work is linear in the bytes searched.
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
+               Match& out, const SearchProgress* progress);
+
 // UTF-16 text in UTF-8 or UTF-16 (LE/BE) bytes, without BOM; `out` needs
 // room for 3 bytes a unit. Unpaired surrogates become U+FFFD. Returns bytes.
 uint32_t EncodeText(const char16_t* text, uint32_t units, Encoding encoding, uint8_t* out);

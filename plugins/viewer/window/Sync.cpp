@@ -101,11 +101,36 @@ void StartIndexing(View& v) {
   if (!IndexComplete(v.file.doc)) SetTimer(v.wnd, kIndexTimer, 0, nullptr);
 }
 
-// The window's timers end with it.
+// The window's timers end with it. A slice goes on while nothing waits for
+// the thread; when it ends with the queue still empty the next one is
+// posted, since the timer alone would leave the processor idle between
+// ticks. Whatever waits goes first, and the timer resumes after it. Setting
+// the scroll bars can cost more than a slice: their growth is shown a few
+// times a second and for a tenth of the time at most, rows that came into
+// view at once.
 void OnIndexTimer(View& v) {
-  bool done = IndexStep(v.layout);
-  TakeDamage(v);
-  if (done) KillTimer(v.wnd, kIndexTimer);
+  const UINT waiting = QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
+  LARGE_INTEGER freq, start, now;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&start);
+  const LONGLONG slice = freq.QuadPart * kIndexSliceMs / 1000;
+  bool done = false, idle = true;
+  for (;;) {
+    done = IndexStep(v.layout);
+    idle = HIWORD(GetQueueStatus(waiting)) == 0;
+    QueryPerformanceCounter(&now);
+    if (done || !idle || now.QuadPart - start.QuadPart >= slice) break;
+  }
+  DWORD shown = GetTickCount();
+  if (done || v.layout.damage.fromRow != kNone || !v.barsDueAt || int(shown - v.barsDueAt) >= 0) {
+    TakeDamage(v);
+    DWORD took = GetTickCount() - shown;
+    v.barsDueAt = shown + (10 * took > kIndexBarsMs ? 10 * took : kIndexBarsMs);
+  }
+  if (done)
+    KillTimer(v.wnd, kIndexTimer);
+  else if (idle && HIWORD(GetQueueStatus(waiting)) == 0)
+    PostMessageW(v.wnd, kIndexMore, 0, 0);
 }
 
 }  // namespace pell::viewer

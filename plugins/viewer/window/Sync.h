@@ -20,9 +20,13 @@ void Resize(View& v, bool frameRepaints = false);
 // search, the selection's keys and its text), and shows what it found.
 void IndexWholeFile(View& v);
 
-// The rest of the index in bounded steps on the window's timer, which
-// comes only when no input and no paint waits.
+// The rest of the index in slices of bounded steps, started by the window's
+// timer, which comes only when no input and no paint waits, and chained by
+// a message of the window's own while nothing else waits.
 inline constexpr UINT_PTR kIndexTimer = 1;
+inline constexpr UINT kIndexMore = WM_USER + 0x1D0;
+inline constexpr LONGLONG kIndexSliceMs = 12;
+inline constexpr DWORD kIndexBarsMs = 250;
 void StartIndexing(View& v);
 void OnIndexTimer(View& v);
 

@@ -58,6 +58,7 @@ struct View {
   Selection sel;
   bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
   bool noFile = false;  // opened without a file: the first row says how to open one
+  DWORD barsDueAt = 0;  // when the background index may set the scroll bars again
   wchar_t notice[160] = {};  // the status line's word for the user, empty when none
   // The status line, the gutter and the caret.
   bool statusLine = true, gutter = false;

@@ -127,6 +127,9 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case kIndexMore:
+      OnIndexTimer(*v);
+      return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(v->font);
     case WM_GETDLGCODE:

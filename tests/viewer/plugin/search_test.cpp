@@ -127,3 +127,25 @@ TEST_P(ViewerPluginFind, IgnoresCaseByTheSystemsRules) {
 INSTANTIATE_TEST_SUITE_P(Table, ViewerPluginFind, ::testing::ValuesIn(kFindCases), pelltest::CaseName());
 
 }  // namespace
+
+// Escape typed while a long search runs stops it, in either direction: it
+// finds nothing, and the key goes no further (the host would close). The
+// same search without the key finds the text, at the file's other end.
+TEST_F(ViewerPlugin, EscapeStopsALongSearch) {
+  HWND w = Load(Write("long.txt", "Needle\n" + Lines(1000000) + "needle\n"));
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const wchar_t* text;
+    int flags;
+  } searches[] = {{L"needle", lcs_findfirst | lcs_matchcase},
+                  {L"Needle", lcs_findfirst | lcs_matchcase | lcs_backwards}};
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.flags);
+    PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(s.text), s.flags), LISTPLUGIN_ERROR);
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_KEYDOWN, WM_KEYUP, PM_NOREMOVE));
+    EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(s.text), s.flags), LISTPLUGIN_OK);
+  }
+  ThePlugin().close(w);
+}
