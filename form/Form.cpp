@@ -66,8 +66,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (form->onResize != nullptr) form->onResize(form);
       break;
-    case WM_CLOSE:
-      return OnClose(form, hwnd);
+    case WM_CLOSE: return OnClose(form, hwnd);
     case WM_DPICHANGED:
       // The system's rectangle keeps the window as large to the eye on the
       // new display. While hidden, the window is being placed where the user
@@ -78,8 +77,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
       }
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       // No WM_CLOSE comes at the end of a session: the process is ended
       // after this message, so what a close does must happen now.
@@ -120,8 +118,8 @@ void RunMessageLoop(Form& mainForm) {
 
   // The placement is applied by the show handler, inside the creation.
   g_creating = &mainForm;
-  CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, mainForm.caption, kStyle, CW_USEDEFAULT,
-                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+  CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, mainForm.caption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   g_creating = nullptr;
 
   // Drain before waiting: messages queued during creation (a quit posted from
@@ -165,8 +163,7 @@ Box OuterBox(const Form& form) {
 
 void SetOuterBox(Form& form, const Box& box) {
   if (OuterBox(form) == box) return;
-  SetWindowPos(form.handle, nullptr, box.left, box.top, WidthOf(box), HeightOf(box),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(form.handle, nullptr, box.left, box.top, WidthOf(box), HeightOf(box), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int32_t Left(const Form& form) { return OuterBox(form).left; }

@@ -37,8 +37,8 @@ namespace {
   fprintf(stderr, "check failed at line %d\n", line);
   abort();
 }
-#define CHECK(x) \
-  do {           \
+#define CHECK(x)              \
+  do {                        \
     if (!(x)) fail(__LINE__); \
   } while (0)
 
@@ -172,9 +172,7 @@ void checkPieces(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e, ui
   FreeLineIndex(whole);
 }
 
-bool badUnit(char16_t u) {
-  return u == 0 || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
-}
+bool badUnit(char16_t u) { return u == 0 || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0); }
 
 // A render split into columns: what starts in each column (a unit or a
 // surrogate pair, with the marks that follow it), kSecondHalf for the second
@@ -341,7 +339,11 @@ struct PlainChar {
 // checks; anything else is one byte of no character.
 PlainChar plainUtf8(const uint8_t* p, uint32_t n) {
   uint8_t b = p[0];
-  uint32_t need = b < 0x80 ? 0 : b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 9;
+  uint32_t need = b < 0x80                 ? 0
+                  : b >= 0xC2 && b <= 0xDF ? 1
+                  : b >= 0xE0 && b <= 0xEF ? 2
+                  : b >= 0xF0 && b <= 0xF4 ? 3
+                                           : 9;
   if (need == 9 || need >= n) return {0, 1, false};
   uint32_t cp = need == 0 ? b : need == 1 ? b & 0x1F : need == 2 ? b & 0x0F : b & 0x07;
   for (uint32_t k = 1; k <= need; ++k) {
@@ -394,8 +396,8 @@ uint32_t pairBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
   return left >= 2 && page.lead[p[0]] && page.pair(page.id, p[0], p[1]) != kInvalid ? 2 : 1;
 }
 
-uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text,
-                    uint32_t q, const CodePage* pairs) {
+uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text, uint32_t q,
+                    const CodePage* pairs) {
   const uint8_t* d = doc.data;
   uint32_t n = uint32_t(pat.size());
   if (pairs && !matchCase) {
@@ -403,8 +405,7 @@ uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool m
     if (q + n > doc.size) return kNone;
     for (uint32_t k = 0; k < n;) {
       uint32_t len = pairBytes(*pairs, pat.data() + k, n - k);
-      bool same = len == 2 ? memcmp(d + q + k, pat.data() + k, 2) == 0
-                           : gFold->fold8[d[q + k]] == gFold->fold8[pat[k]];
+      bool same = len == 2 ? memcmp(d + q + k, pat.data() + k, 2) == 0 : gFold->fold8[d[q + k]] == gFold->fold8[pat[k]];
       if (!same) return kNone;
       k += len;
     }

@@ -35,16 +35,13 @@ Outcome LoadNext(FileName& name, const char*& fault) {
   ListLoadNextWProc* nextW = FIND_EXPORT(g_pluginModule, ListLoadNextW);
   if (nextW != nullptr && (next == nullptr || !name.exact)) {
     fault = "ListLoadNextW";
-    ok = CallPlugin(nullptr, [&] {
-      answer = nextW(g_mainForm.handle, g_pluginWindow, name.wide.data(), lcp_forceshow);
-    });
+    ok = CallPlugin(nullptr,
+                    [&] { answer = nextW(g_mainForm.handle, g_pluginWindow, name.wide.data(), lcp_forceshow); });
   } else if (next != nullptr) {
     fault = "ListLoadNext";
     std::string ansi = AnsiFormOf(name);
     if (ansi.empty() && !name.exact) return Outcome::NoName;
-    ok = CallPlugin(nullptr, [&] {
-      answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow);
-    });
+    ok = CallPlugin(nullptr, [&] { answer = next(g_mainForm.handle, g_pluginWindow, ansi.data(), lcp_forceshow); });
   } else {
     return Reload(name, fault);
   }

@@ -16,9 +16,9 @@ namespace {
 
 // A plug-in with only the basic entry points is left its keys, as ever.
 bool UsesMoreThanTheBasics() {
-  static const char* const kEntries[] = {"ListLoadW",       "ListSetDefaultParams", "ListLoadNext",
-                                         "ListLoadNextW",   "ListSearchText",       "ListSearchTextW",
-                                         "ListSearchDialog", "ListSendCommand",     "ListNotificationReceived",
+  static const char* const kEntries[] = {"ListLoadW",        "ListSetDefaultParams", "ListLoadNext",
+                                         "ListLoadNextW",    "ListSearchText",       "ListSearchTextW",
+                                         "ListSearchDialog", "ListSendCommand",      "ListNotificationReceived",
                                          "ListPrint"};
   for (const char* entry : kEntries)
     if (GetProcAddress(g_pluginModule, entry) != nullptr) return true;

@@ -95,17 +95,14 @@ bool FormMessage(form::Message& message, LRESULT& result) {
       if (message.wParam == 0 || !InPluginCall()) break;
       SavePlacement();
       return Consume(result);
-    case WM_KEYDOWN:
-      OnKeyDown(message.wParam, message.lParam);
-      break;
+    case WM_KEYDOWN: OnKeyDown(message.wParam, message.lParam); break;
     case WM_ACTIVATE:
       if (OnActivate(message.wParam)) return Consume(result);
       break;
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_MEASUREITEM:
-    case WM_DRAWITEM:
-      return OnNotification(message, result);
+    case WM_DRAWITEM: return OnNotification(message, result);
     default:
       if (OnFindMessage(message.message, message.lParam)) return Consume(result);
       break;

@@ -16,7 +16,8 @@ const DWORD kMaxChosenPath = 1024;
 
 void ChooseFileToOpen() {
   if (g_pluginModule == nullptr || g_pluginWindow == nullptr) return;
-  auto* openFileName = reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(SystemEntry(L"comdlg32.dll", "GetOpenFileNameW"));
+  auto* openFileName =
+      reinterpret_cast<BOOL(WINAPI*)(OPENFILENAMEW*)>(SystemEntry(L"comdlg32.dll", "GetOpenFileNameW"));
   if (openFileName == nullptr) return;
   wchar_t chosen[kMaxChosenPath];
   chosen[0] = 0;

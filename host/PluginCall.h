@@ -30,7 +30,8 @@ bool CallPlugin(const char* entry, guard::Body body, void* context);
 template <typename Callable>
 bool CallPlugin(const char* entry, Callable&& call) {
   using Target = std::remove_reference_t<Callable>;
-  return CallPlugin(entry, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
+  return CallPlugin(
+      entry, [](void* context) { (*static_cast<Target*>(context))(); }, &call);
 }
 
 // Runs body inside the guard, not counted as a call: the loop's dispatch,

@@ -18,8 +18,7 @@ volatile LONG g_endingThread = 0;
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   if (IsHostCode(info->ExceptionRecord->ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
-  EndAfterPluginFault(GetCurrentThreadId() == g_mainThread ? "the plug-in window"
-                                                           : "a plug-in thread");
+  EndAfterPluginFault(GetCurrentThreadId() == g_mainThread ? "the plug-in window" : "a plug-in thread");
 }
 
 // The box's own loop would dispatch the plug-in's timer and paint again,

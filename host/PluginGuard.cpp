@@ -25,8 +25,7 @@ Frame* ChainHead() {
 
 void SetChainHead(Frame* head) { asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
 
-extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void* establisher,
-                                                      CONTEXT*, void*) {
+extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void* establisher, CONTEXT*, void*) {
   // Our own unwind passes here too; only a first-chance search stops here.
   if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) {
     return ExceptionContinueSearch;
@@ -118,8 +117,8 @@ struct Caught {
 extern "C" int PellGuardedCall(guard::Body body, void* context, Caught* caught);
 extern "C" char PellGuardResume[];
 
-extern "C" __attribute__((used)) EXCEPTION_DISPOSITION PellGuardHandler(EXCEPTION_RECORD* record, void* frame,
-                                                                        CONTEXT*, DISPATCHER_CONTEXT* dispatch) {
+extern "C" __attribute__((used)) EXCEPTION_DISPOSITION PellGuardHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT*,
+                                                                        DISPATCHER_CONTEXT* dispatch) {
   if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0) return ExceptionContinueSearch;
   Caught* caught = *reinterpret_cast<Caught**>(static_cast<char*>(frame) + 32);
   if (caught->takes != nullptr && !caught->takes(record->ExceptionAddress)) return ExceptionContinueSearch;

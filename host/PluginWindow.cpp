@@ -9,8 +9,7 @@ namespace {
 // window in this process. A plug-in may hand back any handle at all.
 bool IsHostedWindow(HWND window) {
   DWORD process = 0;
-  return window != nullptr && g_mainForm.handle != nullptr &&
-         GetAncestor(window, GA_PARENT) == g_mainForm.handle &&
+  return window != nullptr && g_mainForm.handle != nullptr && GetAncestor(window, GA_PARENT) == g_mainForm.handle &&
          GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId();
 }
 
@@ -41,8 +40,7 @@ Outcome LoadPluginWindow(FileName& file, BeforeLoad before, bool showFault, cons
 void FitPluginWindow() {
   if (g_pluginModule == nullptr || !IsHostedWindow(g_pluginWindow)) return;
   UINT flags = OfAnotherThread(g_pluginWindow) ? SWP_ASYNCWINDOWPOS : 0;
-  SetWindowPos(g_pluginWindow, HWND_TOP, 0, 0, form::ClientWidth(g_mainForm), form::ClientHeight(g_mainForm),
-               flags);
+  SetWindowPos(g_pluginWindow, HWND_TOP, 0, 0, form::ClientWidth(g_mainForm), form::ClientHeight(g_mainForm), flags);
 }
 
 bool PluginThreadAnswers() {

@@ -69,9 +69,7 @@ int NameBox(HWND owner, const char* before, const FileName& name, const char* af
   return TextBox(owner, Text(before, name.wide, after).c_str(), flags);
 }
 
-int TextBox(HWND owner, const wchar_t* text, UINT flags) {
-  return Shown(owner, text, true, flags);
-}
+int TextBox(HWND owner, const wchar_t* text, UINT flags) { return Shown(owner, text, true, flags); }
 
 bool BoxOpen() { return g_openBoxes > 0; }
 

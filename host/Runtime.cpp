@@ -19,7 +19,9 @@ void* Allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { if (p != nullptr) HeapFree(GetProcessHeap(), 0, p); }
+void operator delete(void* p) noexcept {
+  if (p != nullptr) HeapFree(GetProcessHeap(), 0, p);
+}
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }

@@ -95,8 +95,7 @@ template <typename T>
 class HeapBuffer {
  public:
   HeapBuffer() = default;
-  explicit HeapBuffer(size_t count)
-      : data_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T)))) {}
+  explicit HeapBuffer(size_t count) : data_(static_cast<T*>(HeapAlloc(GetProcessHeap(), 0, count * sizeof(T)))) {}
   ~HeapBuffer() {
     if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
   }

@@ -19,8 +19,7 @@ std::string IniReadString(const char* section, const char* key, const std::strin
   // Empty names would ask the platform for name lists instead of a value.
   if (*section == 0 || *key == 0) return std::string();
   char buffer[kReadBufferSize] = {};
-  GetPrivateProfileStringA(section, key, defaultValue.c_str(), buffer, kReadBufferSize,
-                           fileName.c_str());
+  GetPrivateProfileStringA(section, key, defaultValue.c_str(), buffer, kReadBufferSize, fileName.c_str());
   return std::string(buffer);
 }
 

@@ -27,7 +27,10 @@ static int ReadInt(const char *key, const char *fallback) {
   const char *p = text;
   int sign = 1, value = 0;
   GetPrivateProfileStringA("Win", key, fallback, text, sizeof text, g_ini);
-  if (*p == '-') { sign = -1; ++p; }
+  if (*p == '-') {
+    sign = -1;
+    ++p;
+  }
   while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
   return sign * value;
 }
@@ -36,7 +39,10 @@ static void WriteInt(const char *key, int value) {
   char text[16], *p = text + sizeof text - 1;
   unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
   *p = 0;
-  do { *--p = (char)('0' + magnitude % 10); magnitude /= 10; } while (magnitude);
+  do {
+    *--p = (char)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
   if (value < 0) *--p = '-';
   WritePrivateProfileStringA("Win", key, p, g_ini);
 }
@@ -51,8 +57,10 @@ static void TakeFile(const char *line) {
     {
       BOOL quoted = FALSE;
       while (*line && (quoted || (unsigned char)*line > ' ')) {
-        if (*line == '"') quoted = !quoted;
-        else if (argument == 1) *out++ = *line;
+        if (*line == '"')
+          quoted = !quoted;
+        else if (argument == 1)
+          *out++ = *line;
         ++line;
       }
     }
@@ -93,8 +101,7 @@ static void Show(HWND hwnd) {
   TakeFile(GetCommandLineA());
   if (g_file[0]) {
     find = FindFirstFileA(g_file, &data);
-    if (find == INVALID_HANDLE_VALUE || data.nFileSizeHigh != 0 || data.nFileSizeLow > 20971520u)
-      ExitProcess(0);
+    if (find == INVALID_HANDLE_VALUE || data.nFileSizeHigh != 0 || data.nFileSizeLow > 20971520u) ExitProcess(0);
     FindClose(find);
   }
 
@@ -124,8 +131,10 @@ static void Close(HWND hwnd) {
   WriteInt("Max", IsZoomed(hwnd) ? 1 : 0);
   if (g_module) {
     listClose = (ListCloseWindowProc *)(void (*)(void))GetProcAddress(g_module, "ListCloseWindow");
-    if (listClose) listClose(g_pluginWindow);
-    else DestroyWindow(g_pluginWindow);
+    if (listClose)
+      listClose(g_pluginWindow);
+    else
+      DestroyWindow(g_pluginWindow);
     g_module = NULL;
     g_pluginWindow = NULL;
   }
@@ -136,8 +145,7 @@ static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   RECT r;
   switch (msg) {
     case WM_CREATE:
-      SendMessageA(hwnd, WM_SETICON, ICON_BIG,
-                   (LPARAM)LoadIconA(GetModuleHandleA(NULL), "MAINICON"));
+      SendMessageA(hwnd, WM_SETICON, ICON_BIG, (LPARAM)LoadIconA(GetModuleHandleA(NULL), "MAINICON"));
       break;
     case WM_SHOWWINDOW:
       if (wParam && !g_shown) {
@@ -164,8 +172,7 @@ void __stdcall BaselineStart(void) {
   MSG msg;
   HINSTANCE instance = GetModuleHandleA(NULL);
   DWORD length = GetModuleFileNameA(NULL, g_folder, sizeof g_folder);
-  while (length > 0 && g_folder[length - 1] != '\\' && g_folder[length - 1] != '/' &&
-         g_folder[length - 1] != ':')
+  while (length > 0 && g_folder[length - 1] != '\\' && g_folder[length - 1] != '/' && g_folder[length - 1] != ':')
     --length;
   g_folder[length] = 0;
   Join(g_ini, g_folder, "Pell.ini");
@@ -183,8 +190,8 @@ void __stdcall BaselineStart(void) {
   wc.lpszClassName = "PellBaseline";
   wc.hIconSm = NULL;
   RegisterClassExA(&wc);
-  CreateWindowExA(WS_EX_CONTROLPARENT, "PellBaseline", "Pell", 0x16CF0000, CW_USEDEFAULT,
-                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, instance, NULL);
+  CreateWindowExA(WS_EX_CONTROLPARENT, "PellBaseline", "Pell", 0x16CF0000, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, NULL, NULL, instance, NULL);
 
   for (;;) {
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {

@@ -47,8 +47,8 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char *file, int flags) {
   wc.lpszClassName = kClass;
   RegisterClassA(&wc);
   GetClientRect(parent, &r);
-  return CreateWindowExA(0, kClass, "", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent,
-                         NULL, wc.hInstance, NULL);
+  return CreateWindowExA(0, kClass, "", WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent, NULL, wc.hInstance,
+                         NULL);
 }
 
 __declspec(dllexport) void WINAPI ListCloseWindow(HWND window) { DestroyWindow(window); }

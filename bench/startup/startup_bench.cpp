@@ -146,8 +146,7 @@ void RunOnce(Program& p, PellStamp* stamp, bool keep) {
   PROCESS_INFORMATION pi{};
 
   LONGLONG start = Now();
-  if (!CreateProcessA(p.exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      p.folder.c_str(), &si, &pi)) {
+  if (!CreateProcessA(p.exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, p.folder.c_str(), &si, &pi)) {
     Die("cannot start " + p.exe);
   }
   // The window is created visible and the plug-in loaded before the loop's
@@ -207,8 +206,7 @@ double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
 
 // The ratio is the median of the pairs' own ratios: the two starts of a pair
 // run back to back, so a load that comes and goes on the machine hits both.
-bool Line(const char* metric, const std::vector<double>& host, const std::vector<double>& base,
-          const char* unit) {
+bool Line(const char* metric, const std::vector<double>& host, const std::vector<double>& base, const char* unit) {
   if (host.empty() || host.size() != base.size() || Median(base) <= 0) {
     std::printf("%-18s unavailable under this system\n", metric);
     return false;
@@ -216,10 +214,11 @@ bool Line(const char* metric, const std::vector<double>& host, const std::vector
   std::vector<double> ratios;
   for (size_t i = 0; i < host.size(); ++i) ratios.push_back(host[i] / base[i]);
   double ratio = Median(ratios);
-  std::printf("%-18s host %.1f %s  baseline %.1f %s  ratio %.3f  (target <= %.2f)%s"
-              "  [middle half of pairs %.3f..%.3f]\n",
-              metric, Median(host), unit, Median(base), unit, ratio, kTarget,
-              ratio <= kTarget ? "" : "  OVER", Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+  std::printf(
+      "%-18s host %.1f %s  baseline %.1f %s  ratio %.3f  (target <= %.2f)%s"
+      "  [middle half of pairs %.3f..%.3f]\n",
+      metric, Median(host), unit, Median(base), unit, ratio, kTarget, ratio <= kTarget ? "" : "  OVER",
+      Quantile(ratios, 0.25), Quantile(ratios, 0.75));
   return ratio <= kTarget;
 }
 
@@ -232,8 +231,8 @@ int main(int argc, char** argv) {
   QueryPerformanceFrequency(&f);
   g_ticksPerMs = double(f.QuadPart) / 1000.0;
 
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(PellStamp), PELL_STAMP_NAME);
+  HANDLE mapping =
+      CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PellStamp), PELL_STAMP_NAME);
   if (mapping == nullptr) Die("cannot create the stamp block");
   auto* stamp = static_cast<PellStamp*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(PellStamp)));
   if (stamp == nullptr) Die("cannot map the stamp block");
@@ -265,8 +264,7 @@ int main(int argc, char** argv) {
   ok &= Line("close_to_exit", host.closeToExit, base.closeToExit, "ms");
   ok &= Line("peak_working_set", host.peakWorkingSet, base.peakWorkingSet, "KiB");
   ok &= Line("private_bytes", host.privateBytes, base.privateBytes, "KiB");
-  std::printf("exe size           host %lld bytes  baseline %lld bytes\n", FileBytes(host.exe),
-              FileBytes(base.exe));
+  std::printf("exe size           host %lld bytes  baseline %lld bytes\n", FileBytes(host.exe), FileBytes(base.exe));
   std::printf("%s\n", ok ? "all ratios within target" : "some ratios over target");
   std::fflush(stdout);
   return ok ? 0 : 2;

@@ -85,8 +85,8 @@ void Drain() {
 // The reference: the whole file into fresh memory, as any program must.
 double TimeRead(const std::string& path) {
   double t0 = Now();
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                         nullptr);
   LARGE_INTEGER size;
   GetFileSizeEx(h, &size);
   void* p = VirtualAlloc(nullptr, SIZE_T(size.QuadPart), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
@@ -109,8 +109,8 @@ Indexed TimeIndex(const std::string& path) {
   using namespace pell::viewer;
   Indexed r;
   double t0 = Now();
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   LARGE_INTEGER size;
   GetFileSizeEx(h, &size);
   HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -177,8 +177,8 @@ LRESULT CALLBACK BareProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 HWND CreateBare(HWND parent) {
   RECT rc;
   GetClientRect(parent, &rc);
-  return CreateWindowExW(0, L"PellBenchBare", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS,
-                         0, 0, rc.right, rc.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, L"PellBenchBare", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS, 0,
+                         0, rc.right, rc.bottom, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // The first lines of the text, as the viewer shows plain ASCII.
@@ -214,7 +214,8 @@ __attribute__((target("sse2"))) const uint8_t* FindByte(const uint8_t* p, size_t
   const __m128i v = _mm_set1_epi8(char(c));
   size_t i = 0;
   for (; n - i >= 16 && n >= 16; i += 16) {
-    unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), v)));
+    unsigned m =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), v)));
     if (m) return p + i + unsigned(__builtin_ctz(m));
   }
   for (; i < n; ++i)
@@ -268,7 +269,6 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   }
   std::fflush(stdout);
 }
-
 
 // ---- At scale ----------------------------------------------------------
 struct Plugin {
@@ -336,7 +336,8 @@ struct Views {
     for (uint64_t a = 0; a < uint64_t(total.QuadPart); a += kView) {
       at.push_back(a);
       size.push_back(size_t(uint64_t(total.QuadPart) - a < kView ? uint64_t(total.QuadPart) - a : kView));
-      kept.push_back(static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(a >> 32), DWORD(a), size.back())));
+      kept.push_back(
+          static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(a >> 32), DWORD(a), size.back())));
     }
     return true;
   }
@@ -345,7 +346,9 @@ struct Views {
     for (size_t i = 0; i < at.size(); ++i) {
       const uint8_t* v = kept[i];
       bool own = !v;
-      if (own) v = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(at[i] >> 32), DWORD(at[i]), size[i]));
+      if (own)
+        v = static_cast<const uint8_t*>(
+            MapViewOfFile(mapping, FILE_MAP_READ, DWORD(at[i] >> 32), DWORD(at[i]), size[i]));
       if (!v) continue;
       use(v, size[i]);
       if (own) UnmapViewOfFile(v);
@@ -396,7 +399,8 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
   ULARGE_INTEGER freeBytes{};
   GetDiskFreeSpaceExA(dir.c_str(), &freeBytes, nullptr, nullptr);
   if (freeBytes.QuadPart < size + (1ull << 30)) {
-    std::printf("%s: skipped, %.1f GiB free on the disk\n", label.c_str(), double(freeBytes.QuadPart) / double(1u << 30));
+    std::printf("%s: skipped, %.1f GiB free on the disk\n", label.c_str(),
+                double(freeBytes.QuadPart) / double(1u << 30));
     return;
   }
   if (size >= (4ull << 30)) {
@@ -424,8 +428,9 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
   if (probe) pl.close(probe);
   if (shownLines != int(lines)) {
     std::printf("%s: skipped, the viewer %s (%d lines of %u)\n", label.c_str(),
-                probe ? "shows another count" : "did not open it: it maps a file in one view, 1 GiB at most,"
-                                                " and this 32-bit process may lack the room",
+                probe ? "shows another count"
+                      : "did not open it: it maps a file in one view, 1 GiB at most,"
+                        " and this 32-bit process may lack the room",
                 shownLines, lines);
     DeleteFileA(path.c_str());
     return;
@@ -467,8 +472,9 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
     Drain();
     return t;
   };
-  Compare({pair("first paint"), "big", "1 KiB", 0}, reps, [&] { return loadPaint(path); },
-          [&] { return loadPaint(smallPath); });
+  Compare(
+      {pair("first paint"), "big", "1 KiB", 0}, reps, [&] { return loadPaint(path); },
+      [&] { return loadPaint(smallPath); });
   auto forced = [&] {
     // No message handled before: the background index would run.
     HWND w = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
@@ -592,8 +598,7 @@ void RunWorstPatterns(const Plugin& pl, int reps, const std::string& dir) {
     std::snprintf(names[0], 80, "worst 255, 20 MiB, %s any case", enc);
     std::snprintf(names[1], 80, "worst 1000, 20 MiB, %s any case", enc);
     std::snprintf(names[2], 80, "worst 255, 20 MiB, %s, back", enc);
-    Compare({names[0], "a*254 b", "ordinary", 3.0}, reps, search(p255, lcs_findfirst),
-            search(ordinary, lcs_findfirst));
+    Compare({names[0], "a*254 b", "ordinary", 3.0}, reps, search(p255, lcs_findfirst), search(ordinary, lcs_findfirst));
     Compare({names[1], "a*999 b", "ordinary", 3.0}, reps, search(p1000, lcs_findfirst),
             search(ordinary, lcs_findfirst));
     Compare({names[2], "a*254 b", "ordinary", 3.0}, reps, search(p255, lcs_findfirst | lcs_backwards),
@@ -641,8 +646,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot register the bare window's class\n");
     return 1;
   }
-  HWND parent = CreateWindowExA(0, "STATIC", "viewer bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024,
-                                768, nullptr, nullptr, nullptr, nullptr);
+  HWND parent = CreateWindowExA(0, "STATIC", "viewer bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                                nullptr, nullptr, nullptr);
 
   char tmp[MAX_PATH];
   GetTempPathA(MAX_PATH, tmp);
@@ -722,10 +727,10 @@ int main(int argc, char** argv) {
     return t;
   };
   auto small1 = [&] { return loadPaint(smallPath); };
-  Compare({"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(shortPath); },
-          small1);
-  Compare({"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(onePath); },
-          small1);
+  Compare(
+      {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(shortPath); }, small1);
+  Compare(
+      {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(onePath); }, small1);
   Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, reps, small1, barePaint);
   // The status line and the gutter, shown or not as the settings file says.
   if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
@@ -739,22 +744,25 @@ int main(int argc, char** argv) {
       setParams(&params);
       return loadPaint(smallPath);
     };
-    Compare({"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, reps, [&] { return margins(true); },
-            [&] { return margins(false); });
+    Compare(
+        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, reps, [&] { return margins(true); },
+        [&] { return margins(false); });
     setParams(nullptr);
     DeleteFileA(ini.c_str());
   }
 
   uint32_t shortLines = 0;
-  Compare({"full index, 20 MiB short lines", "index", "read", 1.5}, reps,
-          [&] {
-            Indexed r = TimeIndex(shortPath);
-            shortLines = r.lines;
-            return r.ms;
-          },
-          [&] { return TimeRead(shortPath); });
-  Compare({"full index, 20 MiB one line", "index", "read", 1.5}, reps, [&] { return TimeIndex(onePath).ms; },
-          [&] { return TimeRead(onePath); });
+  Compare(
+      {"full index, 20 MiB short lines", "index", "read", 1.5}, reps,
+      [&] {
+        Indexed r = TimeIndex(shortPath);
+        shortLines = r.lines;
+        return r.ms;
+      },
+      [&] { return TimeRead(shortPath); });
+  Compare(
+      {"full index, 20 MiB one line", "index", "read", 1.5}, reps, [&] { return TimeIndex(onePath).ms; },
+      [&] { return TimeRead(onePath); });
 
   {
     g_bare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
@@ -790,10 +798,12 @@ int main(int argc, char** argv) {
       UpdateWindow(w);
       return t;
     };
-    Compare({"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, reps,
-            [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
-    Compare({"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return resize(viewer, bare); },
-            [&] { return resize(bare, viewer); });
+    Compare(
+        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return repaint(viewer, bare); },
+        [&] { return repaint(bare, viewer); });
+    Compare(
+        {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return resize(viewer, bare); },
+        [&] { return resize(bare, viewer); });
 
     // ---- Search -------------------------------------------------------
     // An absent string through 20 MiB, case-insensitive, from the top
@@ -810,18 +820,19 @@ int main(int argc, char** argv) {
       ReadFile(h, bytes.data(), kSize, &got, nullptr);
       CloseHandle(h);
       wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
-      Compare({"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
-              [&] {
-                double t = Now();
-                search(viewer, absent, lcs_findfirst);
-                return Now() - t;
-              },
-              [&] {
-                double t = Now();
-                volatile size_t at = ScanFor(bytes.data(), got, 'q');
-                (void)at;
-                return Now() - t;
-              });
+      Compare(
+          {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
+          [&] {
+            double t = Now();
+            search(viewer, absent, lcs_findfirst);
+            return Now() - t;
+          },
+          [&] {
+            double t = Now();
+            volatile size_t at = ScanFor(bytes.data(), got, 'q');
+            (void)at;
+            return Now() - t;
+          });
     }
     close(viewer);
     DestroyWindow(bare);
@@ -861,9 +872,10 @@ int main(int argc, char** argv) {
     double tolerance = 2.0 * 4096 / double(shortLines - halfLines);
     bool slopeMet = slope <= 4.0 + tolerance, extraMet = extra <= 2.0 * 4096;
     if (!slopeMet || !extraMet) g_met = false;
-    std::printf("memory, short lines, 10 to 20 MiB (%u to %u lines): %.3f bytes per line, target <= 4 (+%.3f) %s;"
-                " 20 MiB beyond 1 KiB: %.3f bytes per line\n",
-                halfLines, shortLines, slope, tolerance, slopeMet ? "met" : "missed", Median(overall));
+    std::printf(
+        "memory, short lines, 10 to 20 MiB (%u to %u lines): %.3f bytes per line, target <= 4 (+%.3f) %s;"
+        " 20 MiB beyond 1 KiB: %.3f bytes per line\n",
+        halfLines, shortLines, slope, tolerance, slopeMet ? "met" : "missed", Median(overall));
     std::printf("memory, 20 MiB one line beyond 1 KiB: %.0f bytes, target <= 8192 %s\n", extra,
                 extraMet ? "met" : "missed");
   }

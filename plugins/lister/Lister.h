@@ -27,33 +27,17 @@ enum {
 };
 
 /* ListSearchText's flags. */
-enum {
-  lcs_findfirst = 1,
-  lcs_matchcase = 2,
-  lcs_wholewords = 4,
-  lcs_backwards = 8
-};
+enum { lcs_findfirst = 1, lcs_matchcase = 2, lcs_wholewords = 4, lcs_backwards = 8 };
 
 /* ListSendCommand's commands. */
-enum {
-  lc_copy = 1,
-  lc_newparams = 2,
-  lc_selectall = 3,
-  lc_setpercent = 4
-};
+enum { lc_copy = 1, lc_newparams = 2, lc_selectall = 3, lc_setpercent = 4 };
 
 /* What the entry points that report an outcome return. */
-enum {
-  LISTPLUGIN_OK = 0,
-  LISTPLUGIN_ERROR = 1
-};
+enum { LISTPLUGIN_OK = 0, LISTPLUGIN_ERROR = 1 };
 
 /* The interface version this host speaks, as ListSetDefaultParams reports
    it: the part after the point times 100 in the low value. */
-enum {
-  kInterfaceVersionHi = 2,
-  kInterfaceVersionLow = 0
-};
+enum { kInterfaceVersionHi = 2, kInterfaceVersionLow = 0 };
 
 /* Handed to ListSetDefaultParams; the layout is the interface's. */
 typedef struct {

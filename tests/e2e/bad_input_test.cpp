@@ -70,23 +70,32 @@ std::string ManySections() {
 const HostileIni kHostileInis[] = {
     // The long value is cut at the read buffer, so it is no integer: 0.
     {"ValueLineOver64KiB",
-     "[Win]\r\nLeft=" + std::string(70000, '7') + "\r\nTop=210\r\nWidth=640\r\nHeight=480\r\n[Notes]\r\nLong=" +
-         std::string(70000, 'n') + "\r\n",
-     FILE_ATTRIBUTE_NORMAL, {0, 210, 640, 690}, std::nullopt,
+     "[Win]\r\nLeft=" + std::string(70000, '7') +
+         "\r\nTop=210\r\nWidth=640\r\nHeight=480\r\n[Notes]\r\nLong=" + std::string(70000, 'n') + "\r\n",
+     FILE_ATTRIBUTE_NORMAL,
+     {0, 210, 640, 690},
+     std::nullopt,
      [](const IniAfter& ini) {
        EXPECT_EQ(IniValue(ini.text, "Win", "Left"), "0");
        EXPECT_EQ(IniValue(ini.text, "Win", "Top"), "210");
        EXPECT_EQ(IniValue(ini.text, "Notes", "Long"), std::string(70000, 'n'))
            << "another section's long line was not kept";
      }},
-    {"BinaryBytesAndNuls", "[Win]\r\nLeft=250\r\nTop=260\r\nWidth=500\r\nHeight=300\r\n" + Junk() + Junk(),
-     FILE_ATTRIBUTE_NORMAL, {250, 260, 750, 560}, RECT{270, 280, 790, 600},
+    {"BinaryBytesAndNuls",
+     "[Win]\r\nLeft=250\r\nTop=260\r\nWidth=500\r\nHeight=300\r\n" + Junk() + Junk(),
+     FILE_ATTRIBUTE_NORMAL,
+     {250, 260, 750, 560},
+     RECT{270, 280, 790, 600},
      [](const IniAfter& ini) {
        EXPECT_EQ(IniValue(ini.text, "Win", "Left"), "270");
        EXPECT_EQ(IniValue(ini.text, "Win", "Width"), "520");
      }},
     // [Win] comes last.
-    {"ThousandsOfSections", ManySections(), FILE_ATTRIBUTE_NORMAL, {321, 234, 777, 579}, std::nullopt,
+    {"ThousandsOfSections",
+     ManySections(),
+     FILE_ATTRIBUTE_NORMAL,
+     {321, 234, 777, 579},
+     std::nullopt,
      [](const IniAfter& ini) {
        // Each section still holds its own key (one pass: the file is large).
        std::vector<std::string> lines = Lines(ini.text);
@@ -99,18 +108,23 @@ const HostileIni kHostileInis[] = {
        EXPECT_EQ(IniValue(ini.text, "Win", "Max"), "0");
      }},
     // Defaults, and the file gains the section.
-    {"NoWinSection", "[Other]\r\nLeft=5\r\n", FILE_ATTRIBUTE_NORMAL, {200, 200, 800, 600}, std::nullopt,
+    {"NoWinSection",
+     "[Other]\r\nLeft=5\r\n",
+     FILE_ATTRIBUTE_NORMAL,
+     {200, 200, 800, 600},
+     std::nullopt,
      [](const IniAfter& ini) {
        EXPECT_EQ(IniValue(ini.text, "Other", "Left"), "5");
-       EXPECT_EQ(SectionEntries(ini.text, "Win"), (std::vector<IniEntry>{{"Left", "200"},
-                                                                         {"Top", "200"},
-                                                                         {"Width", "600"},
-                                                                         {"Height", "400"},
-                                                                         {"Max", "0"}}));
+       EXPECT_EQ(
+           SectionEntries(ini.text, "Win"),
+           (std::vector<IniEntry>{{"Left", "200"}, {"Top", "200"}, {"Width", "600"}, {"Height", "400"}, {"Max", "0"}}));
      }},
     // Read, and the close ends normally leaving it as it was.
-    {"ReadOnly", "[Win]\r\nLeft=220\r\nTop=230\r\nWidth=500\r\nHeight=300\r\nMax=0\r\n", FILE_ATTRIBUTE_READONLY,
-     {220, 230, 720, 530}, RECT{300, 310, 700, 660},
+    {"ReadOnly",
+     "[Win]\r\nLeft=220\r\nTop=230\r\nWidth=500\r\nHeight=300\r\nMax=0\r\n",
+     FILE_ATTRIBUTE_READONLY,
+     {220, 230, 720, 530},
+     RECT{300, 310, 700, 660},
      [](const IniAfter& ini) {
        EXPECT_NE(GetFileAttributesA(ini.path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
        // Wine run by root opens a read-only file for writing all the same;
@@ -123,7 +137,11 @@ const HostileIni kHostileInis[] = {
        EXPECT_EQ(ini.text, ini.before);
      }},
     // Defaults, and it stays a folder.
-    {"AFolder", "", FILE_ATTRIBUTE_DIRECTORY, {200, 200, 800, 600}, std::nullopt,
+    {"AFolder",
+     "",
+     FILE_ATTRIBUTE_DIRECTORY,
+     {200, 200, 800, 600},
+     std::nullopt,
      [](const IniAfter& ini) {
        DWORD attributes = GetFileAttributesA(ini.path.c_str());
        EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -170,7 +188,7 @@ std::string MissingDrive() {
 // without owner and exit 1; Cancel ends with 0 and creates nothing.
 struct Uncreatable {
   const char* name;
-  std::string (*file)(const std::string& dir);  // the command-line file
+  std::string (*file)(const std::string& dir);   // the command-line file
   std::string (*args)(const std::string& file);  // the text after the program's name
 };
 

@@ -41,7 +41,8 @@ class Drops : public HostFixture {
       for (const LogLine& l : Log("parent_mark"))
         if (l.Int("n") == n) return true;
       return !Running();
-    })) << "main window did not handle mark " << n;
+    })) << "main window did not handle mark "
+        << n;
   }
 
   static std::vector<LogLine> After(const std::vector<LogLine>& all, size_t from) {
@@ -156,7 +157,7 @@ TEST_F(Drops, OnlyTheFirstFileOfEachDropOpensInTheSameWindow) {
 struct ReloadCase {
   const char* name;
   Plugin plugin;
-  bool closes;  // has ListCloseWindow; else the host destroys the window
+  bool closes;    // has ListCloseWindow; else the host destroys the window
   size_t params;  // ListSetDefaultParams calls: the one at start, if any
 };
 
@@ -313,8 +314,7 @@ TEST_P(FaultInOpen, IsReportedAndTheRunGoesOn) {
   EXPECT_EQ(Log("ListCloseWindow").size(), 1u) << "the later close closes the plug-in window";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FaultInOpen,
-                         ::testing::Values("open=fault\n", "open=raise\nopen_depth=3\n"));
+INSTANTIATE_TEST_SUITE_P(Kinds, FaultInOpen, ::testing::Values("open=fault\n", "open=raise\nopen_depth=3\n"));
 
 // Keys from the X side, into the Wine desktop window that holds the focus.
 class Keys : public Drops {
@@ -440,7 +440,7 @@ TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
   std::string dropClient = UnixPath(ExeFolderOf() + "pell_xdnd");
   ASSERT_FALSE(dropClient.empty());
   auto run = RunUnix(Dir(), Quoted(dropClient) + " -n 'Wine desktop' " + std::to_string(at.x) + " " +
-                     std::to_string(at.y) + " " + Quoted(UnixPath(first)) + " " + Quoted(UnixPath(second)));
+                                std::to_string(at.y) + " " + Quoted(UnixPath(first)) + " " + Quoted(UnixPath(second)));
   ASSERT_TRUE(run) << "XDND client did not finish";
   ASSERT_EQ(run->code, 0) << run->output;
 

@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FileChecksPathLength, ::testing::Values(size_t{2
 
 struct SizeCase {
   const char* name;
-  const char* file;     // created in Dir() with the size
+  const char* file;  // created in Dir() with the size
   int64_t size;
-  const char* argument; // what the command line names, relative to Dir()
+  const char* argument;  // what the command line names, relative to Dir()
   bool passes;
 };
 
@@ -154,16 +154,16 @@ TEST_P(FileChecksSize, AtMost20MiBPassesAndReachesListLoadElseTooBig) {
   EXPECT_EQ(FileSize(c.file), c.size) << "the checked file was changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FileChecksSize,
-    ::testing::Values(SizeCase{"Exactly20MiB", "limit.bin", kLimit, "limit.bin", true},
-                      SizeCase{"OneByteMore", "over.bin", kLimit + 1, "over.bin", false},
-                      // The low half alone would pass.
-                      SizeCase{"Above4GiB", "huge.bin", k4GiB + 16, "huge.bin", false},
-                      SizeCase{"EmptyFile", "empty.txt", 0, "empty.txt", true},
-                      SizeCase{"WildcardFirstMatchSmallFile", "wild-a.txt", 3, "wild-?.txt", true},
-                      SizeCase{"WildcardFirstMatchTooBig", "big-a.bin", kLimit + 1, "big*.bin", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, FileChecksSize,
+                         ::testing::Values(SizeCase{"Exactly20MiB", "limit.bin", kLimit, "limit.bin", true},
+                                           SizeCase{"OneByteMore", "over.bin", kLimit + 1, "over.bin", false},
+                                           // The low half alone would pass.
+                                           SizeCase{"Above4GiB", "huge.bin", k4GiB + 16, "huge.bin", false},
+                                           SizeCase{"EmptyFile", "empty.txt", 0, "empty.txt", true},
+                                           SizeCase{"WildcardFirstMatchSmallFile", "wild-a.txt", 3, "wild-?.txt", true},
+                                           SizeCase{"WildcardFirstMatchTooBig", "big-a.bin", kLimit + 1, "big*.bin",
+                                                    false}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // No file named: nothing is checked.

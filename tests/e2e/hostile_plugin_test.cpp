@@ -35,7 +35,6 @@ class Hostile : public HostFixture {
   bool WaitCount(const std::string& event, int n) {
     return WaitUntil([&] { return Count(event) >= n; });
   }
-
 };
 
 // ---------------------------------------------------------------------------
@@ -132,8 +131,8 @@ TEST_F(Hostile, DropAndCloseDuringADropWaitTheirTurn) {
   EXPECT_EQ(opened[0].Get("file"), Dir() + "first.txt");
   EXPECT_EQ(opened[1].Get("file"), Dir() + "second.txt");
   EXPECT_EQ(Sequence({"ListOpnFile", "pump_end", "ListCloseWindow"}),
-            (std::vector<std::string>{"ListOpnFile", "pump_end ListOpnFile", "ListOpnFile",
-                                      "pump_end ListOpnFile", "ListCloseWindow"}));
+            (std::vector<std::string>{"ListOpnFile", "pump_end ListOpnFile", "ListOpnFile", "pump_end ListOpnFile",
+                                      "ListCloseWindow"}));
   // Each drop is released once, after its own call.
   auto finished = Log("DragFinish");
   ASSERT_EQ(finished.size(), 2u);
@@ -227,12 +226,10 @@ TEST_F(Hostile, EndOfSessionSavesAndClosesAsACloseDoes) {
   ASSERT_TRUE(main);
   ASSERT_TRUE(SetWindowPos(main, nullptr, 110, 120, 500, 300, SWP_NOZORDER));
   DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-                                  &answer));
+  ASSERT_TRUE(SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
   EXPECT_NE(answer, 0u) << "the session must not be blocked";
   EXPECT_FALSE(FileExists("Pell.ini")) << "nothing is saved before the session really ends";
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-                                  &answer));
+  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
 
   std::string ini = ReadFile("Pell.ini");
   EXPECT_EQ(IniValue(ini, "Win", "Left"), "110");
@@ -254,8 +251,7 @@ TEST_F(Hostile, EndOfSessionDuringACallSavesAndClosesNothingUnderIt) {
   ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   ASSERT_TRUE(WaitLog("pump_start"));
   DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-                                  &answer));
+  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
   EXPECT_TRUE(IniValue(ReadFile("Pell.ini"), "Win", "Width")) << "the placement is saved at once";
   EXPECT_EQ(Count("ListCloseWindow"), 0) << "the plug-in window was closed under ListOpnFile";
   ASSERT_TRUE(ReleasePump());
@@ -278,10 +274,11 @@ class FaultOutsideACall : public Hostile, public ::testing::WithParamInterface<O
  protected:
   void ClickAtTheCentreOf(HWND window) {
     RECT r = WindowRect(window);
-    auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
-                              "xdotool mousemove --window \"$id\" " +
-                                  std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
-                                  " click 1");
+    auto run =
+        RunUnix(Dir(),
+                "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+                "xdotool mousemove --window \"$id\" " +
+                    std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) + " click 1");
     ASSERT_TRUE(run) << "xdotool did not finish";
     ASSERT_EQ(run->code, 0) << run->output;
   }
@@ -324,14 +321,14 @@ TEST_P(FaultOutsideACall, ShowsOneBoxSavesThePlacementAndEndsWithOne) {
   EXPECT_EQ(Count("detach"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FaultOutsideACall,
-    ::testing::Values(OutsideCase{"OnAKeyPress", "key", "Exception in the plug-in window"},
-                      OutsideCase{"OnAClick", "click", "Exception in the plug-in window"},
-                      OutsideCase{"OnATimer", "timer", "Exception in the plug-in window"},
-                      OutsideCase{"InItsSubclassOfTheMainWindow", "parent", "Exception in the plug-in window"},
-                      OutsideCase{"OnAThreadOfItsOwn", "thread", "Exception in a plug-in thread"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, FaultOutsideACall,
+                         ::testing::Values(OutsideCase{"OnAKeyPress", "key", "Exception in the plug-in window"},
+                                           OutsideCase{"OnAClick", "click", "Exception in the plug-in window"},
+                                           OutsideCase{"OnATimer", "timer", "Exception in the plug-in window"},
+                                           OutsideCase{"InItsSubclassOfTheMainWindow", "parent",
+                                                       "Exception in the plug-in window"},
+                                           OutsideCase{"OnAThreadOfItsOwn", "thread", "Exception in a plug-in thread"}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // A plug-in window run by a thread of the plug-in's.
@@ -357,8 +354,8 @@ TEST_P(WindowOfAPluginThread, NeitherResizeNorCloseWaitsForIt) {
   }
   // Asynchronous here too: a host that waits for the thread must not hold the test.
   const RECT moved{150, 160, 690, 510};
-  ASSERT_TRUE(SetWindowPos(main, nullptr, moved.left, moved.top, moved.right - moved.left,
-                           moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS));
+  ASSERT_TRUE(SetWindowPos(main, nullptr, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS));
   ASSERT_TRUE(WaitUntil([&] {
     RECT now = WindowRect(main);
     return EqualRect(&now, &moved) != 0;
@@ -428,7 +425,8 @@ TEST_F(Hostile, FindNextUnderTheNotFoundBoxStacksNoSecondBox) {
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(SetDlgItemTextW(dialog, edt1, L"needle"));
   HWND findNext = GetDlgItem(dialog, IDOK);
-  for (int i = 0; i < 4; ++i) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(findNext));
+  for (int i = 0; i < 4; ++i)
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(findNext));
   // The Find dialog is a dialog box too: the host's boxes are told by their caption.
   auto boxes = [&] {
     std::vector<HWND> found;

@@ -47,7 +47,7 @@ struct FailureCase {
   Plugin plugin;
   const char* config;
   const char* commandLine;
-  const char* text;        // "{plugin}" stands for the plug-in's full path
+  const char* text;  // "{plugin}" stands for the plug-in's full path
   bool listLoadCalled;
 };
 
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Exception in ListLoad", true},
         FailureCase{"CppThrowInListLoad", Plugin::Full, "load=raise\nload_code=0xE06D7363\nload_depth=40\n",
                     "\"PellLoader.exe\" data.txt", "Exception in ListLoad", true},
-        FailureCase{"OtherRaiseInListLoad", Plugin::Full, "load=raise\nload_code=0x0EEDFADE\n",
-                    "\"PellLoader.exe\"", "Exception in ListLoad", true},
+        FailureCase{"OtherRaiseInListLoad", Plugin::Full, "load=raise\nload_code=0x0EEDFADE\n", "\"PellLoader.exe\"",
+                    "Exception in ListLoad", true},
         FailureCase{"ZeroWithFile", Plugin::Full, "load=zero\n", "\"PellLoader.exe\" data.txt",
                     "Could not load file:\rdata.txt", true},
         FailureCase{"ZeroWithoutFile", Plugin::Full, "load=zero\n", "\"PellLoader.exe\"", "Could not load file:\r",
@@ -247,9 +247,12 @@ TEST_F(Hosting, PluginWindowCoversClientAreaAtEverySizeChange) {
     int show;  // ShowWindow command, or 0 to move and size
     RECT rect;
   } steps[] = {
-      {"size", 0, {40, 50, 540, 350}},       {"grow", 0, {10, 20, 810, 620}},
-      {"shrink", 0, {100, 100, 260, 200}},   {"maximize", SW_MAXIMIZE, {}},
-      {"restore", SW_RESTORE, {}},           {"minimize", SW_MINIMIZE, {}},
+      {"size", 0, {40, 50, 540, 350}},
+      {"grow", 0, {10, 20, 810, 620}},
+      {"shrink", 0, {100, 100, 260, 200}},
+      {"maximize", SW_MAXIMIZE, {}},
+      {"restore", SW_RESTORE, {}},
+      {"minimize", SW_MINIMIZE, {}},
       {"restore from minimized", SW_RESTORE, {}},
   };
   for (const Step& s : steps) {

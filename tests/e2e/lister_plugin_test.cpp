@@ -21,7 +21,6 @@ namespace {
 
 class Lister : public HostFixture {
  protected:
-
   // Starts with the plug-in and opens the Find dialog with F7; null with a
   // failure when either did not come.
   HWND StartAndOpenFind(Plugin plugin, HWND& main) {
@@ -143,12 +142,11 @@ TEST_P(DropNext, GoesThroughListLoadNext) {
   EXPECT_EQ(WaitExit(), c.exitCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DropNext,
-    ::testing::Values(NextCase{"Shown", "", nullptr, 0},
-                      NextCase{"NotShown", "next_result=1\n", "Could not load file:\r", 1},
-                      NextCase{"Fault", "next=fault\n", "Exception in ListLoadNext", 1}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, DropNext,
+                         ::testing::Values(NextCase{"Shown", "", nullptr, 0},
+                                           NextCase{"NotShown", "next_result=1\n", "Could not load file:\r", 1},
+                                           NextCase{"Fault", "next=fault\n", "Exception in ListLoadNext", 1}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // The focus across a switch to another window and back.
@@ -245,10 +243,8 @@ TEST_P(FindKeys, OpenTheDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FindKeys,
-                         ::testing::Values(KeyCase{"F7OnMain", false, "F7"},
-                                           KeyCase{"CtrlFOnMain", false, "ctrl+f"},
-                                           KeyCase{"F7PostedUp", true, "F7"},
-                                           KeyCase{"CtrlFPostedUp", true, "ctrl+f"}),
+                         ::testing::Values(KeyCase{"F7OnMain", false, "F7"}, KeyCase{"CtrlFOnMain", false, "ctrl+f"},
+                                           KeyCase{"F7PostedUp", true, "F7"}, KeyCase{"CtrlFPostedUp", true, "ctrl+f"}),
                          CaseName());
 
 TEST_F(Lister, F3RepeatsTheLastSearchWithoutTheDialogAndReportsNoMatch) {
@@ -374,9 +370,7 @@ TEST_P(KeysInsideThePlugin, ReachTheHostUnlessTheControlClaimsThem) {
       EXPECT_EQ(WaitExit(), 0) << c.keys << " did not close";
       EXPECT_EQ(Log("parent_close").size(), 1u);
       return;
-    case After::OpensFind:
-      EXPECT_TRUE(WaitFindDialog()) << c.keys << " opened no Find dialog";
-      break;
+    case After::OpensFind: EXPECT_TRUE(WaitFindDialog()) << c.keys << " opened no Find dialog"; break;
     case After::Stays:
       // A character typed after the key has reached the control: the key was handled before it.
       if (std::string(c.child) == "claimer") {
@@ -438,7 +432,8 @@ TEST_F(Lister, TheFindDialogStaysActiveWhenTheSearchTakesTheFocus) {
   EXPECT_TRUE(WaitUntil([&] {
     return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && info.hwndActive == dialog &&
            info.hwndFocus == GetDlgItem(dialog, edt1);
-  })) << "active " << info.hwndActive << ", focus " << info.hwndFocus;
+  })) << "active "
+      << info.hwndActive << ", focus " << info.hwndFocus;
   // Escape is the dialog's again.
   PressKeys("Escape");
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "Escape did not close the dialog";
@@ -660,7 +655,8 @@ TEST_F(Print, DialogCancelledPrintsNothing) {
   PressKeys("ctrl+p");
   HWND dialog = WaitPrintDialog(Pid());
   ASSERT_TRUE(dialog);
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   ASSERT_TRUE(RoundTrip(main, 2));
   EXPECT_TRUE(Log("ListPrint").empty());

@@ -165,8 +165,8 @@ class Names : public HostFixture {
     line.push_back(L'\0');
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                               &host_))
+    ASSERT_TRUE(
+        CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &host_))
         << "CreateProcess failed: " << GetLastError();
   }
   // The exe of Dir() on this file, quoted.
@@ -207,8 +207,8 @@ class Names : public HostFixture {
     if (WaitMain() && WaitPlugin()) return true;
     std::string boxes;
     for (HWND box : MessageBoxesOf(host_.dwProcessId)) boxes += " \"" + Utf8(BoxTextW(box)) + "\"";
-    ADD_FAILURE() << "no plug-in window; main window " << (main_ ? "shown" : "missing")
-                  << ", running=" << HostRunning() << ", boxes:" << (boxes.empty() ? " none" : boxes);
+    ADD_FAILURE() << "no plug-in window; main window " << (main_ ? "shown" : "missing") << ", running=" << HostRunning()
+                  << ", boxes:" << (boxes.empty() ? " none" : boxes);
     return false;
   }
 
@@ -418,9 +418,7 @@ TEST_P(ExistingName, ReachesThePluginAsTheSameFile) {
   ASSERT_EQ(ansiLoads.size() + wideLoads.size(), 1u) << "one load";
   const LogLine& load = c.given == Given::Wide ? wideLoads.at(0) : ansiLoads.at(0);
   switch (c.given) {
-    case Given::Exact:
-      EXPECT_EQ(load.Get("file"), Exact(path).value());
-      break;
+    case Given::Exact: EXPECT_EQ(load.Get("file"), Exact(path).value()); break;
     case Given::ShortForm: {
       std::string expected = ShortAnsi(path);
       ASSERT_FALSE(expected.empty()) << "the volume keeps no short name";
@@ -428,9 +426,7 @@ TEST_P(ExistingName, ReachesThePluginAsTheSameFile) {
       EXPECT_NE(load.Get("file"), Lossy(path));
       break;
     }
-    case Given::Wide:
-      EXPECT_EQ(load.Get("file"), Utf8(path));
-      break;
+    case Given::Wide: EXPECT_EQ(load.Get("file"), Utf8(path)); break;
   }
   EXPECT_EQ(load.Get("opened"), "1") << load.raw;
   EXPECT_EQ(load.Get("head"), kRealContent) << "another file was opened";
@@ -522,15 +518,15 @@ struct ErrorCase {
   const wchar_t* existing;  // made with 16 bytes, or with kTooBig bytes when `big`
   bool big;
   Probe probe;
-  const char* config;        // probe.cfg
-  const wchar_t* text;       // before the name; the name follows unless `nameless`
+  const char* config;   // probe.cfg
+  const wchar_t* text;  // before the name; the name follows unless `nameless`
   bool nameless;
-  bool loaded;               // ListLoad or ListLoadW was called
+  bool loaded;  // ListLoad or ListLoadW was called
 };
 
 const ErrorCase kErrors[] = {
-    {"TooBig", kAnyCodePage, L"\U0001F600 big.bin", L"\U0001F600 big.bin", true, Probe::Full, "",
-     L"File too big:\r", false, false},
+    {"TooBig", kAnyCodePage, L"\U0001F600 big.bin", L"\U0001F600 big.bin", true, Probe::Full, "", L"File too big:\r",
+     false, false},
     {"NotLoaded", kAnyCodePage, L"\U0001F600.txt", L"\U0001F600.txt", false, Probe::Full, "load=zero\n",
      L"Could not load file:\r", false, true},
     {"NotLoadedByListLoadW", kAnyCodePage, L"\U0001F600.txt", L"\U0001F600.txt", false, Probe::Wide, "load=zero\n",
@@ -685,8 +681,10 @@ TEST(ViewerText, DecodesTheCodePagesDoubleByteText) {
   HMODULE viewer = LoadLibraryA((ExeFolderOf() + PELL_PLUGIN_FILE).c_str());
   ASSERT_TRUE(viewer);
   auto load = reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")));
-  auto send = reinterpret_cast<ListSendCommandProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListSendCommand")));
-  auto close = reinterpret_cast<ListCloseWindowProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")));
+  auto send =
+      reinterpret_cast<ListSendCommandProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListSendCommand")));
+  auto close =
+      reinterpret_cast<ListCloseWindowProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")));
   ASSERT_TRUE(load && send && close);
   int ran = 0;
   for (const DoubleByteText& c : kDoubleByteTexts) {
@@ -696,8 +694,8 @@ TEST(ViewerText, DecodesTheCodePagesDoubleByteText) {
     ASSERT_TRUE(GetTempPathA(MAX_PATH, temp));
     std::string path = std::string(temp) + "pell-dbcs-" + std::to_string(GetCurrentProcessId()) + ".txt";
     ASSERT_TRUE(WriteBytes(path, c.bytes));
-    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
+                                  nullptr, nullptr);
     HWND view = load(parent, const_cast<char*>(path.c_str()), 0);
     EXPECT_TRUE(view) << c.name;
     if (view) {
@@ -779,8 +777,8 @@ TEST_F(Names, DroppedNameReachesListOpnFileAsTheSameFile) {
     std::string xdnd = UnixPath(ExeFolderOf() + "pell_xdnd");
     std::string folder = UnixPath(Narrow(CP_ACP, 0, files, nullptr));
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    run = RunUnix(Dir(), "'" + xdnd + "' -n Wine " + std::to_string(at.x) + " " + std::to_string(at.y) + " '" +
-                             folder + Utf8(name) + "'");
+    run = RunUnix(Dir(), "'" + xdnd + "' -n Wine " + std::to_string(at.x) + " " + std::to_string(at.y) + " '" + folder +
+                             Utf8(name) + "'");
   }
   if (shown && run && run->code == 0) {
     EXPECT_TRUE(WaitUntil([&] { return !LogIn(WDir(), "DragFinish").empty(); })) << run->output;

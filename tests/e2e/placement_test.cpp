@@ -38,12 +38,11 @@ class Placement : public HostFixture {
         case SW_MINIMIZE: return IsIconic(main) != 0;
         default: return !IsZoomed(main) && !IsIconic(main);
       }
-    })) << "show command " << command << " not carried out";
+    })) << "show command "
+        << command << " not carried out";
   }
 
-  void ExpectRect(HWND main, const RECT& expected) {
-    EXPECT_EQ(Describe(WindowRect(main)), Describe(expected));
-  }
+  void ExpectRect(HWND main, const RECT& expected) { EXPECT_EQ(Describe(WindowRect(main)), Describe(expected)); }
   // The normal rectangle GetWindowPlacement reports inside the host. It is
   // in workspace coordinates, which on the test desktop (its work area
   // starts at the monitor's top left) are the screen coordinates Pell.ini
@@ -135,8 +134,8 @@ TEST_F(Placement, NegativePositionsAreReadAndWrittenWithTheirSign) {
 class PlacementMaxValue : public Placement, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PlacementMaxValue, NonZeroOpensMaximizedOverTheStoredNormalRectangle) {
-  WriteFile("Pell.ini", "[Win]\r\nLeft=150\r\nTop=120\r\nWidth=500\r\nHeight=300\r\nMax=" + std::string(GetParam()) +
-                            "\r\n");
+  WriteFile("Pell.ini",
+            "[Win]\r\nLeft=150\r\nTop=120\r\nWidth=500\r\nHeight=300\r\nMax=" + std::string(GetParam()) + "\r\n");
   HWND main = StartShown();
   ASSERT_TRUE(main);
   EXPECT_TRUE(IsZoomed(main));
@@ -371,7 +370,8 @@ class Copies {
     std::vector<long> codes;
     for (PROCESS_INFORMATION& p : processes_) {
       DWORD code = 0;
-      bool ended = WaitForSingleObject(p.hProcess, kTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(p.hProcess, &code);
+      bool ended =
+          WaitForSingleObject(p.hProcess, kTimeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(p.hProcess, &code);
       codes.push_back(ended ? static_cast<long>(code) : -1);
     }
     return codes;

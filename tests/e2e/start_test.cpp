@@ -37,8 +37,8 @@ TEST_P(Usage, IsShownInsteadOfOfferingToCreateTheFileAndEndsWithZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, Usage,
-                         ::testing::Values(HelpCase{"Slash", "/?"}, HelpCase{"Dash", "-h"},
-                                           HelpCase{"Long", "--help"}, HelpCase{"LongQuoted", "\"--HELP\""}),
+                         ::testing::Values(HelpCase{"Slash", "/?"}, HelpCase{"Dash", "-h"}, HelpCase{"Long", "--help"},
+                                           HelpCase{"LongQuoted", "\"--HELP\""}),
                          CaseName());
 
 TEST_F(Usage, AFileOfThatNameIsShown) {
@@ -154,8 +154,8 @@ TEST_F(Display, ANewDpiGivesTheWindowTheSystemsRectangle) {
   CloseHandle(host);
   RECT now{};
   GetWindowRect(main, &now);
-  EXPECT_TRUE(EqualRect(&now, &suggested)) << now.left << "," << now.top << " " << now.right - now.left << "x"
-                                           << now.bottom - now.top;
+  EXPECT_TRUE(EqualRect(&now, &suggested))
+      << now.left << "," << now.top << " " << now.right - now.left << "x" << now.bottom - now.top;
   // The plug-in's window follows, as after any resize.
   RECT client{}, plugin{};
   GetClientRect(main, &client);

@@ -66,15 +66,14 @@ TEST_P(DriverBox, ReadsTextButtonsIconAndAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DriverBox,
-    ::testing::Values(BoxCase{"Error", kLines, MB_ICONERROR, IconKind::Error, {IDOK}, IDOK},
-                      BoxCase{"Question", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL},
-                              IDCANCEL},
-                      BoxCase{"QuestionOk", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question,
-                              {IDOK, IDCANCEL}, IDOK},
-                      BoxCase{"Warning", kLines, MB_ICONWARNING, IconKind::Warning, {IDOK}, IDOK},
-                      BoxCase{"NoIcon", kLines, MB_OK, IconKind::None, {IDOK}, IDOK},
-                      BoxCase{"WiderThanTheScreen", kWide, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question,
-                              {IDOK, IDCANCEL}, IDOK}),
+    ::testing::Values(
+        BoxCase{"Error", kLines, MB_ICONERROR, IconKind::Error, {IDOK}, IDOK},
+        BoxCase{"Question", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDCANCEL},
+        BoxCase{"QuestionOk", kLines, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDOK},
+        BoxCase{"Warning", kLines, MB_ICONWARNING, IconKind::Warning, {IDOK}, IDOK},
+        BoxCase{"NoIcon", kLines, MB_OK, IconKind::None, {IDOK}, IDOK},
+        BoxCase{
+            "WiderThanTheScreen", kWide, MB_OKCANCEL | MB_ICONQUESTION, IconKind::Question, {IDOK, IDCANCEL}, IDOK}),
     CaseName());
 
 TEST(DriverLog, ParsesEventsFieldsAndEscapes) {

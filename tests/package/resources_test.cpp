@@ -56,11 +56,10 @@ TEST_P(VersionOf, SaysTheProjectsVersionAndItsMakers) {
   EXPECT_EQ(Value(block, "OriginalFilename"), b.name[0] == 'E' ? "PellLoader.exe" : "Pell2.wlx");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shipped, VersionOf,
-    ::testing::Values(Binary{"Exe", L"PellLoader.exe", VFT_APP, "PellLoader lister plug-in host"},
-                      Binary{"Viewer", L"Pell2.wlx", VFT_DLL, "PellLoader text viewer plug-in"}),
-    [](const ::testing::TestParamInfo<Binary>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shipped, VersionOf,
+                         ::testing::Values(Binary{"Exe", L"PellLoader.exe", VFT_APP, "PellLoader lister plug-in host"},
+                                           Binary{"Viewer", L"Pell2.wlx", VFT_DLL, "PellLoader text viewer plug-in"}),
+                         [](const ::testing::TestParamInfo<Binary>& info) { return std::string(info.param.name); });
 
 class ExeResources : public ::testing::Test {
  protected:
@@ -122,8 +121,8 @@ TEST_F(ExeResources, TheIconHasItsFourSizesAndEachLoads) {
     sizes.push_back(size);
     std::string image = Resource(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(e.id));
     ASSERT_EQ(image.size(), e.bytes) << size << " px";
-    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()), DWORD(image.size()), TRUE,
-                                          0x00030000, size, size, 0);
+    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()), DWORD(image.size()), TRUE, 0x00030000,
+                                          size, size, 0);
     EXPECT_NE(icon, nullptr) << "the " << size << " px image does not load";
     if (icon) {
       ICONINFO info{};

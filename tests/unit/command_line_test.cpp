@@ -30,7 +30,9 @@ const Case kCases[] = {
     {"prog a b c", 3, "c"},
     {"prog a b c", 4, ""},
     // Control bytes separate arguments like spaces.
-    {"prog\t\x01\x1f" "file", 1, "file"},
+    {"prog\t\x01\x1f"
+     "file",
+     1, "file"},
     // Bytes above 0x7F belong to arguments (compared unsigned).
     {"prog \xe4\xf6\xfc.txt x", 1, "\xe4\xf6\xfc.txt"},
     // Quoted stretches inside an argument keep their marks and blanks.
@@ -50,8 +52,7 @@ const Case kCases[] = {
 
 TEST(CommandArgument, FollowsTheScanningRules) {
   for (const Case& c : kCases) {
-    EXPECT_EQ(form::CommandArgument(c.text, c.index), c.expected)
-        << "text [" << c.text << "] index " << c.index;
+    EXPECT_EQ(form::CommandArgument(c.text, c.index), c.expected) << "text [" << c.text << "] index " << c.index;
   }
 }
 
@@ -108,14 +109,27 @@ TEST(IsHelpRequest, TakesTheThreeSpellingsAloneInAnyCase) {
     const wchar_t* argument;
     bool help;
   } cases[] = {
-      {L"/?", true},       {L"-h", true},     {L"--help", true},  {L"-H", true},
+      {L"/?", true},
+      {L"-h", true},
+      {L"--help", true},
+      {L"-H", true},
       {L"--HeLp", true},
       // Near misses name files, or other switches.
-      {L"", false},        {L"/", false},     {L"?", false},      {L"/??", false},
-      {L"-h ", false},     {L" -h", false},   {L"--hel", false},  {L"--helpx", false},
-      {L"-help", false},   {L"/h", false},    {L"-?", false},     {L"help", false},
+      {L"", false},
+      {L"/", false},
+      {L"?", false},
+      {L"/??", false},
+      {L"-h ", false},
+      {L" -h", false},
+      {L"--hel", false},
+      {L"--helpx", false},
+      {L"-help", false},
+      {L"/h", false},
+      {L"-?", false},
+      {L"help", false},
       // A letter that looks like an ASCII one is no match.
-      {L"-\uFF48", false},  {L"--\uFF48elp", false},
+      {L"-\uFF48", false},
+      {L"--\uFF48elp", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(form::IsHelpRequest(c.argument), c.help) << "argument of " << wcslen(c.argument) << " units";

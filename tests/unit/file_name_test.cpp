@@ -36,7 +36,9 @@ TEST(NameOf, TheCodePageHoldsANameOnlyWithoutBestFitOrDefault) {
       {L"\U0001F600", 936, false, ""},
       // UTF-8 holds every name that is text, and no lone surrogate.
       {L"\U0001F600", CP_UTF8, true, "\xF0\x9F\x98\x80"},
-      {L"a\xD800" L"b", CP_UTF8, false, ""},
+      {L"a\xD800"
+       L"b",
+       CP_UTF8, false, ""},
   };
   for (const auto& c : cases) {
     FileName name = NameOf(c.wide, c.codePage);

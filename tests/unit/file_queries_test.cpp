@@ -11,8 +11,8 @@ class FileQueries : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    dir_ = std::wstring(temp) + L"pell_fq_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(++counter_);
+    dir_ =
+        std::wstring(temp) + L"pell_fq_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++counter_);
     ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
   }
   void TearDown() override {
@@ -70,8 +70,7 @@ TEST_F(FileQueries, AFolderIsAnEntryButNoFile) {
 
 TEST_F(FileQueries, NamesThatMatchNothing) {
   std::wstring sub = MakeDir(L"sub");
-  const std::wstring cases[] = {dir_ + L"\\missing.txt", L"", sub + L"\\", dir_ + L"\\",
-                                dir_ + L"\\nothing*.none"};
+  const std::wstring cases[] = {dir_ + L"\\missing.txt", L"", sub + L"\\", dir_ + L"\\", dir_ + L"\\nothing*.none"};
   for (const std::wstring& path : cases) {
     bool isFolder = true;
     EXPECT_FALSE(FindFileEntry(path, isFolder)) << "[" << path.size() << "]";

@@ -43,7 +43,9 @@ unsigned long CutWithZero(Char* buffer, unsigned long size) {
 }
 
 template <typename Char>
-unsigned long Fails(Char*, unsigned long) { return 0; }
+unsigned long Fails(Char*, unsigned long) {
+  return 0;
+}
 
 TEST(WholeModulePath, NeverReturnsACutPath) {
   for (size_t length : {10u, 259u, 260u, 261u, 262u, 521u, 522u, 700u, 5000u}) {

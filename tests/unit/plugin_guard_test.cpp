@@ -28,8 +28,7 @@ void* ChainHead() {
 int g_unwindCalls = 0;
 int g_searchCalls = 0;
 
-extern "C" EXCEPTION_DISPOSITION __cdecl CountingHandler(EXCEPTION_RECORD* record, void*, CONTEXT*,
-                                                         void*) {
+extern "C" EXCEPTION_DISPOSITION __cdecl CountingHandler(EXCEPTION_RECORD* record, void*, CONTEXT*, void*) {
   if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
     ++g_unwindCalls;
   } else {
@@ -202,8 +201,7 @@ TEST(PluginGuard, CatchesFaultsAndRaisedExceptionsAndRestoresTheChain) {
   EXPECT_EQ(ChainHead(), before);
 
   for (DWORD code : {0xE06D7363u, 0x0EEDFADEu, 0xC0000094u, 0x20000001u, 0xC00000FDu}) {
-    EXPECT_FALSE(guard::Run([](void* p) { RaiseException(*static_cast<DWORD*>(p), 0, 0, nullptr); },
-                            &code))
+    EXPECT_FALSE(guard::Run([](void* p) { RaiseException(*static_cast<DWORD*>(p), 0, 0, nullptr); }, &code))
         << std::hex << code;
     EXPECT_EQ(ChainHead(), before);
   }
@@ -255,8 +253,7 @@ TEST(PluginGuard, CatchesAnyNumberOfStackOverflowsAmongOtherFaults) {
 
 TEST(PluginGuard, AnExceptionTheCalleeHandlesNeverReachesTheGuard) {
   bool innerCaught = false;
-  EXPECT_TRUE(guard::Run(
-      [](void* p) { *static_cast<bool*>(p) = !guard::Run(Fault, nullptr); }, &innerCaught));
+  EXPECT_TRUE(guard::Run([](void* p) { *static_cast<bool*>(p) = !guard::Run(Fault, nullptr); }, &innerCaught));
   EXPECT_TRUE(innerCaught);
 }
 
@@ -268,8 +265,6 @@ TEST(PluginGuard, UnwindsTheCalleesFrames) {
   EXPECT_EQ(g_unwindCalls, 1);
   EXPECT_EQ(ChainHead(), before);
 }
-
-
 
 // The dispatch guard leaves the host's own faults to the system: what it
 // does not take must reach the handlers above it untouched.
@@ -320,19 +315,19 @@ TEST_P(PluginGuardFault, IsCaughtAndTheNextCallRuns) {
   EXPECT_EQ(calls, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PluginGuardFault,
-    ::testing::Values(FaultCase{"AccessViolation", Fault},
-                      FaultCase{"ReadOfAFreedPage",
-                                [](void*) {
-                                  void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-                                  VirtualFree(page, 0, MEM_RELEASE);
-                                  g_zero = *static_cast<volatile int*>(page);
-                                }},
-                      FaultCase{"IntegerDivideByZero", [](void*) { g_zero = g_one / g_zero; }},
-                      FaultCase{"IllegalInstruction", [](void*) { asm volatile("ud2"); }},
-                      FaultCase{"Breakpoint", [](void*) { asm volatile("int3"); }}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PluginGuardFault,
+                         ::testing::Values(FaultCase{"AccessViolation", Fault},
+                                           FaultCase{"ReadOfAFreedPage",
+                                                     [](void*) {
+                                                       void* page =
+                                                           VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+                                                       VirtualFree(page, 0, MEM_RELEASE);
+                                                       g_zero = *static_cast<volatile int*>(page);
+                                                     }},
+                                           FaultCase{"IntegerDivideByZero", [](void*) { g_zero = g_one / g_zero; }},
+                                           FaultCase{"IllegalInstruction", [](void*) { asm volatile("ud2"); }},
+                                           FaultCase{"Breakpoint", [](void*) { asm volatile("int3"); }}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 #ifdef _WIN64
 // The unwind restores the registers a callee must keep from the callee's

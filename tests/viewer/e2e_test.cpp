@@ -246,7 +246,11 @@ TEST_F(ViewerInHost, SelectAllAndCopyPutTheWholeTextOnTheClipboard) {
 // scroll to and the picture stays as it was.
 TEST_F(ViewerInHost, HexRowsShowWholeInTheFirstWindow) {
   std::string bytes;
-  for (int i = 0; i < 30; ++i) bytes += std::string("\x01" "ABCDEFGHIJKLMNO", 16);
+  for (int i = 0; i < 30; ++i)
+    bytes += std::string(
+        "\x01"
+        "ABCDEFGHIJKLMNO",
+        16);
   WriteFile("rows.bin", bytes);
   auto rows = StartViewer("rows.bin");
   ASSERT_TRUE(rows);

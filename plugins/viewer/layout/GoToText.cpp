@@ -8,7 +8,10 @@ namespace {
 bool Blank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 int DigitOf(wchar_t c, uint32_t base) {
-  int d = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : c >= L'A' && c <= L'F' ? c - L'A' + 10 : 99;
+  int d = c >= L'0' && c <= L'9'   ? c - L'0'
+          : c >= L'a' && c <= L'f' ? c - L'a' + 10
+          : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                   : 99;
   return uint32_t(d) < base ? d : -1;
 }
 

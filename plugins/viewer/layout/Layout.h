@@ -70,15 +70,15 @@ enum Bars : uint8_t { kVert = 1, kHorz = 2, kBoth = 3 };
 
 // What the window must do to show the layout's changes.
 struct Damage {
-  uint8_t bars = 0;          // scroll bars whose range or position changed
-  uint32_t fromRow = kNone;  // rows of the window from this one down show something new
+  uint8_t bars = 0;                      // scroll bars whose range or position changed
+  uint32_t fromRow = kNone;              // rows of the window from this one down show something new
   int64_t movedRows = 0, movedCols = 0;  // the view moved: the picture can be scrolled
 };
 
 struct Layout {
-  Document* doc = nullptr;         // the window's; the layout grows its index
-  const CodePage* page = nullptr;  // how 8-bit text is read
-  bool hex = false;                // rows of bytes instead of lines
+  Document* doc = nullptr;            // the window's; the layout grows its index
+  const CodePage* page = nullptr;     // how 8-bit text is read
+  bool hex = false;                   // rows of bytes instead of lines
   uint32_t hexPerRow = kHexRowBytes;  // bytes a hex row shows, as many as fit whole
   uint32_t top = 0, left = 0;
   uint32_t rows = 1, cols = 1;  // whole rows and columns that fit

@@ -116,8 +116,8 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
 uint32_t LeftShowingEnd(Layout& l, uint32_t row) {
   if (l.hex || l.wrap.on || row >= l.doc->lines.count) return 0;
   // A file of one line is as wide as that line: no walk over it again.
-  uint32_t end = l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest
-                                                                  : LineColumns(LineAt(*l.doc, row, l.page));
+  uint32_t end =
+      l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest : LineColumns(LineAt(*l.doc, row, l.page));
   return end > l.cols ? end - l.cols : 0;
 }
 

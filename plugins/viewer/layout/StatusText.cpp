@@ -94,8 +94,8 @@ uint32_t OpenFailureText(const wchar_t* path, const wchar_t* reason, wchar_t* ou
   // more than one line: they are joined by spaces.
   uint32_t end = 0;
   while (reason && reason[end]) ++end;
-  while (end && (reason[end - 1] == L'\r' || reason[end - 1] == L'\n' || reason[end - 1] == L' ' ||
-                 reason[end - 1] == L'.'))
+  while (end &&
+         (reason[end - 1] == L'\r' || reason[end - 1] == L'\n' || reason[end - 1] == L' ' || reason[end - 1] == L'.'))
     --end;
   if (end) w.Put(L": ");
   bool space = false;

@@ -42,7 +42,7 @@ WrapResume Nearest(const Wrapping& w, uint32_t index, uint32_t k, bool byOffset)
   if (r.line == index && (byOffset ? r.at.offset <= k : r.row <= k)) best = r;
   const RowMarks& m = w.marks;
   if (m.line == index && m.count) {
-    uint32_t j = byOffset ? LastAtOrBefore(m.at, m.count, k, [](const Cursor& c) { return c.offset; })
+    uint32_t j = byOffset                  ? LastAtOrBefore(m.at, m.count, k, [](const Cursor& c) { return c.offset; })
                  : k / kMarkStep < m.count ? k / kMarkStep
                                            : m.count - 1;
     if (j * kMarkStep > best.row) best = {index, j * kMarkStep, m.at[j]};
@@ -108,8 +108,7 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
   return s;
 }
 
-uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index,
-                         uint32_t offset) {
+uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, uint32_t offset) {
   Line line = LineAt(doc, index, page);
   uint32_t rel = offset - doc.lines.starts[index];
   WrapResume from = Nearest(w, index, rel, true);

@@ -27,8 +27,8 @@ Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
   return c;
 }
 
-uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
-                     char16_t* out, uint8_t* cellsOut, Cursor* end) {
+uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells, char16_t* out,
+                     uint8_t* cellsOut, Cursor* end) {
   Cursor c = at;
   uint32_t units = 0, cells = 0;
   // Marks take no cell, so they alone could fill any buffer.
@@ -88,9 +88,7 @@ Script ScriptOf(const Document& doc, const CodePage* codePage) {
   return han ? Script::Chinese : Script::Other;
 }
 
-uint32_t LineColumns(const Line& line) {
-  return SeekColumn(line, kNone, Cursor{}).column;
-}
+uint32_t LineColumns(const Line& line) { return SeekColumn(line, kNone, Cursor{}).column; }
 
 Cursor NextCell(const Line& line, Cursor at) {
   if (at.offset >= line.size) return at;

@@ -28,8 +28,8 @@ uint32_t LineColumns(const Line& line);
 // room for 2 * maxCells + 2 units; `cells`, when given, gets the cells each
 // unit takes (the second unit of a surrogate pair none). Returns the units
 // written; `end`, when given, gets where the walk stopped.
-uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells,
-                     char16_t* out, uint8_t* cells = nullptr, Cursor* end = nullptr);
+uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCells, char16_t* out,
+                     uint8_t* cells = nullptr, Cursor* end = nullptr);
 
 // The UTF-16 text of the cells in bytes [from, to) of the line (cell
 // starts), each as shown except that a tab stays a tab. With `out` null

@@ -25,9 +25,7 @@ Step NextStep(const Line& l, uint32_t off);
 // decoding to say so: most of a line in most files.
 uint32_t PlainRun(const Line& l, uint32_t off, uint32_t max);
 // Cells a character takes at column `col`: a tab reaches the next stop.
-inline uint32_t CellWidth(uint32_t cp, uint32_t col) {
-  return cp == '\t' ? kTabWidth - col % kTabWidth : CellsOf(cp);
-}
+inline uint32_t CellWidth(uint32_t cp, uint32_t col) { return cp == '\t' ? kTabWidth - col % kTabWidth : CellsOf(cp); }
 
 // The cell that holds byte `offset` of the line, searched forward from
 // `from` (a cell start); the line's end when the offset is past it.

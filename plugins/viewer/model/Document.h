@@ -39,8 +39,7 @@ struct Document {
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page = nullptr);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced,
-                  const CodePage* page = nullptr);
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page = nullptr);
 void CloseDocument(Document& doc);
 // The same bytes, more of them after the end (a file that grew): `data`
 // holds the old ones first, and the index goes on from where it ended,

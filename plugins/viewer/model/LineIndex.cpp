@@ -26,10 +26,10 @@ struct Builder {
   uint32_t* starts = nullptr;
   uint32_t count = 0;
   uint32_t cap = 0;
-  uint32_t last = 0;         // start of the line being scanned
-  uint32_t afterCr = kNone;  // the start that the latest CR made
-  bool open = false;         // a line has started that no line end closed yet
-  uint32_t longest = 0;      // bytes of the longest line not decoded
+  uint32_t last = 0;                        // start of the line being scanned
+  uint32_t afterCr = kNone;                 // the start that the latest CR made
+  bool open = false;                        // a line has started that no line end closed yet
+  uint32_t longest = 0;                     // bytes of the longest line not decoded
   uint32_t longestCounted = 0, widest = 0;  // bytes and cells of the lines decoded
   uint32_t lastSpecial = kNone;
   uint32_t openStart = kNone;
@@ -39,10 +39,24 @@ struct Builder {
 
   Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s,
           const CodePage* p = nullptr)
-      : data(d), size(n), unit(IsWide(e) ? 2u : 1u), encoding(e), starts(lines.starts),
-        count(s.pushed), cap(s.cap), last(s.last), afterCr(s.afterCr), open(s.open),
-        longest(s.longest), longestCounted(s.longestCounted), widest(s.widest), lastSpecial(s.lastSpecial), openStart(s.openStart),
-        openAt(s.openAt), page(p ? p : BytePage()), ok(s.ok) {}
+      : data(d),
+        size(n),
+        unit(IsWide(e) ? 2u : 1u),
+        encoding(e),
+        starts(lines.starts),
+        count(s.pushed),
+        cap(s.cap),
+        last(s.last),
+        afterCr(s.afterCr),
+        open(s.open),
+        longest(s.longest),
+        longestCounted(s.longestCounted),
+        widest(s.widest),
+        lastSpecial(s.lastSpecial),
+        openStart(s.openStart),
+        openAt(s.openAt),
+        page(p ? p : BytePage()),
+        ok(s.ok) {}
 
   // Counts the cells of line [last, contentEnd), from where an earlier
   // piece left its count.
@@ -264,8 +278,8 @@ PELL_HOT uint32_t VectorUnits(Builder& b, uint32_t p, uint32_t stop) {
 }
 #endif
 
-bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
-              IndexScan& s, bool vector, const CodePage* page, bool stopAtHigh) {
+bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines, IndexScan& s,
+              bool vector, const CodePage* page, bool stopAtHigh) {
   if (s.done) return s.ok;
   if (until > size) until = size;
   if (until < s.scanned) until = s.scanned;
@@ -293,8 +307,8 @@ bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t un
   return s.ok;
 }
 
-bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
-           bool vector, const CodePage* page) {
+bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out, bool vector,
+           const CodePage* page) {
   LineIndex lines;
   IndexScan scan;
   if (!BeginLineIndex(size, begin, EstimateLines(size - begin), lines, scan) ||
@@ -329,8 +343,8 @@ bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex&
   return true;
 }
 
-bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
-                       LineIndex& lines, IndexScan& scan, const CodePage* page, bool stopAtHigh) {
+bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
+                       IndexScan& scan, const CodePage* page, bool stopAtHigh) {
   return Continue(data, size, encoding, until, lines, scan, true, page, stopAtHigh);
 }
 
@@ -340,13 +354,13 @@ uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding) {
   return (scan.scanned - scan.last) / (IsWide(encoding) ? 2 : 1);
 }
 
-bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                          LineIndex& out, const CodePage* page) {
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
+                          const CodePage* page) {
   return Build(data, size, begin, encoding, out, false, page);
 }
 
-bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                    LineIndex& out, const CodePage* page) {
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
+                    const CodePage* page) {
   return Build(data, size, begin, encoding, out, true, page);
 }
 

@@ -22,11 +22,11 @@ inline uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
 // One pass over the bytes; false when memory runs out. `encoding` is Ansi or
 // Utf8 for byte text (both split alike), else a UTF-16 flavour; `page` reads
 // Ansi text for its cells (null: one cell a byte).
-bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                    LineIndex& out, const CodePage* page = nullptr);
+bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
+                    const CodePage* page = nullptr);
 // The plain loop that the vectorised one must agree with.
-bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding,
-                          LineIndex& out, const CodePage* page = nullptr);
+bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
+                          const CodePage* page = nullptr);
 void FreeLineIndex(LineIndex& index);
 
 // An index built in pieces cut anywhere. Between pieces its LineIndex holds
@@ -35,11 +35,11 @@ void FreeLineIndex(LineIndex& index);
 // `longest`, `widest` and `firstHigh` cover the bytes scanned. Once done it is the
 // index BuildLineIndex makes, its memory cut to the entries it holds.
 struct IndexScan {
-  uint32_t scanned = 0;      // every line end before this byte is in the index
-  uint32_t pushed = 0;       // starts written, a line's that is still open included
+  uint32_t scanned = 0;  // every line end before this byte is in the index
+  uint32_t pushed = 0;   // starts written, a line's that is still open included
   uint32_t cap = 0;
-  uint32_t last = 0;         // start of the line being scanned
-  uint32_t afterCr = kNone;  // the start that the latest CR made
+  uint32_t last = 0;            // start of the line being scanned
+  uint32_t afterCr = kNone;     // the start that the latest CR made
   uint32_t longest = 0;         // bytes of the longest closed line not decoded
   uint32_t longestCounted = 0;  // bytes of the longest closed line decoded
   uint32_t widest = 0;          // cells of the widest closed line decoded
@@ -49,21 +49,19 @@ struct IndexScan {
   uint32_t openStart = kNone;    // the open line whose cells are counted up to `openAt`
   Cursor openAt;
   bool open = false;
-  bool ok = true;            // false once memory ran out: the index then ends early
+  bool ok = true;  // false once memory ran out: the index then ends early
   bool done = false;
 };
 
 // Starts an index of data[begin, size) with room for `estimate` lines;
 // false when memory runs out.
-bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines,
-                    IndexScan& scan);
+bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan);
 // Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
 // whole unit), or with `stopAtHigh` before the first byte past ASCII, whose
 // reading is still to be decided. False when memory ran out: the scan is
 // then done, ending before the line it could not hold.
-bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until,
-                       LineIndex& lines, IndexScan& scan, const CodePage* page = nullptr,
-                       bool stopAtHigh = false);
+bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
+                       IndexScan& scan, const CodePage* page = nullptr, bool stopAtHigh = false);
 // Cells of the open line's known part, as far as they are counted.
 uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding);
 

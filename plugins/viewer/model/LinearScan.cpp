@@ -39,9 +39,7 @@ uint32_t LinearScan::TokenAt(uint32_t p, uint32_t& next) const {
       }
       next = p + 1;
       return pl.compare == Compare::Bytes ? d[0] : pl.pat.tables->fold8[d[0]];
-    case Compare::FoldedUnits:
-      next = p + 2;
-      return pl.pat.tables->fold16[Unit16(d, pl.doc.encoding)];
+    case Compare::FoldedUnits: next = p + 2; return pl.pat.tables->fold16[Unit16(d, pl.doc.encoding)];
     case Compare::FoldedChars: {
       Utf8Sequence s = Utf8Step(d, pl.size - p);
       next = p + (s.ok ? s.len : 1);

@@ -31,8 +31,7 @@ void ListUnit(ValueSet& s, uint32_t u) {
 }
 
 // Units whose upper case is `target`; counts beyond `max` without storing.
-uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, uint16_t* out,
-                   uint32_t max) {
+uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, uint16_t* out, uint32_t max) {
   uint32_t n = 0;
   auto take = [&](uint32_t u) {
     if (skipSurrogates && u >= 0xD800 && u <= 0xDFFF) return;
@@ -75,8 +74,8 @@ bool MatchPlan::Init() {
   if (doc.encoding == Encoding::Ansi && pat.codePage && pat.codePage->pair) pairs = pat.codePage;
   if (!pat.matchCase) {
     compare = doc.encoding == Encoding::Ansi ? Compare::FoldedBytes
-              : wide                          ? Compare::FoldedUnits
-                                              : Compare::FoldedChars;
+              : wide                         ? Compare::FoldedUnits
+                                             : Compare::FoldedChars;
   }
   folded = static_cast<uint32_t*>(std::malloc(size_t(n) * sizeof(uint32_t)));
   if (!folded) return false;
@@ -134,9 +133,7 @@ bool MatchPlan::Init() {
       }
       break;
     }
-    case Compare::FoldedChars:
-      FilterChars();
-      break;
+    case Compare::FoldedChars: FilterChars(); break;
   }
   // The first position, the next, and the furthest known.
   uint32_t listable[kReach], nl = 0;
@@ -190,7 +187,6 @@ void MatchPlan::FilterChars() {
     o += len;
   }
 }
-
 
 namespace {
 

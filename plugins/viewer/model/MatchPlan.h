@@ -13,10 +13,10 @@
 
 namespace pell::viewer {
 
-inline constexpr uint32_t kListed = 4;  // values the vector filter compares against
-inline constexpr uint32_t kRaw = 0x100;  // a folded pattern byte compared as it is
-inline constexpr uint32_t kReach = 8;  // leading positions of a match the filter can know
-inline constexpr uint32_t kUsed = 3;   // of which it compares at most these
+inline constexpr uint32_t kListed = 4;               // values the vector filter compares against
+inline constexpr uint32_t kRaw = 0x100;              // a folded pattern byte compared as it is
+inline constexpr uint32_t kReach = 8;                // leading positions of a match the filter can know
+inline constexpr uint32_t kUsed = 3;                 // of which it compares at most these
 inline constexpr uint32_t kProgressStep = 4u << 20;  // bytes between reports of a search's progress
 
 // The values that one position of a match can hold.
@@ -26,7 +26,6 @@ struct ValueSet {
   uint16_t values[kListed] = {};
   uint8_t bytes[256] = {};  // byte text: membership
 };
-
 
 enum class Compare { Bytes, FoldedBytes, FoldedUnits, FoldedChars };
 
@@ -46,7 +45,7 @@ struct MatchPlan {
   uint32_t* folded = nullptr;  // the pattern's bytes, units or characters, upper case
   uint32_t count = 0;
   const CodePage* pairs = nullptr;  // double-byte 8-bit text
-  ValueSet at[kReach];  // what each leading byte (UTF-16: unit) can hold; inactive: not known
+  ValueSet at[kReach];              // what each leading byte (UTF-16: unit) can hold; inactive: not known
   uint32_t used[kUsed] = {};
   uint32_t nUsed = 0;
   // What the filter compares: the sets of the positions used, at these

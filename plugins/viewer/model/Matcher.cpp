@@ -61,8 +61,8 @@ struct Matcher : MatchPlan {
     uint32_t f = offsets[0], l = offsets[nUsed - 1], u = nUsed - 1;
     __m128i e = _mm_and_si128(Equal<kSimple, kWide>(Load(p + f), 0), Equal<kSimple, kWide>(Load(p + l), u));
     for (uint32_t k = 16; k < 64; k += 16)
-      e = _mm_or_si128(e, _mm_and_si128(Equal<kSimple, kWide>(Load(p + f + k), 0),
-                                        Equal<kSimple, kWide>(Load(p + l + k), u)));
+      e = _mm_or_si128(
+          e, _mm_and_si128(Equal<kSimple, kWide>(Load(p + f + k), 0), Equal<kSimple, kWide>(Load(p + l + k), u)));
     return _mm_movemask_epi8(e) != 0;
   }
 
@@ -245,8 +245,8 @@ struct Matcher : MatchPlan {
 
 }  // namespace
 
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
-              Match& out, const SearchProgress* progress) {
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+               const SearchProgress* progress) {
   if (!pattern.size || doc.size <= doc.bom) return false;
   Matcher m(doc, pattern);
   if (!m.Init()) return false;
@@ -255,11 +255,9 @@ bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromB
   return m.Find(fromByte, backwards, out) && !m.cancelled;
 }
 
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards,
-              Match& out) {
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out) {
   return FindMatch(doc, pattern, fromByte, backwards, out, nullptr);
 }
-
 
 uint32_t EncodeText(const char16_t* text, uint32_t units, Encoding encoding, uint8_t* out) {
   uint32_t n = 0;

@@ -5,8 +5,7 @@
 
 namespace pell::viewer {
 
-uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage,
-                       char16_t* out) {
+uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage, char16_t* out) {
   if (from < doc.bom) from = doc.bom;
   if (to > doc.size) to = doc.size;
   if (from >= to) return 0;

@@ -48,6 +48,8 @@ inline uint32_t Utf16Of(uint32_t cp, char16_t* out) {
 }
 
 // The code point of a surrogate pair.
-inline uint32_t FromSurrogates(uint32_t high, uint32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
+inline uint32_t FromSurrogates(uint32_t high, uint32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
 
 }  // namespace pell::viewer

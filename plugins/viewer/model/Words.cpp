@@ -6,9 +6,7 @@ namespace pell::viewer {
 
 namespace {
 
-bool WordCp(const SearchTables& t, uint32_t cp) {
-  return cp < 0x10000 && ((t.word16[cp >> 3] >> (cp & 7)) & 1);
-}
+bool WordCp(const SearchTables& t, uint32_t cp) { return cp < 0x10000 && ((t.word16[cp >> 3] >> (cp & 7)) & 1); }
 
 }  // namespace
 
@@ -16,8 +14,7 @@ WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
   const uint8_t* p = d.data + pos;
   uint32_t left = d.size - pos;
   switch (d.encoding) {
-    case Encoding::Ansi:
-      return {t.word8[p[0]] != 0, 1};
+    case Encoding::Ansi: return {t.word8[p[0]] != 0, 1};
     case Encoding::Utf8: {
       Utf8Sequence s = Utf8Step(p, left);
       return {s.ok && WordCp(t, s.cp), s.len};
@@ -32,8 +29,7 @@ WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
 
 WordChar CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
   switch (d.encoding) {
-    case Encoding::Ansi:
-      return {t.word8[d.data[pos - 1]] != 0, 1};
+    case Encoding::Ansi: return {t.word8[d.data[pos - 1]] != 0, 1};
     case Encoding::Utf8: {
       uint32_t j = pos - 1;
       while (j > d.bom && pos - j < 4 && (d.data[j] & 0xC0) == 0x80) --j;

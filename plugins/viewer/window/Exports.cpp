@@ -163,9 +163,7 @@ __declspec(dllexport) int WINAPI ListSendCommand(HWND listWin, int command, int 
   int result = LISTPLUGIN_ERROR;
   OnViewBytes(*v, [&] {
     switch (command) {
-      case lc_copy:
-        result = CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR;
-        break;
+      case lc_copy: result = CopySelection(*v) ? LISTPLUGIN_OK : LISTPLUGIN_ERROR; break;
       case lc_selectall:
         SelectAll(*v);
         result = LISTPLUGIN_OK;

@@ -18,10 +18,10 @@ namespace {
 
 // Fixed pitch first, for the look of the rest of the row; then faces that
 // cover many scripts on the systems the viewer meets.
-const wchar_t* const kFaces[] = {L"Courier New",  L"DejaVu Sans Mono", L"DejaVu Sans", L"Segoe UI",
-                                 L"Tahoma",       L"Arial",            L"Nirmala UI",  L"Mangal",
-                                 L"Leelawadee UI", L"Microsoft Sans Serif", L"Noto Sans", L"FreeSerif",
-                                 L"Arial Unicode MS"};
+const wchar_t* const kFaces[] = {
+    L"Courier New", L"DejaVu Sans Mono", L"DejaVu Sans",     L"Segoe UI",      L"Tahoma",
+    L"Arial",       L"Nirmala UI",       L"Mangal",          L"Leelawadee UI", L"Microsoft Sans Serif",
+    L"Noto Sans",   L"FreeSerif",        L"Arial Unicode MS"};
 constexpr int kFaceCount = int(sizeof kFaces / sizeof kFaces[0]);
 constexpr WORD kMissing = 0xFFFF;
 constexpr int kSizes = 4;  // font sizes whose fallbacks are kept, for zooming back and forth
@@ -124,7 +124,7 @@ void DrawGlyph(HDC dc, const RECT& clip, int x, int baseline, int ascent, WORD g
 }
 
 struct Place {
-  int x, width;  // the cells
+  int x, width;          // the cells
   int baseline, ascent;  // the row's, in the view's font
 };
 

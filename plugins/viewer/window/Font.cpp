@@ -65,9 +65,9 @@ SharedFont MakeFont(UINT dpi, BYTE charset, int points) {
   }
   static const wchar_t* const faces[] = {L"Consolas", L"Courier New"};
   for (const wchar_t* face : faces) {
-    scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                                   DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face));
+    scoped::GdiObject<HFONT> candidate(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                   FIXED_PITCH | FF_MODERN, face));
     if (!candidate) continue;
     // The flag, despite its name, marks a variable pitch.
     if (!(MetricsOf(screen, candidate).tmPitchAndFamily & TMPF_FIXED_PITCH)) {

@@ -33,7 +33,8 @@ struct alignas(4) Template {
     Word(HIWORD(d));
   }
   void Text(const wchar_t* s) {
-    do Word(*s); while (*s++);
+    do Word(*s);
+    while (*s++);
   }
   void Align() {
     if (n & 1) Word(0);

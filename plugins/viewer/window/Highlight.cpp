@@ -16,8 +16,7 @@ namespace {
 constexpr uint32_t kMaxRowMarks = 128;  // a row of single-character matches in a wide window
 
 // Cells from x0 to x1 of a row drawn again, clipped, in the colours set.
-void FillCells(HDC dc, const RECT& row, int64_t x0, int64_t x1, const wchar_t* text, UINT n, const INT* dx,
-               bool hex) {
+void FillCells(HDC dc, const RECT& row, int64_t x0, int64_t x1, const wchar_t* text, UINT n, const INT* dx, bool hex) {
   if (x0 < row.left) x0 = row.left;
   if (x1 > row.right) x1 = row.right;
   if (x1 <= x0) return;
@@ -33,7 +32,8 @@ void FillCells(HDC dc, const RECT& row, int64_t x0, int64_t x1, const wchar_t* t
 uint32_t PatternBytes(const View& v, const wchar_t* text, int units, uint8_t* out) {
   const Document& doc = v.file.doc;
   if (units <= 0) return 0;
-  if (doc.encoding != Encoding::Ansi) return EncodeText(reinterpret_cast<const char16_t*>(text), uint32_t(units), doc.encoding, out);
+  if (doc.encoding != Encoding::Ansi)
+    return EncodeText(reinterpret_cast<const char16_t*>(text), uint32_t(units), doc.encoding, out);
   // A character the code page lacks is nowhere in the file.
   BOOL lossy = FALSE;
   int n = WideCharToMultiByte(v.layout.page->id, WC_NO_BEST_FIT_CHARS, text, units, reinterpret_cast<char*>(out),
@@ -105,8 +105,8 @@ void MarkHexRow(const View& v, const Marks& m, HDC dc, uint32_t index, const REC
                                     {HexCharColumn(a, per), HexCharColumn(b - 1, per) + 1}};
     for (const auto& c : columns) {
       uint32_t to = c[1] < n ? c[1] : n;
-      FillCells(dc, row, (int64_t(c[0]) - left) * v.cellWidth, (int64_t(to) - left) * v.cellWidth, shown, n - skip,
-                dx, true);
+      FillCells(dc, row, (int64_t(c[0]) - left) * v.cellWidth, (int64_t(to) - left) * v.cellWidth, shown, n - skip, dx,
+                true);
     }
   }
   SetBkColor(dc, back);

@@ -94,8 +94,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       break;
     case VK_SHIFT:
     case VK_CONTROL:
-    case VK_MENU:
-      return false;
+    case VK_MENU: return false;
     default:
       // Escape, F3, F7, Ctrl+F and the like are the host's.
       PostMessageW(GetParent(v.wnd), WM_KEYDOWN, key, lp);

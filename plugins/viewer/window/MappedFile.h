@@ -18,8 +18,8 @@ struct FileIdentity {
 struct MappedFile {
   uint8_t* bytes = nullptr;  // a view of the file, or a copy of a small one
   bool copied = false;
-  uint32_t size = 0;    // the bytes shown
-  uint32_t mapped = 0;  // the bytes the view spans (none for a copy): a file cut under it faults past its new end
+  uint32_t size = 0;        // the bytes shown
+  uint32_t mapped = 0;      // the bytes the view spans (none for a copy): a file cut under it faults past its new end
   wchar_t* path = nullptr;  // as opened, to follow the file
   FileIdentity id;
   bool gone = false;  // the name no longer finds the file

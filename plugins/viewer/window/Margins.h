@@ -10,9 +10,7 @@ namespace pell::viewer {
 // A line of the font, with room above and below it.
 inline int StatusHeight(const View& v) { return v.statusLine ? v.cellHeight + 3 : 0; }
 // Hex rows carry their offsets already.
-inline int GutterWidth(const View& v) {
-  return v.gutter && !v.layout.hex ? int(v.gutterCells) * v.cellWidth : 0;
-}
+inline int GutterWidth(const View& v) { return v.gutter && !v.layout.hex ? int(v.gutterCells) * v.cellWidth : 0; }
 
 // The cells the gutter needs for the lines known now; true when that
 // changed its width (the caller gives the rows their new geometry).

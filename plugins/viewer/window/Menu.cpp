@@ -31,7 +31,7 @@ namespace {
 enum class Mark : uint8_t { None, Check, Radio };
 
 struct MenuRow {
-  UINT id;               // 0: a separator
+  UINT id;  // 0: a separator
   const wchar_t* text;
   const wchar_t* key;    // shown after a tab
   WPARAM vk;             // the key, when this window takes it; else 0. Radio
@@ -59,7 +59,8 @@ const MenuRow kRows[] = {
     {kCmdSelectAll, L"Select &all", L"Ctrl+A", 0, nullptr, Mark::None, SelectAll, nullptr},
     {kCmdGoTo, L"&Go to...", L"Ctrl+G", 0, nullptr, Mark::None, OpenGoTo, nullptr},
     {0, nullptr, nullptr, 0, nullptr, Mark::None, nullptr, nullptr},
-    {kCmdWrap, L"&Wrap lines", L"W", 'W', nullptr, Mark::Check, UserTogglesWrap, [](const View& v) { return v.layout.wrap.on; }},
+    {kCmdWrap, L"&Wrap lines", L"W", 'W', nullptr, Mark::Check, UserTogglesWrap,
+     [](const View& v) { return v.layout.wrap.on; }},
     {kCmdGutter, L"Line &numbers", L"N", 'N', nullptr, Mark::Check, UserTogglesGutter,
      [](const View& v) { return v.gutter; }},
     {kCmdStatusLine, L"Status &line", nullptr, 0, nullptr, Mark::Check, UserTogglesStatusLine,
@@ -73,10 +74,8 @@ const MenuRow kRows[] = {
     {kCmdAnsi, L"&ANSI", L"A", 'A', kEncoding, Mark::Radio, Read<Charset::Ansi>, Reads<Charset::Ansi>},
     {kCmdOem, L"OEM (DO&S)", L"S", 'S', kEncoding, Mark::Radio, Read<Charset::Oem>, Reads<Charset::Oem>},
     {kCmdUtf8, L"&UTF-8", L"U", 'U', kEncoding, Mark::Radio, Read<Charset::Utf8>, Reads<Charset::Utf8>},
-    {kCmdUtf16LE, L"UTF-16 &LE", L"L", 'L', kEncoding, Mark::Radio, Read<Charset::Utf16LE>,
-     Reads<Charset::Utf16LE>},
-    {kCmdUtf16BE, L"UTF-16 &BE", L"B", 'B', kEncoding, Mark::Radio, Read<Charset::Utf16BE>,
-     Reads<Charset::Utf16BE>},
+    {kCmdUtf16LE, L"UTF-16 &LE", L"L", 'L', kEncoding, Mark::Radio, Read<Charset::Utf16LE>, Reads<Charset::Utf16LE>},
+    {kCmdUtf16BE, L"UTF-16 &BE", L"B", 'B', kEncoding, Mark::Radio, Read<Charset::Utf16BE>, Reads<Charset::Utf16BE>},
     {0, nullptr, nullptr, 0, nullptr, Mark::None, nullptr, nullptr},
     {kCmdZoomIn, L"Zoom &in", L"Ctrl+Plus", 0, nullptr, Mark::None, ZoomIn, nullptr},
     {kCmdZoomOut, L"Zoom &out", L"Ctrl+Minus", 0, nullptr, Mark::None, ZoomOut, nullptr},
@@ -138,9 +137,7 @@ HMENU BuildMenu(const View& v) {
   return menu;
 }
 
-bool Shifted() {
-  return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
-}
+bool Shifted() { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0; }
 
 }  // namespace
 

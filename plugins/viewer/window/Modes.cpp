@@ -29,9 +29,7 @@ void Redraw(View& v) {
 
 }  // namespace
 
-bool StartsInHex(const MappedFile& f, const ViewerSettings& saved) {
-  return LooksBinary(f.bytes, f.size) || saved.hex;
-}
+bool StartsInHex(const MappedFile& f, const ViewerSettings& saved) { return LooksBinary(f.bytes, f.size) || saved.hex; }
 
 void ShowFile(View& v, MappedFile& f, bool hex) {
   FreeFile(v.file);

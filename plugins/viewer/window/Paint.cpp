@@ -99,8 +99,8 @@ void PaintText(const View& v, HDC dc, const RECT& client, RowBounds rows, const 
 }
 
 // Columns [from, to) of a row's text in the selection's colours.
-void Highlight(const View& v, HDC dc, const RECT& row, const char16_t* text, uint32_t n, const INT* dx,
-               uint32_t from, uint32_t to) {
+void Highlight(const View& v, HDC dc, const RECT& row, const char16_t* text, uint32_t n, const INT* dx, uint32_t from,
+               uint32_t to) {
   uint32_t left = v.layout.left;
   if (to > n) to = n;
   if (from < left) from = left;
@@ -136,8 +136,8 @@ void PaintHex(const View& v, HDC dc, const RECT& client, RowBounds rows, const M
     const ShownRow* s = ShownRowAt(v.layout, r);
     uint32_t n = s ? s->units : 0, skip = left < n ? left : n;
     const char16_t* text = s ? s->text : u"";
-    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text + skip),
-                n - skip, n > skip ? dx : nullptr);
+    ExtTextOutW(dc, 0, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, reinterpret_cast<const wchar_t*>(text + skip), n - skip,
+                n > skip ? dx : nullptr);
     if (n) {
       MarkHexRow(v, marks, dc, v.layout.top + r, row, text, n, dx);
       PaintSelectedBytes(v, dc, v.layout.top + r, row, text, n, dx);

@@ -18,7 +18,8 @@ bool GuardedRead(const void* from, size_t size, ReadBody body, void* context);
 template <typename F>
 bool GuardedRead(const void* from, size_t size, F&& f) {
   using Fn = std::remove_reference_t<F>;
-  return GuardedRead(from, size, [](void* c) { (*static_cast<Fn*>(c))(); }, &f);
+  return GuardedRead(
+      from, size, [](void* c) { (*static_cast<Fn*>(c))(); }, &f);
 }
 
 }  // namespace pell::viewer

@@ -19,8 +19,8 @@ namespace {
 constexpr uint32_t kMatchContext = 3;  // rows
 constexpr DWORD kQuietMs = 200;        // a search shorter than this shows no progress
 
-constexpr DWORD kLookMs = 50;          // between looks for Escape
-constexpr DWORD kShowMs = 150;         // between shows of the progress: each repaints the view
+constexpr DWORD kLookMs = 50;   // between looks for Escape
+constexpr DWORD kShowMs = 150;  // between shows of the progress: each repaints the view
 
 struct Watch {
   View* view;
@@ -81,8 +81,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   }
   const SearchTables* tables = SearchTablesOf(v.PageId());
   if (!tables) return LISTPLUGIN_ERROR;
-  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables,
-                  v.layout.page};
+  SearchPattern p{bytes, size, (flags & lcs_matchcase) != 0, (flags & lcs_wholewords) != 0, tables, v.layout.page};
   Match m;
   RememberSearch(v, text, p.matchCase, p.wholeWords);
   Watch watch{&v, GetTickCount(), -1, false, 0, 0};

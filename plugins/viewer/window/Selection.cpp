@@ -77,8 +77,7 @@ uint32_t Moved(View& v, WPARAM key, bool ctrl) {
     case VK_RIGHT:
       if (p.cell.offset < text.size) return base + NextCell(text, p.cell).offset;
       return line + 1 < doc.lines.count ? LineStart(v, line + 1) : caret;
-    case VK_HOME:
-      return base + (v.layout.wrap.on ? p.span.start.offset : 0);
+    case VK_HOME: return base + (v.layout.wrap.on ? p.span.start.offset : 0);
     case VK_END:
       if (!v.layout.wrap.on || p.span.lastOfLine) return base + text.size;
       return base + SeekOffset(text, p.span.end.offset - 1, p.span.start).offset;
@@ -94,8 +93,7 @@ uint32_t Moved(View& v, WPARAM key, bool ctrl) {
   v.sel.goal = goal;
   RowSpan t = RowAt(v.layout, uint32_t(target));
   Cursor c = SeekColumn(t.text, (v.layout.wrap.on ? t.start.column : 0) + goal, t.start);
-  if (v.layout.wrap.on && !t.lastOfLine && c.offset >= t.end.offset)
-    c = SeekOffset(t.text, t.end.offset - 1, t.start);
+  if (v.layout.wrap.on && !t.lastOfLine && c.offset >= t.end.offset) c = SeekOffset(t.text, t.end.offset - 1, t.start);
   return LineStart(v, t.line) + c.offset;
 }
 
@@ -143,9 +141,12 @@ constexpr uint64_t kMaxCopyUnits = 16u << 20;  // the final NUL included
 void SayNotCopied(View& v, uint32_t bytes, bool tooLarge) {
   uint32_t mib = (bytes + (1u << 19)) >> 20;
   wchar_t text[160];
-  wsprintfW(text, tooLarge ? L"Too large to copy: %u MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."
-                           : L"Too large to copy: %u MiB selected. There is not enough memory for its text.",
-            mib ? mib : 1u);
+  wsprintfW(
+      text,
+      tooLarge
+          ? L"Too large to copy: %u MiB selected. The clipboard takes at most 32 MiB of text, two bytes a character."
+          : L"Too large to copy: %u MiB selected. There is not enough memory for its text.",
+      mib ? mib : 1u);
   MessageBoxW(GetAncestor(v.wnd, GA_ROOT), text, L"Pell2", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -234,11 +235,15 @@ bool OnSelectionKey(View& v, WPARAM key) {
   if ((!shift && !v.caretPlaced) || v.layout.hex) return false;
   IndexWholeFile(v);
   switch (key) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-      break;
-    default:
-      return false;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: break;
+    default: return false;
   }
   if (!v.caretPlaced && v.sel.anchor == v.sel.caret) {
     // Without a selection the caret starts where it was put, if that is

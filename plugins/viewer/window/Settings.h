@@ -11,8 +11,8 @@ struct ViewerSettings {
   bool statusLine = true, gutter = false;
   int points = 10;  // the font's size
 };
-inline constexpr char kWrapSetting[] = "Wrap";  // 0 or 1
-inline constexpr char kModeSetting[] = "Mode";  // 0 text, 1 hex
+inline constexpr char kWrapSetting[] = "Wrap";           // 0 or 1
+inline constexpr char kModeSetting[] = "Mode";           // 0 text, 1 hex
 inline constexpr char kStatusSetting[] = "StatusLine";   // 0 or 1
 inline constexpr char kGutterSetting[] = "LineNumbers";  // 0 or 1
 // The file's name in the ANSI code page, at most `room` bytes, not

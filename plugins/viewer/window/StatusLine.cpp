@@ -22,7 +22,9 @@ const wchar_t* EncodingName(const View& v, wchar_t (&buffer)[24]) {
   }
   UINT id = v.layout.page ? v.layout.page->id : CP_ACP;
   if (id == CP_ACP || id == CP_OEMCP) id = id == CP_OEMCP ? GetOEMCP() : GetACP();
-  const wchar_t* kind = v.charset == Charset::Oem ? L"OEM %u" : v.charset == Charset::Page ? L"Code page %u" : L"ANSI %u";
+  const wchar_t* kind = v.charset == Charset::Oem    ? L"OEM %u"
+                        : v.charset == Charset::Page ? L"Code page %u"
+                                                     : L"ANSI %u";
   wsprintfW(buffer, kind, id);
   return buffer;
 }

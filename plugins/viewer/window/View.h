@@ -56,15 +56,15 @@ struct View {
   LastSearch lastSearch;
   uint32_t pageId = 0;  // with Charset::Page
   Selection sel;
-  bool stale = false;  // rows are due for repaint: their pixels must not be scrolled
-  bool noFile = false;  // opened without a file: the first row says how to open one
-  DWORD barsDueAt = 0;  // when the background index may set the scroll bars again
+  bool stale = false;        // rows are due for repaint: their pixels must not be scrolled
+  bool noFile = false;       // opened without a file: the first row says how to open one
+  DWORD barsDueAt = 0;       // when the background index may set the scroll bars again
   wchar_t notice[160] = {};  // the status line's word for the user, empty when none
   // The status line, the gutter and the caret.
   bool statusLine = true, gutter = false;
-  uint32_t gutterCells = 0;   // the gutter's width while it is shown
-  bool caretPlaced = false;   // a click put the caret: the arrows move it
-  bool caretMade = false;     // the system caret, while the window has the focus
+  uint32_t gutterCells = 0;  // the gutter's width while it is shown
+  bool caretPlaced = false;  // a click put the caret: the arrows move it
+  bool caretMade = false;    // the system caret, while the window has the focus
   // The caret's column as last counted, for the byte and the reading it
   // was counted in: a long line is not walked again at each paint.
   struct {

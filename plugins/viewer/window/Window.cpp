@@ -70,35 +70,24 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (!v) return DefWindowProcW(wnd, msg, wp, lp);
   switch (msg) {
-    case WM_CREATE:
-      OnCreate(*v);
-      return 0;
+    case WM_CREATE: OnCreate(*v); return 0;
     case WM_SIZE:
       Resize(*v, true);  // the new size repaints the frame, bars included
       // The status line sits at the bottom, wherever that now is.
       if (v->statusLine) InvalidateRect(wnd, nullptr, FALSE);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       OnPaint(*v);
       ShowCaretAt(*v);
       return 0;
-    case WM_SETFOCUS:
-      OnFocus(*v, true);
-      return 0;
-    case WM_KILLFOCUS:
-      OnFocus(*v, false);
-      return 0;
+    case WM_SETFOCUS: OnFocus(*v, true); return 0;
+    case WM_KILLFOCUS: OnFocus(*v, false); return 0;
     case WM_SETCURSOR:
       if (OnSetCursor(*v, lp)) return TRUE;
       break;
-    case WM_VSCROLL:
-      OnScroll(*v, SB_VERT, wp);
-      return 0;
-    case WM_HSCROLL:
-      OnScroll(*v, SB_HORZ, wp);
-      return 0;
+    case WM_VSCROLL: OnScroll(*v, SB_VERT, wp); return 0;
+    case WM_HSCROLL: OnScroll(*v, SB_HORZ, wp); return 0;
     case WM_MOUSEWHEEL:
       if (LOWORD(wp) & MK_CONTROL)
         OnZoomWheel(*v, GET_WHEEL_DELTA_WPARAM(wp));
@@ -107,9 +96,7 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       else
         OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), false);
       return 0;
-    case WM_MOUSEHWHEEL:
-      OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), true);
-      return 0;
+    case WM_MOUSEHWHEEL: OnWheel(*v, GET_WHEEL_DELTA_WPARAM(wp), true); return 0;
     case WM_KEYDOWN:
       if (OnKey(*v, wp, lp)) return 0;
       break;
@@ -127,31 +114,19 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
-    case kIndexMore:
-      OnIndexTimer(*v);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(v->font);
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case kIndexMore: OnIndexTimer(*v); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(v->font);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     // The selection counts from the rows' left edge, right of the gutter.
     case WM_LBUTTONDOWN:
       OnMouseDown(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp), (wp & MK_SHIFT) != 0);
       v->caretPlaced = !v->layout.hex;
       ShowCaretAt(*v);
       return 0;
-    case WM_LBUTTONDBLCLK:
-      OnDoubleClick(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp));
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp));
-      return 0;
-    case WM_LBUTTONUP:
-      OnMouseUp(*v);
-      return 0;
-    case WM_CAPTURECHANGED:
-      EndDrag(*v);
-      return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp)); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(*v, GET_X_LPARAM(lp) - GutterWidth(*v), GET_Y_LPARAM(lp)); return 0;
+    case WM_LBUTTONUP: OnMouseUp(*v); return 0;
+    case WM_CAPTURECHANGED: EndDrag(*v); return 0;
     // The menu key opens the menu on its release, here on every system, so
     // that DefWindowProc never opens it a second time.
     case WM_KEYUP:
@@ -162,22 +137,14 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     // The right button's release and Shift+F10 come here through
     // DefWindowProc.
-    case WM_RBUTTONDOWN:
-      SetFocus(wnd);
-      return 0;
-    case WM_CONTEXTMENU:
-      RunMenu(*v, lp);
-      return 0;
+    case WM_RBUTTONDOWN: SetFocus(wnd); return 0;
+    case WM_CONTEXTMENU: RunMenu(*v, lp); return 0;
     case WM_COMMAND:
       if (OnCommand(*v, LOWORD(wp))) return 0;
       break;
     // A top-level window is told in WM_DPICHANGED, a child after its parent.
-    case WM_DPICHANGED:
-      FollowDpi(*v, HIWORD(wp));
-      return 0;
-    case kDpiChangedAfterParent:
-      FollowDpi(*v, DpiOf(wnd));
-      return 0;
+    case WM_DPICHANGED: FollowDpi(*v, HIWORD(wp)); return 0;
+    case kDpiChangedAfterParent: FollowDpi(*v, DpiOf(wnd)); return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
       FreeFile(v->file);
@@ -225,8 +192,8 @@ HWND CreateViewWindow(HWND parent, View* v, bool& adopted) {
   RECT rc{};
   GetClientRect(parent, &rc);
   CreateParams params{v, false};
-  HWND wnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS,
-                             0, 0, rc.right, rc.bottom, parent, nullptr, Self(), &params);
+  HWND wnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS, 0,
+                             0, rc.right, rc.bottom, parent, nullptr, Self(), &params);
   adopted = params.adopted;
   return wnd;
 }

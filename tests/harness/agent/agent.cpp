@@ -44,7 +44,8 @@ __declspec(dllexport) DWORD WINAPI AgentHandles(void*) {
 __declspec(dllexport) DWORD WINAPI AgentPrivateKiB(void*) {
   uintptr_t total = 0;
   MEMORY_BASIC_INFORMATION m;
-  for (BYTE* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m; p = static_cast<BYTE*>(m.BaseAddress) + m.RegionSize) {
+  for (BYTE* p = nullptr; VirtualQuery(p, &m, sizeof m) == sizeof m;
+       p = static_cast<BYTE*>(m.BaseAddress) + m.RegionSize) {
     if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE) total += m.RegionSize;
     if (reinterpret_cast<uintptr_t>(m.BaseAddress) + m.RegionSize < reinterpret_cast<uintptr_t>(m.BaseAddress)) break;
   }

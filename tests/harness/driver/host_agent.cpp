@@ -52,8 +52,7 @@ std::string HostAgent::LoadInto(DWORD pid, HWND window) {
   if (!local_) return "cannot load " + dll;
   block_ = VirtualAllocEx(process_, nullptr, kBlockSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (!block_ || dll.size() >= kBlockSize) return "no argument block in the host";
-  if (!WriteProcessMemory(process_, block_, dll.c_str(), dll.size() + 1, nullptr))
-    return "cannot write into the host";
+  if (!WriteProcessMemory(process_, block_, dll.c_str(), dll.size() + 1, nullptr)) return "cannot write into the host";
   // kernel32 lies at the same address in every process of a session.
   auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));

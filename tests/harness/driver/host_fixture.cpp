@@ -94,14 +94,9 @@ std::string HostFixture::WithPaths(std::string text) const {
 void HostFixture::InstallPlugin(Plugin plugin) {
   installed_ = plugin;
   switch (plugin) {
-    case Plugin::None:
-      return;
-    case Plugin::Folder:
-      ASSERT_TRUE(CreateDirectoryA(PluginPath().c_str(), nullptr));
-      return;
-    case Plugin::NotLibrary:
-      WriteFile(PELL_PLUGIN_FILE, "This is a text file, not a library.\r\n");
-      return;
+    case Plugin::None: return;
+    case Plugin::Folder: ASSERT_TRUE(CreateDirectoryA(PluginPath().c_str(), nullptr)); return;
+    case Plugin::NotLibrary: WriteFile(PELL_PLUGIN_FILE, "This is a text file, not a library.\r\n"); return;
     case Plugin::Viewer: {
       // Another build's exe is tested with that build's viewer, where it has one.
       const char* other = getenv(sizeof(void*) == 8 ? "PELL_HOST_EXE64" : "PELL_HOST_EXE");
@@ -162,9 +157,7 @@ void HostFixture::Start(const std::string& commandLine, const std::string& curre
   ASSERT_TRUE(started) << "CreateProcess failed: " << error;
 }
 
-bool HostFixture::Running() const {
-  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool HostFixture::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
 
 HWND HostFixture::WaitMainWindow(DWORD ms) {
   HWND found = nullptr;
@@ -262,11 +255,10 @@ std::optional<MessageBoxInfo> HostFixture::ExpectBox(const ExpectedBox& expected
   EXPECT_EQ(box->owner, expected.owner);
   const std::vector<int> buttons = question ? std::vector<int>{IDOK, IDCANCEL} : std::vector<int>{IDOK};
   EXPECT_EQ(ButtonIds(*box), buttons);
-  const IconKind icon = question ? IconKind::Question
+  const IconKind icon = question                                ? IconKind::Question
                         : expected.kind == BoxKind::Information ? IconKind::Information
                                                                 : IconKind::Error;
-  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(icon))
-      << "box at " << Describe(WindowRect(box->hwnd));
+  EXPECT_STREQ(ToString(ReadIconKind(box->hwnd)), ToString(icon)) << "box at " << Describe(WindowRect(box->hwnd));
   EXPECT_EQ(MessageBoxes().size(), 1u);
   return box;
 }
@@ -298,8 +290,10 @@ bool HostFixture::ReleasePump() {
 }
 
 void HostFixture::PressKeys(const std::string& keys) {
-  auto run = RunUnix(Dir(), "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
-                            "xdotool windowfocus --sync \"$id\" && xdotool key " + keys);
+  auto run = RunUnix(Dir(),
+                     "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
+                     "xdotool windowfocus --sync \"$id\" && xdotool key " +
+                         keys);
   ASSERT_TRUE(run) << "xdotool did not finish";
   ASSERT_EQ(run->code, 0) << run->output;
 }
@@ -355,7 +349,6 @@ HostAgent* HostFixture::Agent() {
   }
   return agent_.get();
 }
-
 
 std::optional<ViewerRows> HostFixture::RowsOf(HWND view) {
   int height = ViewerRowHeight();

@@ -29,19 +29,19 @@
 namespace pelltest {
 
 enum class Plugin {
-  None,        // no Pell2.wlx at all
-  Full,        // probe with every export
-  NoClose,     // probe without ListCloseWindow
-  NoOpen,      // probe without ListOpnFile
-  NoLoad,      // probe without ListLoad
-  Lister,      // probe with the optional entry points of the interface, without ListOpnFile
-  ListerAnsi,  // the same without ListSearchTextW
-  ListerDialog,  // the same as Lister with ListSearchDialog
-  ListerNoNext,  // the same as Lister without ListLoadNext
+  None,           // no Pell2.wlx at all
+  Full,           // probe with every export
+  NoClose,        // probe without ListCloseWindow
+  NoOpen,         // probe without ListOpnFile
+  NoLoad,         // probe without ListLoad
+  Lister,         // probe with the optional entry points of the interface, without ListOpnFile
+  ListerAnsi,     // the same without ListSearchTextW
+  ListerDialog,   // the same as Lister with ListSearchDialog
+  ListerNoNext,   // the same as Lister without ListLoadNext
   NoOpenNoClose,  // probe without ListOpnFile and ListCloseWindow
-  Folder,      // a folder named Pell2.wlx
-  NotLibrary,  // a text file named Pell2.wlx
-  Viewer,      // the built-in viewer of this build
+  Folder,         // a folder named Pell2.wlx
+  NotLibrary,     // a text file named Pell2.wlx
+  Viewer,         // the built-in viewer of this build
 };
 
 // The command line of a start without a file.

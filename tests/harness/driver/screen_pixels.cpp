@@ -61,7 +61,8 @@ IconKind ReadIconKind(HWND box) {
 
   scoped::WindowDc screen(nullptr);
   scoped::MemoryDc shot(screen), ref(screen);
-  scoped::GdiObject<HBITMAP> shotBmp(CreateCompatibleBitmap(screen, w, h)), refBmp(CreateCompatibleBitmap(screen, w, h));
+  scoped::GdiObject<HBITMAP> shotBmp(CreateCompatibleBitmap(screen, w, h)),
+      refBmp(CreateCompatibleBitmap(screen, w, h));
   scoped::Selection shotSel(shot, shotBmp), refSel(ref, refBmp);
 
   struct Candidate {
@@ -171,11 +172,12 @@ bool ViewerRows::PaintAndWait(const std::function<bool()>& cond, DWORD ms) const
 int ViewerRowHeight() {
   static const int height = [] {
     HMODULE viewer = LoadLibraryA((ExeFolderOf() + PELL_PLUGIN_FILE).c_str());
-    auto load = viewer ? reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad")))
-                       : nullptr;
-    auto close = viewer ? reinterpret_cast<ListCloseWindowProc*>(
-                              reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")))
-                        : nullptr;
+    auto load =
+        viewer ? reinterpret_cast<ListLoadProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListLoad"))) : nullptr;
+    auto close =
+        viewer
+            ? reinterpret_cast<ListCloseWindowProc*>(reinterpret_cast<void*>(GetProcAddress(viewer, "ListCloseWindow")))
+            : nullptr;
     HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     char empty[] = "NUL";
     HWND view = load && close && parent ? load(parent, empty, 0) : nullptr;

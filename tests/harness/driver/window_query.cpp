@@ -20,8 +20,7 @@ BOOL CALLBACK CollectTopLevel(HWND w, LPARAM lp) {
   Search* s = reinterpret_cast<Search*>(lp);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && ClassName(w) == s->cls && (!s->visibleOnly || IsWindowVisible(w)))
-    s->found.push_back(w);
+  if (pid == s->pid && ClassName(w) == s->cls && (!s->visibleOnly || IsWindowVisible(w))) s->found.push_back(w);
   return TRUE;
 }
 
@@ -37,8 +36,7 @@ std::string WindowText(HWND w) {
   if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return {};
   std::string text(len + 1, '\0');
   DWORD_PTR got = 0;
-  SendMessageTimeoutA(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                      SMTO_ABORTIFHUNG, 5000, &got);
+  SendMessageTimeoutA(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
   text.resize(strlen(text.c_str()));
   return text;
 }

@@ -125,8 +125,8 @@ void Log(const char* fmt, ...) {
   if (n > static_cast<int>(sizeof line) - 3) n = sizeof line - 3;
   line[n++] = '\n';
   std::wstring path = g_dir + L"probe.log";
-  HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD written;
   WriteFile(f, line, n, &written, nullptr);
@@ -170,8 +170,7 @@ std::string ClassOf(HWND w) {
 std::string Head(HANDLE f) {
   char bytes[17] = "";
   DWORD got = 0;
-  bool opened = f != INVALID_HANDLE_VALUE && GetFileType(f) == FILE_TYPE_DISK &&
-                ReadFile(f, bytes, 16, &got, nullptr);
+  bool opened = f != INVALID_HANDLE_VALUE && GetFileType(f) == FILE_TYPE_DISK && ReadFile(f, bytes, 16, &got, nullptr);
   if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
   bytes[got] = 0;
   return std::string(" opened=") + (opened ? "1" : "0") + " head=" + Escape(bytes);
@@ -204,8 +203,8 @@ __attribute__((noinline)) void Fault() {
   *target = 1;
 }
 
-const uint16_t kUnmaskedX87 = 0x1332;     // precision, underflow, denormal masked
-const uint32_t kUnmaskedMxcsr = 0x1900;   // the same for SSE
+const uint16_t kUnmaskedX87 = 0x1332;    // precision, underflow, denormal masked
+const uint32_t kUnmaskedMxcsr = 0x1900;  // the same for SSE
 
 void LogFpu(const char* where) {
   uint16_t x87;
@@ -299,9 +298,8 @@ void Report(HWND main) {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   BOOL placed = GetWindowPlacement(main, &wp);
-  Log("placement ok=%d show=%u left=%ld top=%ld right=%ld bottom=%ld", placed, wp.showCmd,
-      wp.rcNormalPosition.left, wp.rcNormalPosition.top, wp.rcNormalPosition.right,
-      wp.rcNormalPosition.bottom);
+  Log("placement ok=%d show=%u left=%ld top=%ld right=%ld bottom=%ld", placed, wp.showCmd, wp.rcNormalPosition.left,
+      wp.rcNormalPosition.top, wp.rcNormalPosition.right, wp.rcNormalPosition.bottom);
   HICON big = reinterpret_cast<HICON>(SendMessageA(main, WM_GETICON, ICON_BIG, 0));
   HICON small = reinterpret_cast<HICON>(SendMessageA(main, WM_GETICON, ICON_SMALL, 0));
   HICON mainIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
@@ -314,9 +312,8 @@ void Report(HWND main) {
       "bigicon_mainicon=%d bigicon_set=%d smallicon_set=%d cursor_arrow=%d brush_btnface=%d",
       Escape(ClassOf(main).c_str()).c_str(), Escape(caption).c_str(),
       static_cast<unsigned long>(GetWindowLongA(main, GWL_STYLE)),
-      static_cast<unsigned long>(GetWindowLongA(main, GWL_EXSTYLE)),
-      static_cast<void*>(GetParent(main)), static_cast<void*>(GetWindow(main, GW_OWNER)),
-      mainIcon && big == mainIcon, big != nullptr, small != nullptr,
+      static_cast<unsigned long>(GetWindowLongA(main, GWL_EXSTYLE)), static_cast<void*>(GetParent(main)),
+      static_cast<void*>(GetWindow(main, GW_OWNER)), mainIcon && big == mainIcon, big != nullptr, small != nullptr,
       arrow && cursor == arrow, brush == COLOR_BTNFACE + 1);
 }
 
@@ -364,8 +361,8 @@ void WINAPI DragFinishSpy(HDROP drop) {
   // A freed handle is no longer valid: GlobalSize fails and sets the error.
   SetLastError(0);
   bool freed = GlobalSize(h) == 0 && GetLastError() != 0;
-  Log("DragFinish handle=%p built=%d valid_before=%d freed=%d", static_cast<void*>(drop), IsBuiltDrop(h),
-      validBefore, freed);
+  Log("DragFinish handle=%p built=%d valid_before=%d freed=%d", static_cast<void*>(drop), IsBuiltDrop(h), validBefore,
+      freed);
 }
 
 // Patches the exe's import table entry of shell32's DragFinish.
@@ -378,8 +375,8 @@ void WINAPI DragFinishSpy(HDROP drop) {
   if (dir.VirtualAddress == 0) return;
   for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
     if (lstrcmpiA(reinterpret_cast<char*>(base + imp->Name), "shell32.dll") != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + (imp->OriginalFirstThunk ? imp->OriginalFirstThunk
-                                                                                   : imp->FirstThunk));
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
+        base + (imp->OriginalFirstThunk ? imp->OriginalFirstThunk : imp->FirstThunk));
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
     for (; names->u1.AddressOfData; ++names, ++slots) {
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
@@ -429,9 +426,7 @@ const UINT_PTR kFaultTimer = 77;
       if (on == "thread") CloseHandle(CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr));
       return kProbeAck;
     }
-    case kProbeFpu:
-      LogFpu("window");
-      return kProbeAck;
+    case kProbeFpu: LogFpu("window"); return kProbeAck;
     case kProbeHang:
       Log("hang");
       Sleep(INFINITE);
@@ -439,26 +434,20 @@ const UINT_PTR kFaultTimer = 77;
     case kProbeMoveMain:
       SetWindowPos(MainOf(), nullptr, LOWORD(wp), HIWORD(wp), LOWORD(lp), HIWORD(lp), SWP_NOZORDER | SWP_NOACTIVATE);
       return kProbeAck;
-    case kProbeDestroySelf:
-      DestroyWindow(w);
-      return kProbeAck;
+    case kProbeDestroySelf: DestroyWindow(w); return kProbeAck;
     case kProbeQuit:
       Log("quit");
       PostQuitMessage(0);
       return kProbeAck;
-    case kProbeReport:
-      Report(GetParent(w));
-      return kProbeAck;
-    case kProbeDrop:
-      BuildDrop(w);
-      return kProbeAck;
+    case kProbeReport: Report(GetParent(w)); return kProbeAck;
+    case kProbeDrop: BuildDrop(w); return kProbeAck;
     case kProbeSwitch: {
       // Another window of the process takes the activation, then the main
       // window gets it back, as when the user switches away and back.
       HWND main = MainOf();
       if (wp != 0) SetFocus(wp == 2 && g_child ? g_child : w);
-      HWND other = CreateWindowExA(0, kProbeClass, "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50,
-                                   nullptr, nullptr, g_module, nullptr);
+      HWND other = CreateWindowExA(0, kProbeClass, "other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                   g_module, nullptr);
       SetActiveWindow(other);
       SetActiveWindow(main);
       DestroyWindow(other);
@@ -473,9 +462,7 @@ const UINT_PTR kFaultTimer = 77;
       Log("notified msg=0x%04X result=%ld", WM_NOTIFY, static_cast<long>(result));
       return kProbeAck;
     }
-    case kProbeDestroyMain:
-      Log("destroy_main ok=%d", DestroyWindow(MainOf()));
-      return kProbeAck;
+    case kProbeDestroyMain: Log("destroy_main ok=%d", DestroyWindow(MainOf())); return kProbeAck;
     case WM_KEYDOWN:
       if (Cfg("fault_on", "") == "key") Fault();
       // Plug-ins of this interface post up the keys they do not use.
@@ -521,16 +508,14 @@ LRESULT CALLBACK ParentSpy(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   // A later ListLoad on the same main window: the spy is in place already.
   if (g_parentProc) return;
   LONG_PTR spy = reinterpret_cast<LONG_PTR>(ParentSpy);
-  g_parentProc = reinterpret_cast<WNDPROC>(IsWindowUnicode(parent)
-                                               ? SetWindowLongPtrW(parent, GWLP_WNDPROC, spy)
-                                               : SetWindowLongPtrA(parent, GWLP_WNDPROC, spy));
+  g_parentProc = reinterpret_cast<WNDPROC>(IsWindowUnicode(parent) ? SetWindowLongPtrW(parent, GWLP_WNDPROC, spy)
+                                                                   : SetWindowLongPtrA(parent, GWLP_WNDPROC, spy));
 }
 
 [[maybe_unused]] bool IsMainWindow(HWND w) {
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  return w && pid == GetCurrentProcessId() && !GetParent(w) && !GetWindow(w, GW_OWNER) &&
-         ClassOf(w) == kFormClass;
+  return w && pid == GetCurrentProcessId() && !GetParent(w) && !GetWindow(w, GW_OWNER) && ClassOf(w) == kFormClass;
 }
 
 // Asks for Escape and for no other key, as an in-place editor does.
@@ -570,7 +555,8 @@ HWND CreateChild(HWND parent, const std::string& kind) {
     wc.hInstance = g_module;
     wc.lpszClassName = L"PellProbeUnicode";
     RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"", style, 0, 0, r.right, r.bottom, parent, nullptr, g_module, nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, L"", style, 0, 0, r.right, r.bottom, parent, nullptr, g_module,
+                           nullptr);
   }
   return nullptr;
 }
@@ -578,8 +564,8 @@ HWND CreateChild(HWND parent, const std::string& kind) {
 HWND CreateProbeWindow(HWND parent, bool toplevel) {
   return CreateWindowExA(0, kProbeClass, "probe",
                          toplevel ? WS_OVERLAPPED | WS_VISIBLE : WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                         CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45),
-                         toplevel ? nullptr : parent, nullptr, g_module, nullptr);
+                         CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), toplevel ? nullptr : parent,
+                         nullptr, g_module, nullptr);
 }
 
 struct ThreadStart {
@@ -592,8 +578,8 @@ DWORD WINAPI WindowThread(void* p) {
   ThreadStart* start = static_cast<ThreadStart*>(p);
   // No WM_PARENTNOTIFY: the main window's thread is waiting for this one.
   HWND w = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kProbeClass, "probe", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), start->parent,
-                           nullptr, g_module, nullptr);
+                           CfgInt("x", 7), CfgInt("y", 9), CfgInt("w", 123), CfgInt("h", 45), start->parent, nullptr,
+                           g_module, nullptr);
   start->window = w;
   SetEvent(start->made);
   MSG msg;
@@ -661,9 +647,8 @@ __declspec(dllexport) HWND WINAPI ListLoad(HWND parent, char* file, int flags) {
   HRESULT com = CoInitialize(nullptr);
   if (SUCCEEDED(com)) CoUninitialize();
   Log("ListLoad parent=%p parent_is_main=%d parent_class=%s file_null=%d file=%s flags=%d com=0x%08lX%s",
-      static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(),
-      file == nullptr, file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com),
-      HeadOf(file).c_str());
+      static_cast<void*>(parent), IsMainWindow(parent), Escape(ClassOf(parent).c_str()).c_str(), file == nullptr,
+      file ? Escape(file).c_str() : "\"\"", flags, static_cast<unsigned long>(com), HeadOf(file).c_str());
   // A change of DPI while the host is still placing its hidden window:
   // dpi_in_load=<left>,<top>,<right>,<bottom> is the system's rectangle.
   RECT suggested{};
@@ -701,8 +686,8 @@ __declspec(dllexport) void WINAPI ListCloseWindow(HWND w) {
 
 #ifndef PROBE_NO_OPEN
 __declspec(dllexport) int WINAPI ListOpnFile(HWND w, char* file) {
-  Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s%s", static_cast<void*>(w),
-      w && w == g_window, file == nullptr, file ? Escape(file).c_str() : "\"\"", HeadOf(file).c_str());
+  Log("ListOpnFile window=%p is_probe=%d file_null=%d file=%s%s", static_cast<void*>(w), w && w == g_window,
+      file == nullptr, file ? Escape(file).c_str() : "\"\"", HeadOf(file).c_str());
   Misbehave(Cfg("open", "ok"), "open_code", "open_depth", "ListOpnFile");
   return 0;
 }
@@ -751,15 +736,15 @@ __declspec(dllexport) int WINAPI ListSearchDialog(HWND w, int findNext) {
 #endif
 
 __declspec(dllexport) int WINAPI ListSendCommand(HWND w, int command, int parameter) {
-  Log("ListSendCommand window=%p is_probe=%d command=%d parameter=%d", static_cast<void*>(w),
-      w && w == g_window, command, parameter);
+  Log("ListSendCommand window=%p is_probe=%d command=%d parameter=%d", static_cast<void*>(w), w && w == g_window,
+      command, parameter);
   Misbehave(Cfg("command", "ok"), "command_code", "command_depth", "ListSendCommand");
   return LISTPLUGIN_OK;
 }
 
 __declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, WPARAM wp, LPARAM lp) {
-  Log("ListNotificationReceived window=%p is_probe=%d msg=0x%04X wp=0x%lX lp_is_probe=%d",
-      static_cast<void*>(w), w && w == g_window, message, static_cast<unsigned long>(wp),
+  Log("ListNotificationReceived window=%p is_probe=%d msg=0x%04X wp=0x%lX lp_is_probe=%d", static_cast<void*>(w),
+      w && w == g_window, message, static_cast<unsigned long>(wp),
       message == WM_NOTIFY ? reinterpret_cast<NMHDR*>(lp)->hwndFrom == g_window
                            : reinterpret_cast<HWND>(lp) == g_window);
   Misbehave(Cfg("notify", "ok"), "notify_code", "notify_depth", "ListNotificationReceived");
@@ -768,7 +753,8 @@ __declspec(dllexport) int WINAPI ListNotificationReceived(HWND w, int message, W
 
 __declspec(dllexport) int WINAPI ListPrint(HWND w, char* file, char* printer, int flags, RECT* margins) {
   char rect[64] = "null";
-  if (margins) snprintf(rect, sizeof rect, "%ld,%ld,%ld,%ld", margins->left, margins->top, margins->right, margins->bottom);
+  if (margins)
+    snprintf(rect, sizeof rect, "%ld,%ld,%ld,%ld", margins->left, margins->top, margins->right, margins->bottom);
   Log("ListPrint window=%p is_probe=%d file=%s printer=%s flags=%d margins=%s", static_cast<void*>(w),
       w && w == g_window, Escape(file ? file : "").c_str(), Escape(printer ? printer : "").c_str(), flags, rect);
   Misbehave(Cfg("print", "ok"), "print_code", "print_depth", "ListPrint");

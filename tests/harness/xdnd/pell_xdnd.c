@@ -23,8 +23,8 @@
 
 static Display *g_display;
 /* The protocol's atoms, interned once. */
-static Atom g_aware, g_selection, g_enter, g_position, g_status, g_drop, g_finished, g_leave, g_copy,
-    g_uriList, g_targets;
+static Atom g_aware, g_selection, g_enter, g_position, g_status, g_drop, g_finished, g_leave, g_copy, g_uriList,
+    g_targets;
 
 static long NowMs(void) {
   struct timespec ts;
@@ -57,8 +57,8 @@ static int AwareVersion(Window w) {
   unsigned long count, after;
   unsigned char *data = NULL;
   int version = 0;
-  if (XGetWindowProperty(g_display, w, g_aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
+  if (XGetWindowProperty(g_display, w, g_aware, 0, 1, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
       type == XA_ATOM && count == 1 && data)
     version = (int)*(Atom *)data;
   if (data) XFree(data);
@@ -109,8 +109,8 @@ static char *UriList(char **files, int count, size_t *len) {
   for (int i = 0; i < count; ++i) {
     Append(&buf, len, &cap, "file://", 7);
     for (const unsigned char *p = (const unsigned char *)files[i]; *p; ++p) {
-      if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '/' ||
-          *p == '-' || *p == '.' || *p == '_' || *p == '~') {
+      if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '/' || *p == '-' ||
+          *p == '.' || *p == '_' || *p == '~') {
         Append(&buf, len, &cap, (const char *)p, 1);
       } else {
         char hex[4];
@@ -156,13 +156,12 @@ static void AnswerRequest(const XSelectionRequestEvent *req, const char *data, s
   printf("selection request target=%s\n", name ? name : "?");
   if (name) XFree(name);
   if (req->target == g_uriList) {
-    XChangeProperty(g_display, req->requestor, property, g_uriList, 8, PropModeReplace,
-                    (const unsigned char *)data, (int)len);
+    XChangeProperty(g_display, req->requestor, property, g_uriList, 8, PropModeReplace, (const unsigned char *)data,
+                    (int)len);
     reply.xselection.property = property;
   } else if (req->target == g_targets) {
     Atom targets[2] = {g_targets, g_uriList};
-    XChangeProperty(g_display, req->requestor, property, XA_ATOM, 32, PropModeReplace,
-                    (unsigned char *)targets, 2);
+    XChangeProperty(g_display, req->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char *)targets, 2);
     reply.xselection.property = property;
   } else {
     reply.xselection.property = None;
@@ -264,8 +263,7 @@ int main(int argc, char **argv) {
   }
   long deadline = NowMs() + timeout;
   SendClientMessage(target, g_enter, (long)version << 24, (long)g_uriList, None, None, source);
-  SendClientMessage(target, g_position, 0, ((long)rx << 16) | (ry & 0xFFFF), CurrentTime, (long)g_copy,
-                    source);
+  SendClientMessage(target, g_position, 0, ((long)rx << 16) | (ry & 0xFFFF), CurrentTime, (long)g_copy, source);
   printf("enter and position sent\n");
 
   XEvent ev;

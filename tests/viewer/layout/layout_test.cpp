@@ -56,10 +56,8 @@ TEST(LayoutScrolling, MovesAreClampedToTheEndsAndReportedAsDamage) {
   };
   // 100 lines of at most 7 columns in a window of 10 rows and 4 columns.
   const Case cases[] = {
-      {"down a page", 10, 0, 10, 0, kVert},
-      {"past the end", 1000000, 0, 90, 0, kVert},
-      {"above the start", -5, 0, 0, 0, 0},
-      {"right past the widest line", 0, 50, 0, 3, kHorz},
+      {"down a page", 10, 0, 10, 0, kVert},  {"past the end", 1000000, 0, 90, 0, kVert},
+      {"above the start", -5, 0, 0, 0, 0},   {"right past the widest line", 0, 50, 0, 3, kHorz},
       {"both", 95, 2, 90, 2, kVert | kHorz},
   };
   for (const Case& c : cases) {
@@ -161,7 +159,7 @@ TEST(LayoutHex, RowsShowTheBytesThatFitAndKeepTheTop) {
   };
   // 1000 bytes, the view at byte 480, in ever narrower windows and back.
   const Case cases[] = {
-      {80, 16, 76, 63, 30}, {76, 16, 76, 63, 30}, {75, 8, 43, 125, 60}, {73, 8, 43, 125, 60},
+      {80, 16, 76, 63, 30}, {76, 16, 76, 63, 30},  {75, 8, 43, 125, 60},  {73, 8, 43, 125, 60},
       {43, 8, 43, 125, 60}, {42, 4, 27, 250, 120}, {10, 4, 27, 250, 120}, {76, 16, 76, 63, 30},
   };
   Fixture f(std::string(1000, 'x'), 5, 80);
@@ -189,12 +187,9 @@ TEST(LayoutScrolling, ARevealedRangeKeepsItsContextRowsInView) {
   };
   // 100 lines of "line N" in a window of 10 rows.
   const Case cases[] = {
-      {"below, no context: the last row", 0, 50, 0, 41},
-      {"below, three rows under it", 0, 50, 3, 44},
-      {"above, three rows over it", 44, 20, 3, 17},
-      {"in view, away from the edges", 40, 45, 3, 40},
-      {"in view, on the last row", 40, 49, 3, 43},
-      {"near the end, as far as the rows go", 0, 99, 3, 90},
+      {"below, no context: the last row", 0, 50, 0, 41},     {"below, three rows under it", 0, 50, 3, 44},
+      {"above, three rows over it", 44, 20, 3, 17},          {"in view, away from the edges", 40, 45, 3, 40},
+      {"in view, on the last row", 40, 49, 3, 43},           {"near the end, as far as the rows go", 0, 99, 3, 90},
       {"more context than the window holds", 0, 50, 40, 45},
   };
   for (const Case& c : cases) {

@@ -104,31 +104,23 @@ TEST_P(GoToTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoToTest,
-    ::testing::Values(GoToCase{"Line", L"42", false, true, 42},
-                      GoToCase{"Spaces", L"  42 ", false, true, 42},
-                      GoToCase{"Grouped", L"12,345", false, true, 12345},
-                      GoToCase{"TrailingComma", L"12,", false, false, 0},
-                      GoToCase{"LeadingComma", L",12", false, false, 0},
-                      GoToCase{"TwoCommas", L"1,,2", false, false, 0},
-                      GoToCase{"LineZero", L"0", false, false, 0},
-                      GoToCase{"Empty", L"", false, false, 0},
-                      GoToCase{"Blank", L"   ", false, false, 0},
-                      GoToCase{"Null", nullptr, false, false, 0},
-                      GoToCase{"Letters", L"4a", false, false, 0},
-                      GoToCase{"Inner space", L"4 2", false, false, 0},
-                      GoToCase{"Negative", L"-3", false, false, 0},
-                      GoToCase{"HexPrefixInText", L"0x10", false, false, 0},
-                      GoToCase{"LargestLine", L"4294967295", false, true, 0xFFFFFFFFu},
-                      GoToCase{"PastThirtyTwoBits", L"4294967296", false, false, 0},
-                      GoToCase{"OffsetDecimal", L"100", true, true, 100},
-                      GoToCase{"OffsetZero", L"0", true, true, 0},
-                      GoToCase{"OffsetHex", L"0x1aF0", true, true, 0x1AF0},
-                      GoToCase{"OffsetHexUpper", L"0X10", true, true, 16},
-                      GoToCase{"OffsetHexAlone", L"0x", true, false, 0},
-                      GoToCase{"OffsetHexDigitsWithoutPrefix", L"1f", true, false, 0},
-                      GoToCase{"OffsetHexNoCommas", L"0x1,0", true, false, 0},
-                      GoToCase{"OffsetHexLargest", L"0xFFFFFFFF", true, true, 0xFFFFFFFFu},
-                      GoToCase{"OffsetHexPast", L"0x100000000", true, false, 0}),
+    ::testing::Values(
+        GoToCase{"Line", L"42", false, true, 42}, GoToCase{"Spaces", L"  42 ", false, true, 42},
+        GoToCase{"Grouped", L"12,345", false, true, 12345}, GoToCase{"TrailingComma", L"12,", false, false, 0},
+        GoToCase{"LeadingComma", L",12", false, false, 0}, GoToCase{"TwoCommas", L"1,,2", false, false, 0},
+        GoToCase{"LineZero", L"0", false, false, 0}, GoToCase{"Empty", L"", false, false, 0},
+        GoToCase{"Blank", L"   ", false, false, 0}, GoToCase{"Null", nullptr, false, false, 0},
+        GoToCase{"Letters", L"4a", false, false, 0}, GoToCase{"Inner space", L"4 2", false, false, 0},
+        GoToCase{"Negative", L"-3", false, false, 0}, GoToCase{"HexPrefixInText", L"0x10", false, false, 0},
+        GoToCase{"LargestLine", L"4294967295", false, true, 0xFFFFFFFFu},
+        GoToCase{"PastThirtyTwoBits", L"4294967296", false, false, 0},
+        GoToCase{"OffsetDecimal", L"100", true, true, 100}, GoToCase{"OffsetZero", L"0", true, true, 0},
+        GoToCase{"OffsetHex", L"0x1aF0", true, true, 0x1AF0}, GoToCase{"OffsetHexUpper", L"0X10", true, true, 16},
+        GoToCase{"OffsetHexAlone", L"0x", true, false, 0},
+        GoToCase{"OffsetHexDigitsWithoutPrefix", L"1f", true, false, 0},
+        GoToCase{"OffsetHexNoCommas", L"0x1,0", true, false, 0},
+        GoToCase{"OffsetHexLargest", L"0xFFFFFFFF", true, true, 0xFFFFFFFFu},
+        GoToCase{"OffsetHexPast", L"0x100000000", true, false, 0}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& c : n)
@@ -153,8 +145,7 @@ TEST_P(GutterTest, RightAligned) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GutterTest,
                          ::testing::Values(GutterCase{"NoLines", 0, 0, L"1 "}, GutterCase{"Nine", 9, 8, L"9 "},
-                                           GutterCase{"TenFirst", 10, 0, L" 1 "},
-                                           GutterCase{"TenLast", 10, 9, L"10 "},
+                                           GutterCase{"TenFirst", 10, 0, L" 1 "}, GutterCase{"TenLast", 10, 9, L"10 "},
                                            GutterCase{"Thousands", 12345, 41, L"   42 "},
                                            GutterCase{"Largest", 0xFFFFFFFFu, 0xFFFFFFFEu, L"4294967295 "}),
                          pelltest::CaseName());
@@ -176,16 +167,17 @@ TEST_P(OpenFailureTest, OneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenFailureTest,
-    ::testing::Values(
-        OpenFailureCase{"SystemMessage", L"C:\\data\\log.txt", L"The system cannot find the file specified.\r\n",
-                        L"Could not open log.txt: The system cannot find the file specified"},
-        OpenFailureCase{"ForwardSlashes", L"C:/data/sub/a.b", L"Access is denied.\r\n",
-                        L"Could not open a.b: Access is denied"},
-        OpenFailureCase{"DriveOnly", L"D:x.txt", L"Gone.", L"Could not open x.txt: Gone"},
-        OpenFailureCase{"LinesJoined", L"f", L"The process cannot access the file\r\nbecause it is in use.\r\n",
-                        L"Could not open f: The process cannot access the file because it is in use"},
-        OpenFailureCase{"NoReason", L"C:\\f.txt", L"", L"Could not open f.txt"},
-        OpenFailureCase{"ReasonOnlyBreaks", L"C:\\f.txt", L"\r\n", L"Could not open f.txt"}),
+    ::testing::Values(OpenFailureCase{"SystemMessage", L"C:\\data\\log.txt",
+                                      L"The system cannot find the file specified.\r\n",
+                                      L"Could not open log.txt: The system cannot find the file specified"},
+                      OpenFailureCase{"ForwardSlashes", L"C:/data/sub/a.b", L"Access is denied.\r\n",
+                                      L"Could not open a.b: Access is denied"},
+                      OpenFailureCase{"DriveOnly", L"D:x.txt", L"Gone.", L"Could not open x.txt: Gone"},
+                      OpenFailureCase{"LinesJoined", L"f",
+                                      L"The process cannot access the file\r\nbecause it is in use.\r\n",
+                                      L"Could not open f: The process cannot access the file because it is in use"},
+                      OpenFailureCase{"NoReason", L"C:\\f.txt", L"", L"Could not open f.txt"},
+                      OpenFailureCase{"ReasonOnlyBreaks", L"C:\\f.txt", L"\r\n", L"Could not open f.txt"}),
     pelltest::CaseName());
 
 TEST(OpenFailureText, CutToItsRoom) {

@@ -126,8 +126,8 @@ TEST_P(WorstPatternTest, FindsTheRightCopyPastPlacesThatAlmostMatch) {
     uint32_t from;  // characters
     uint32_t start;
   } searches[] = {
-      {false, 0, first},             {false, first + 1, second},     {true, uint32_t(text.size()), second},
-      {true, second, first},         {true, first, kNone},           {false, second + 1, kNone},
+      {false, 0, first},     {false, first + 1, second}, {true, uint32_t(text.size()), second},
+      {true, second, first}, {true, first, kNone},       {false, second + 1, kNone},
   };
   for (const auto& s : searches) {
     Found f = Find(doc, e, pattern, c.matchCase, false, s.backwards, at(s.from));

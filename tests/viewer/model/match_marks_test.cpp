@@ -74,28 +74,30 @@ TEST_P(MatchMarksTest, MarksTheWholeMatchesTouchingTheStretch) {
 }
 
 const Bytes kCats = "cat cat cat";
-const Bytes k16 = Bytes("\xFF\xFE" "a\0b\0 \0a\0b\0", 12);  // "ab ab"
+const Bytes k16 = Bytes(
+    "\xFF\xFE"
+    "a\0b\0 \0a\0b\0",
+    12);  // "ab ab"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MatchMarksTest,
-    ::testing::Values(
-        MarksCase{"Every", kCats, "cat", true, false, 0, 11, {{0, 3}, {4, 7}, {8, 11}}},
-        // Matches cut by the stretch's edges are whole; those that only
-        // touch an edge are outside.
-        MarksCase{"CutByTheEdges", kCats, "cat", true, false, 5, 9, {{4, 7}, {8, 11}}},
-        MarksCase{"OnlyTouching", kCats, "cat", true, false, 3, 4, {}},
-        MarksCase{"OneByte", kCats, "cat", true, false, 6, 7, {{4, 7}}},
-        MarksCase{"EmptyStretch", kCats, "cat", true, false, 5, 5, {}},
-        MarksCase{"NoneOverlap", "aaaaa", "aa", true, false, 0, 5, {{0, 2}, {2, 4}}},
-        MarksCase{"FromBeforeTheStretchOnNoOverlap", "aaaaa", "aa", true, false, 3, 4, {{2, 4}}},
-        // The rules of Find: case, whole words.
-        MarksCase{"MatchCase", "Cat cat CAT", "cat", true, false, 0, 11, {{4, 7}}},
-        MarksCase{"IgnoreCase", "Cat cat CAT", "cat", false, false, 0, 11, {{0, 3}, {4, 7}, {8, 11}}},
-        MarksCase{"WholeWords", "cat concat cats cat", "cat", false, true, 0, 19, {{0, 3}, {16, 19}}},
-        // A word going on past the stretch and its reach is still seen.
-        MarksCase{"WholeWordAtTheEdge", "cat cat" + Bytes(40, 's'), "cat", false, true, 4, 5, {}},
-        MarksCase{"Utf16", k16, Bytes("a\0b\0", 4), true, false, 2, 12, {{2, 6}, {8, 12}}},
-        MarksCase{"AsManyAsThereIsRoom", kCats, "cat", true, false, 0, 11, {{0, 3}, {4, 7}}, 2}),
+    ::testing::Values(MarksCase{"Every", kCats, "cat", true, false, 0, 11, {{0, 3}, {4, 7}, {8, 11}}},
+                      // Matches cut by the stretch's edges are whole; those that only
+                      // touch an edge are outside.
+                      MarksCase{"CutByTheEdges", kCats, "cat", true, false, 5, 9, {{4, 7}, {8, 11}}},
+                      MarksCase{"OnlyTouching", kCats, "cat", true, false, 3, 4, {}},
+                      MarksCase{"OneByte", kCats, "cat", true, false, 6, 7, {{4, 7}}},
+                      MarksCase{"EmptyStretch", kCats, "cat", true, false, 5, 5, {}},
+                      MarksCase{"NoneOverlap", "aaaaa", "aa", true, false, 0, 5, {{0, 2}, {2, 4}}},
+                      MarksCase{"FromBeforeTheStretchOnNoOverlap", "aaaaa", "aa", true, false, 3, 4, {{2, 4}}},
+                      // The rules of Find: case, whole words.
+                      MarksCase{"MatchCase", "Cat cat CAT", "cat", true, false, 0, 11, {{4, 7}}},
+                      MarksCase{"IgnoreCase", "Cat cat CAT", "cat", false, false, 0, 11, {{0, 3}, {4, 7}, {8, 11}}},
+                      MarksCase{"WholeWords", "cat concat cats cat", "cat", false, true, 0, 19, {{0, 3}, {16, 19}}},
+                      // A word going on past the stretch and its reach is still seen.
+                      MarksCase{"WholeWordAtTheEdge", "cat cat" + Bytes(40, 's'), "cat", false, true, 4, 5, {}},
+                      MarksCase{"Utf16", k16, Bytes("a\0b\0", 4), true, false, 2, 12, {{2, 6}, {8, 12}}},
+                      MarksCase{"AsManyAsThereIsRoom", kCats, "cat", true, false, 0, 11, {{0, 3}, {4, 7}}, 2}),
     pelltest::CaseName());
 
 // A stretch at the start of a large document reads no further than its

@@ -111,10 +111,8 @@ TEST_P(LineIndexTest, SplitsLinesAndMeasuresTheLongest) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LineIndexTest,
     ::testing::Values(
-        IndexCase{"Empty", "", Encoding::Ansi, {}, 0},
-        IndexCase{"OneLf", "\n", Encoding::Ansi, {""}, 0},
-        IndexCase{"OneCr", "\r", Encoding::Ansi, {""}, 0},
-        IndexCase{"OneCrLf", "\r\n", Encoding::Ansi, {""}, 0},
+        IndexCase{"Empty", "", Encoding::Ansi, {}, 0}, IndexCase{"OneLf", "\n", Encoding::Ansi, {""}, 0},
+        IndexCase{"OneCr", "\r", Encoding::Ansi, {""}, 0}, IndexCase{"OneCrLf", "\r\n", Encoding::Ansi, {""}, 0},
         IndexCase{"AllLineEnds", "\n\n\r\n\r", Encoding::Ansi, {"", "", "", ""}, 0},
         IndexCase{"CrCrLf", "\r\r\n", Encoding::Ansi, {"", ""}, 0},
         IndexCase{"LfCr", "\n\r", Encoding::Ansi, {"", ""}, 0},
@@ -122,31 +120,50 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"TrailingLf", "abc\n", Encoding::Ansi, {"abc"}, 3},
         IndexCase{"Mixed", "a\r\nbb\ncCc\rd", Encoding::Ansi, {"a", "bb", "cCc", "d"}, 3},
         IndexCase{"BlankLinesBetween", "ab\r\n\r\ncd\r", Encoding::Ansi, {"ab", "", "cd"}, 2},
-        IndexCase{"CrLfAcrossBlocks", Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz",
-                  Encoding::Ansi, {Bytes(15, 'x'), Bytes(31, 'y'), "z"}, 31},
-        IndexCase{"LongLines", Bytes(1000, 'x') + "\n" + Bytes(40, 'y') + "\n" + Bytes(70000, 'z'),
-                  Encoding::Ansi, {Bytes(1000, 'x'), Bytes(40, 'y'), Bytes(70000, 'z')}, 70000},
-        IndexCase{"NulAndControlBytes", Bytes("a\0b\x01\n\x1b", 6), Encoding::Ansi,
-                  {Bytes("a\0b\x01", 4), "\x1b"}, 4},
+        IndexCase{"CrLfAcrossBlocks",
+                  Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz",
+                  Encoding::Ansi,
+                  {Bytes(15, 'x'), Bytes(31, 'y'), "z"},
+                  31},
+        IndexCase{"LongLines",
+                  Bytes(1000, 'x') + "\n" + Bytes(40, 'y') + "\n" + Bytes(70000, 'z'),
+                  Encoding::Ansi,
+                  {Bytes(1000, 'x'), Bytes(40, 'y'), Bytes(70000, 'z')},
+                  70000},
+        IndexCase{"NulAndControlBytes", Bytes("a\0b\x01\n\x1b", 6), Encoding::Ansi, {Bytes("a\0b\x01", 4), "\x1b"}, 4},
         IndexCase{"Utf8BomAlone", "\xEF\xBB\xBF", Encoding::Utf8, {}, 0},
-        IndexCase{"Utf8Bom", "\xEF\xBB\xBF" "a\r\nb", Encoding::Utf8, {"a", "b"}, 1},
+        IndexCase{"Utf8Bom",
+                  "\xEF\xBB\xBF"
+                  "a\r\nb",
+                  Encoding::Utf8,
+                  {"a", "b"},
+                  1},
         IndexCase{"Utf16LeBomAlone", "\xFF\xFE", Encoding::Utf16LE, {}, 0},
         IndexCase{"Utf16BeBomAlone", "\xFE\xFF", Encoding::Utf16BE, {}, 0},
-        IndexCase{"Utf16Le", Utf16(u"ab\r\nc\nd\r", false), Encoding::Utf16LE,
-                  {LE(u"ab"), LE(u"c"), LE(u"d")}, 2},
-        IndexCase{"Utf16Be", Utf16(u"ab\r\nc", true), Encoding::Utf16BE,
-                  {Utf16(u"ab", true, false), Utf16(u"c", true, false)}, 2},
+        IndexCase{"Utf16Le", Utf16(u"ab\r\nc\nd\r", false), Encoding::Utf16LE, {LE(u"ab"), LE(u"c"), LE(u"d")}, 2},
+        IndexCase{"Utf16Be",
+                  Utf16(u"ab\r\nc", true),
+                  Encoding::Utf16BE,
+                  {Utf16(u"ab", true, false), Utf16(u"c", true, false)},
+                  2},
         // Bytes 0x0A and 0x0D inside other characters end no line.
-        IndexCase{"Utf16LeNoFalseLineEnds", Utf16(u"\u0A0D\u0D0A\u0A41", false), Encoding::Utf16LE,
-                  {LE(u"\u0A0D\u0D0A\u0A41")}, 3},
-        IndexCase{"Utf16BeNoFalseLineEnds", Utf16(u"\u0A0D\u0D0A", true), Encoding::Utf16BE,
-                  {Utf16(u"\u0A0D\u0D0A", true, false)}, 2},
-        IndexCase{"Utf16OddLength", Utf16(u"a\nb", false) + "c", Encoding::Utf16LE,
-                  {LE(u"a"), LE(u"b") + "c"}, 2},
-        IndexCase{"Utf16OddLengthAfterLineEnd", Utf16(u"a\n", false) + "c", Encoding::Utf16LE,
-                  {LE(u"a"), "c"}, 1},
-        IndexCase{"Utf16LongLine", Utf16(std::u16string(5000, u'x') + u"\r\n" + u"y", false),
-                  Encoding::Utf16LE, {LE(std::u16string(5000, u'x')), LE(u"y")}, 5000}),
+        IndexCase{"Utf16LeNoFalseLineEnds",
+                  Utf16(u"\u0A0D\u0D0A\u0A41", false),
+                  Encoding::Utf16LE,
+                  {LE(u"\u0A0D\u0D0A\u0A41")},
+                  3},
+        IndexCase{"Utf16BeNoFalseLineEnds",
+                  Utf16(u"\u0A0D\u0D0A", true),
+                  Encoding::Utf16BE,
+                  {Utf16(u"\u0A0D\u0D0A", true, false)},
+                  2},
+        IndexCase{"Utf16OddLength", Utf16(u"a\nb", false) + "c", Encoding::Utf16LE, {LE(u"a"), LE(u"b") + "c"}, 2},
+        IndexCase{"Utf16OddLengthAfterLineEnd", Utf16(u"a\n", false) + "c", Encoding::Utf16LE, {LE(u"a"), "c"}, 1},
+        IndexCase{"Utf16LongLine",
+                  Utf16(std::u16string(5000, u'x') + u"\r\n" + u"y", false),
+                  Encoding::Utf16LE,
+                  {LE(std::u16string(5000, u'x')), LE(u"y")},
+                  5000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The index counts the cells of every line it finds (tabs to their stops,
@@ -196,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexWidthCase{"TabToItsStop", "a\tb\nabcdefg", Latin1(), 9},
         IndexWidthCase{"Utf8Cyrillic", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\nabcd", Latin1(), 6},
         IndexWidthCase{"Utf8Wide", "\xE8\xA1\xA8\xE7\xA4\xBA\nabc", Latin1(), 4},
-        IndexWidthCase{"Utf8Marks", "e\xCC\x81" "e\xCC\x81\na", Latin1(), 2},
+        IndexWidthCase{"Utf8Marks",
+                       "e\xCC\x81"
+                       "e\xCC\x81\na",
+                       Latin1(), 2},
         // The reading is decided at the first high byte; the lines after it
         // in the same piece are counted in that reading.
         IndexWidthCase{"Utf8DecidedInThePiece", "a\n\xD1\x8F\n" + Repeat("\xD1\x8F", 6), Latin1(), 6},
@@ -207,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
         IndexWidthCase{"Utf16Marks", Utf16(u"e\u0301e\u0301e\u0301\nab", false), Latin1(), 3},
         IndexWidthCase{"DoubleByteWithTab", "\x95\x5C\x8E\xA6\tx\n\xB1\xB2\xB3", Japanese(), 9},
         IndexWidthCase{"DoubleByteHalfWidth", "\xB1\xB2\xB3\xB4\x82\xA0\nab", Japanese(), 6},
-        IndexWidthCase{"SingleByteMarks", "a\xCC" "b\xCC" "c\xCC\nab", WithMarks(), 3}),
+        IndexWidthCase{"SingleByteMarks",
+                       "a\xCC"
+                       "b\xCC"
+                       "c\xCC\nab",
+                       WithMarks(), 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The vectorised scan must find exactly what the plain loop finds, wherever
@@ -293,22 +317,26 @@ TEST_P(PiecewiseIndexTest, AgreesWithTheWholeForEveryPieceSize) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PiecewiseIndexTest,
     ::testing::Values(
-        PieceCase{"Empty", "", Encoding::Ansi, 0},
-        PieceCase{"BomAlone", "\xEF\xBB\xBF", Encoding::Utf8, 3},
+        PieceCase{"Empty", "", Encoding::Ansi, 0}, PieceCase{"BomAlone", "\xEF\xBB\xBF", Encoding::Utf8, 3},
         PieceCase{"CrLfPairsAndLoneEnds", "a\r\nb\r\n\r\nc\rd\n\re\r\r\n", Encoding::Ansi, 0},
-        PieceCase{"EndsInCr", "abc\r", Encoding::Ansi, 0},
-        PieceCase{"EndsInCrLf", "abc\r\n", Encoding::Ansi, 0},
-        PieceCase{"AcrossBlocks", Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz\r" + Bytes(20, 'w'),
-                  Encoding::Ansi, 0},
+        PieceCase{"EndsInCr", "abc\r", Encoding::Ansi, 0}, PieceCase{"EndsInCrLf", "abc\r\n", Encoding::Ansi, 0},
+        PieceCase{"AcrossBlocks", Bytes(15, 'x') + "\r\n" + Bytes(31, 'y') + "\r\nz\r" + Bytes(20, 'w'), Encoding::Ansi,
+                  0},
         PieceCase{"HighBytesLate", Bytes(40, 'a') + "\r\n\xC3\xA9" + Bytes(30, 'b') + "\x80\n", Encoding::Ansi, 0},
-        PieceCase{"AfterBom", "\xEF\xBB\xBF" "x\r\ny\r", Encoding::Utf8, 3},
+        PieceCase{"AfterBom",
+                  "\xEF\xBB\xBF"
+                  "x\r\ny\r",
+                  Encoding::Utf8, 3},
         // Pieces cut the characters whose cells the open line counts so far.
-        PieceCase{"Utf8CharactersCut", "\xEF\xBB\xBF" "\xD1\x8F\t\xE8\xA1\xA8\xF0\x9F\x98\x80" "ab\xCC\x81\n\t\xD1\x8F",
+        PieceCase{"Utf8CharactersCut",
+                  "\xEF\xBB\xBF"
+                  "\xD1\x8F\t\xE8\xA1\xA8\xF0\x9F\x98\x80"
+                  "ab\xCC\x81\n\t\xD1\x8F",
                   Encoding::Utf8, 3},
         PieceCase{"Utf16WideCut", Utf16(u"\u8868\t\U0001F600x\u0301\r\n\u8868\u8868", false), Encoding::Utf16LE, 2},
         PieceCase{"Utf16LeCrLf", Utf16(u"ab\r\nc\r\r\nd\n\re\r", false), Encoding::Utf16LE, 2},
-        PieceCase{"Utf16BeCrLf", Utf16(u"a\r\n\r\nbb\rc" + std::u16string(12, u'q') + u"\r\n", true),
-                  Encoding::Utf16BE, 2},
+        PieceCase{"Utf16BeCrLf", Utf16(u"a\r\n\r\nbb\rc" + std::u16string(12, u'q') + u"\r\n", true), Encoding::Utf16BE,
+                  2},
         PieceCase{"Utf16NoFalseLineEnds", Utf16(u"\u0A0D\u0D0A\r\n\u0D00\u000A", false), Encoding::Utf16LE, 2},
         PieceCase{"Utf16OddLength", Utf16(u"a\r\nb\r", false) + "c", Encoding::Utf16LE, 2},
         PieceCase{"Utf16FromOddStart", "x" + LE(u"ab\r\nc\r"), Encoding::Utf16LE, 1}),
@@ -369,12 +397,14 @@ TEST_P(GrowTest, EndsAsTheDocumentOfTheWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GrowTest,
-    ::testing::Values(
-        GrowCase{"CrLfCutBetweenItsHalves", "first\r\nsecond\r\r\nthird\rfourth\n\nlast", Encoding::Ansi},
-        GrowCase{"LastLineGrowsWider", "ab\n\tc\xCC\x41\tdefgh\tij\xCCk\r\n\t\t\tz", Encoding::Ansi},
-        GrowCase{"Utf8AfterItsBom", "\xEF\xBB\xBF" "x\r\n\xD1\x8F\t\xE8\xA1\xA8\ny\r", Encoding::Utf8},
-        GrowCase{"Utf16LeWithEnds", Utf16(u"ab\r\nc\r\r\nd\n\re\u8868\tf", false), Encoding::Utf16LE},
-        GrowCase{"Utf16BeWithEnds", Utf16(u"a\r\n\r\nbb\rc\t\u8868\r", true), Encoding::Utf16BE}),
+    ::testing::Values(GrowCase{"CrLfCutBetweenItsHalves", "first\r\nsecond\r\r\nthird\rfourth\n\nlast", Encoding::Ansi},
+                      GrowCase{"LastLineGrowsWider", "ab\n\tc\xCC\x41\tdefgh\tij\xCCk\r\n\t\t\tz", Encoding::Ansi},
+                      GrowCase{"Utf8AfterItsBom",
+                               "\xEF\xBB\xBF"
+                               "x\r\n\xD1\x8F\t\xE8\xA1\xA8\ny\r",
+                               Encoding::Utf8},
+                      GrowCase{"Utf16LeWithEnds", Utf16(u"ab\r\nc\r\r\nd\n\re\u8868\tf", false), Encoding::Utf16LE},
+                      GrowCase{"Utf16BeWithEnds", Utf16(u"a\r\n\r\nbb\rc\t\u8868\r", true), Encoding::Utf16BE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Beyond what the open indexes: the growth meets an index still under way.
@@ -518,21 +548,24 @@ TEST_P(EncodingTest, Detects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EncodingTest,
-    ::testing::Values(
-        EncodingCase{"Empty", "", Encoding::Ansi, 0},
-        EncodingCase{"Ascii", "plain\ntext", Encoding::Ansi, 0},
-        EncodingCase{"Utf8NoBom", "caf\xC3\xA9\n", Encoding::Utf8, 0},
-        EncodingCase{"Utf8Bom", "\xEF\xBB\xBFplain", Encoding::Utf8, 3},
-        EncodingCase{"Utf16LeBom", Bytes("\xFF\xFE" "a\0", 4), Encoding::Utf16LE, 2},
-        EncodingCase{"Utf16BeBom", Bytes("\xFE\xFF\0a", 4), Encoding::Utf16BE, 2},
-        EncodingCase{"Latin1", "caf\xE9 au lait", Encoding::Ansi, 0},
-        EncodingCase{"Latin1AtEnd", "caf\xE9", Encoding::Ansi, 0},
-        EncodingCase{"Utf8CutShortAtEnd", "caf\xC3\xA9 \xE2\x82", Encoding::Utf8, 0},
-        EncodingCase{"Overlong", "\xC0\xAF", Encoding::Ansi, 0},
-        EncodingCase{"EncodedSurrogate", "\xED\xA0\x80", Encoding::Ansi, 0},
-        EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", Encoding::Ansi, 0},
-        EncodingCase{"Utf8AfterLongAscii", Bytes(70000, 'a') + "\n\xC3\xA9", Encoding::Utf8, 0},
-        EncodingCase{"Latin1AfterLongAscii", Bytes(70000, 'a') + "\n\xE9t\xE9", Encoding::Ansi, 0}),
+    ::testing::Values(EncodingCase{"Empty", "", Encoding::Ansi, 0},
+                      EncodingCase{"Ascii", "plain\ntext", Encoding::Ansi, 0},
+                      EncodingCase{"Utf8NoBom", "caf\xC3\xA9\n", Encoding::Utf8, 0},
+                      EncodingCase{"Utf8Bom", "\xEF\xBB\xBFplain", Encoding::Utf8, 3},
+                      EncodingCase{"Utf16LeBom",
+                                   Bytes("\xFF\xFE"
+                                         "a\0",
+                                         4),
+                                   Encoding::Utf16LE, 2},
+                      EncodingCase{"Utf16BeBom", Bytes("\xFE\xFF\0a", 4), Encoding::Utf16BE, 2},
+                      EncodingCase{"Latin1", "caf\xE9 au lait", Encoding::Ansi, 0},
+                      EncodingCase{"Latin1AtEnd", "caf\xE9", Encoding::Ansi, 0},
+                      EncodingCase{"Utf8CutShortAtEnd", "caf\xC3\xA9 \xE2\x82", Encoding::Utf8, 0},
+                      EncodingCase{"Overlong", "\xC0\xAF", Encoding::Ansi, 0},
+                      EncodingCase{"EncodedSurrogate", "\xED\xA0\x80", Encoding::Ansi, 0},
+                      EncodingCase{"BeyondUnicode", "\xF4\x90\x80\x80", Encoding::Ansi, 0},
+                      EncodingCase{"Utf8AfterLongAscii", Bytes(70000, 'a') + "\n\xC3\xA9", Encoding::Utf8, 0},
+                      EncodingCase{"Latin1AfterLongAscii", Bytes(70000, 'a') + "\n\xE9t\xE9", Encoding::Ansi, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RenderCase {
@@ -562,33 +595,43 @@ TEST_P(RenderTest, ShowsCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderTest,
-    ::testing::Values(
-        RenderCase{"Plain", Encoding::Ansi, "abcdef", 0, 80, u"abcdef"},
-        RenderCase{"Window", Encoding::Ansi, "abcdef", 2, 3, u"cde"},
-        RenderCase{"Tab", Encoding::Ansi, "a\tb", 0, 80, u"a       b"},
-        RenderCase{"TabAtStop", Encoding::Ansi, "12345678\tb", 0, 80, u"12345678        b"},
-        RenderCase{"InsideTab", Encoding::Ansi, "\tx", 3, 80, u"     x"},
-        RenderCase{"TabCutByWidth", Encoding::Ansi, "ab\tc", 0, 4, u"ab  "},
-        RenderCase{"ControlBytes", Encoding::Ansi, Bytes("\0\x01\x1f\x7f" "a", 5), 0, 80, u"\u00B7\u00B7\u00B7\u00B7a"},
-        RenderCase{"AnsiHighBytes", Encoding::Ansi, "\xE9\x85", 0, 80, u"\u00E9\u00B7"},
-        RenderCase{"Utf8", Encoding::Utf8, "caf\xC3\xA9", 0, 80, u"caf\u00E9"},
-        RenderCase{"Utf8Nul", Encoding::Utf8, Bytes("a\0b", 3), 0, 80, u"a\u00B7b"},
-        RenderCase{"Utf8Truncated", Encoding::Utf8, "a\xE2\x82", 0, 80, u"a\uFFFD"},
-        RenderCase{"Utf8TruncatedFourByte", Encoding::Utf8, "\xF0\x9F\x98", 0, 80, u"\uFFFD"},
-        RenderCase{"Utf8BrokenThenAscii", Encoding::Utf8, "\xE2\x82" "A", 0, 80, u"\uFFFDA"},
-        RenderCase{"Utf8StrayBytes", Encoding::Utf8, "\x80\xFF\xC0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        RenderCase{"Utf8Surrogate", Encoding::Utf8, "\xED\xA0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD"},
-        RenderCase{"Utf8Astral", Encoding::Utf8, "\xF0\x9F\x98\x80x", 0, 3, u"\U0001F600x"},
-        RenderCase{"Utf8C1Control", Encoding::Utf8, "\xC2\x85", 0, 80, u"\u00B7"},
-        RenderCase{"Utf16Le", Encoding::Utf16LE, LE(u"h\u00E9\tz"), 0, 80, u"h\u00E9      z"},
-        RenderCase{"Utf16Be", Encoding::Utf16BE, Utf16(u"ab", true, false), 1, 80, u"b"},
-        RenderCase{"Utf16Pair", Encoding::Utf16LE, LE(u"\U0001F600"), 0, 80, u"\U0001F600"},
-        RenderCase{"Utf16LoneHighAtEnd", Encoding::Utf16LE, LE(u"a\xD83D"), 0, 80, u"a\uFFFD"},
-        RenderCase{"Utf16LoneLow", Encoding::Utf16LE, LE(u"\xDE00" u"b"), 0, 80, u"\uFFFDb"},
-        RenderCase{"Utf16OddByte", Encoding::Utf16LE, LE(u"a") + "b", 0, 80, u"a\uFFFD"},
-        RenderCase{"Utf16Nul", Encoding::Utf16LE, LE(std::u16string(1, u'\0')), 0, 80, u"\u00B7"},
-        RenderCase{"FarIntoLongLine", Encoding::Ansi, Bytes(9999, 'x') + "yz", 9998, 2, u"xy"},
-        RenderCase{"PastTheEnd", Encoding::Ansi, "abc", 3, 80, u""}),
+    ::testing::Values(RenderCase{"Plain", Encoding::Ansi, "abcdef", 0, 80, u"abcdef"},
+                      RenderCase{"Window", Encoding::Ansi, "abcdef", 2, 3, u"cde"},
+                      RenderCase{"Tab", Encoding::Ansi, "a\tb", 0, 80, u"a       b"},
+                      RenderCase{"TabAtStop", Encoding::Ansi, "12345678\tb", 0, 80, u"12345678        b"},
+                      RenderCase{"InsideTab", Encoding::Ansi, "\tx", 3, 80, u"     x"},
+                      RenderCase{"TabCutByWidth", Encoding::Ansi, "ab\tc", 0, 4, u"ab  "},
+                      RenderCase{"ControlBytes", Encoding::Ansi,
+                                 Bytes("\0\x01\x1f\x7f"
+                                       "a",
+                                       5),
+                                 0, 80, u"\u00B7\u00B7\u00B7\u00B7a"},
+                      RenderCase{"AnsiHighBytes", Encoding::Ansi, "\xE9\x85", 0, 80, u"\u00E9\u00B7"},
+                      RenderCase{"Utf8", Encoding::Utf8, "caf\xC3\xA9", 0, 80, u"caf\u00E9"},
+                      RenderCase{"Utf8Nul", Encoding::Utf8, Bytes("a\0b", 3), 0, 80, u"a\u00B7b"},
+                      RenderCase{"Utf8Truncated", Encoding::Utf8, "a\xE2\x82", 0, 80, u"a\uFFFD"},
+                      RenderCase{"Utf8TruncatedFourByte", Encoding::Utf8, "\xF0\x9F\x98", 0, 80, u"\uFFFD"},
+                      RenderCase{"Utf8BrokenThenAscii", Encoding::Utf8,
+                                 "\xE2\x82"
+                                 "A",
+                                 0, 80, u"\uFFFDA"},
+                      RenderCase{"Utf8StrayBytes", Encoding::Utf8, "\x80\xFF\xC0\x80", 0, 80,
+                                 u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                      RenderCase{"Utf8Surrogate", Encoding::Utf8, "\xED\xA0\x80", 0, 80, u"\uFFFD\uFFFD\uFFFD"},
+                      RenderCase{"Utf8Astral", Encoding::Utf8, "\xF0\x9F\x98\x80x", 0, 3, u"\U0001F600x"},
+                      RenderCase{"Utf8C1Control", Encoding::Utf8, "\xC2\x85", 0, 80, u"\u00B7"},
+                      RenderCase{"Utf16Le", Encoding::Utf16LE, LE(u"h\u00E9\tz"), 0, 80, u"h\u00E9      z"},
+                      RenderCase{"Utf16Be", Encoding::Utf16BE, Utf16(u"ab", true, false), 1, 80, u"b"},
+                      RenderCase{"Utf16Pair", Encoding::Utf16LE, LE(u"\U0001F600"), 0, 80, u"\U0001F600"},
+                      RenderCase{"Utf16LoneHighAtEnd", Encoding::Utf16LE, LE(u"a\xD83D"), 0, 80, u"a\uFFFD"},
+                      RenderCase{"Utf16LoneLow", Encoding::Utf16LE,
+                                 LE(u"\xDE00"
+                                    u"b"),
+                                 0, 80, u"\uFFFDb"},
+                      RenderCase{"Utf16OddByte", Encoding::Utf16LE, LE(u"a") + "b", 0, 80, u"a\uFFFD"},
+                      RenderCase{"Utf16Nul", Encoding::Utf16LE, LE(std::u16string(1, u'\0')), 0, 80, u"\u00B7"},
+                      RenderCase{"FarIntoLongLine", Encoding::Ansi, Bytes(9999, 'x') + "yz", 9998, 2, u"xy"},
+                      RenderCase{"PastTheEnd", Encoding::Ansi, "abc", 3, 80, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Characters that take two cells or none: the text, the cells each unit
@@ -623,29 +666,88 @@ TEST_P(WidthTest, GivesEachCharacterItsCells) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WidthTest,
     ::testing::Values(
-        WidthCase{"Ideograph", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 80, u"a\u8868b", {1, 2, 1}, 4},
+        WidthCase{"Ideograph",
+                  Encoding::Utf8,
+                  Latin1(),
+                  "a\xE8\xA1\xA8"
+                  "b",
+                  0,
+                  80,
+                  u"a\u8868b",
+                  {1, 2, 1},
+                  4},
         WidthCase{"FullWidthLetter", Encoding::Utf16LE, Latin1(), LE(u"\uFF21x"), 0, 80, u"\uFF21x", {2, 1}, 3},
         WidthCase{"HalfWidthKana", Encoding::Utf16LE, Latin1(), LE(u"\uFF71"), 0, 80, u"\uFF71", {1}, 1},
         WidthCase{"Hangul", Encoding::Utf16BE, Latin1(), Utf16(u"\uD55C", true, false), 0, 80, u"\uD55C", {2}, 2},
         WidthCase{"WideEmoji", Encoding::Utf16LE, Latin1(), LE(u"\U0001F600x"), 0, 80, u"\U0001F600x", {2, 0, 1}, 3},
-        WidthCase{"NarrowAstral", Encoding::Utf8, Latin1(), "\xF0\x9D\x84\x9E" "x", 0, 80, u"\U0001D11Ex", {1, 0, 1}, 2},
+        WidthCase{"NarrowAstral",
+                  Encoding::Utf8,
+                  Latin1(),
+                  "\xF0\x9D\x84\x9E"
+                  "x",
+                  0,
+                  80,
+                  u"\U0001D11Ex",
+                  {1, 0, 1},
+                  2},
         WidthCase{"CombiningMark", Encoding::Utf8, Latin1(), "e\xCC\x81x", 0, 80, u"e\u0301x", {1, 0, 1}, 2},
         WidthCase{"LeadingMark", Encoding::Utf16LE, Latin1(), LE(u"\u0301a"), 0, 80, u"\u0301a", {0, 1}, 1},
         WidthCase{"ZeroWidthSpace", Encoding::Utf16LE, Latin1(), LE(u"a\u200Bb"), 0, 80, u"a\u200Bb", {1, 0, 1}, 2},
         // The window's left edge: a mark goes with its character, a cut wide
         // one shows its visible half as a space, with its marks dropped.
         WidthCase{"MarkOfCharacterLeftOfWindow", Encoding::Utf16LE, Latin1(), LE(u"ae\u0301x"), 2, 80, u"x", {1}, 3},
-        WidthCase{"WideCutByLeftEdge", Encoding::Utf8, Latin1(), "\xE8\xA1\xA8" "b", 1, 80, u" b", {1, 1}, 3},
+        WidthCase{"WideCutByLeftEdge",
+                  Encoding::Utf8,
+                  Latin1(),
+                  "\xE8\xA1\xA8"
+                  "b",
+                  1,
+                  80,
+                  u" b",
+                  {1, 1},
+                  3},
         WidthCase{"MarkOfCutWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\u0301b"), 1, 80, u" b", {1, 1}, 3},
-        WidthCase{"WideCutByRightEdge", Encoding::Utf8, Latin1(), "a\xE8\xA1\xA8" "b", 0, 2, u"a\u8868", {1, 2}, 4},
-        WidthCase{"MarksCannotOverrunTheBuffer", Encoding::Utf16LE, Latin1(), LE(std::u16string(u"a").append(50, u'\u0301')), 0,
-                  3, std::u16string(u"a").append(5, u'\u0301'), {1, 0, 0, 0, 0, 0}, 1},
-        WidthCase{"TabAfterWide", Encoding::Utf16LE, Latin1(), LE(u"\u8868\tx"), 0, 80, u"\u8868      x",
-                  {2, 1, 1, 1, 1, 1, 1, 1}, 9},
+        WidthCase{"WideCutByRightEdge",
+                  Encoding::Utf8,
+                  Latin1(),
+                  "a\xE8\xA1\xA8"
+                  "b",
+                  0,
+                  2,
+                  u"a\u8868",
+                  {1, 2},
+                  4},
+        WidthCase{"MarksCannotOverrunTheBuffer",
+                  Encoding::Utf16LE,
+                  Latin1(),
+                  LE(std::u16string(u"a").append(50, u'\u0301')),
+                  0,
+                  3,
+                  std::u16string(u"a").append(5, u'\u0301'),
+                  {1, 0, 0, 0, 0, 0},
+                  1},
+        WidthCase{"TabAfterWide",
+                  Encoding::Utf16LE,
+                  Latin1(),
+                  LE(u"\u8868\tx"),
+                  0,
+                  80,
+                  u"\u8868      x",
+                  {2, 1, 1, 1, 1, 1, 1, 1},
+                  9},
         // Double-byte ANSI: lead and trail are one character.
         WidthCase{"DoubleByte", Encoding::Ansi, Japanese(), "\x95\x5C\x8E\xA6", 0, 80, u"\u8868\u793A", {2, 2}, 4},
         WidthCase{"TrailByteIsABackslash", Encoding::Ansi, Japanese(), "\x95\x5Cx", 2, 80, u"x", {1}, 3},
-        WidthCase{"HalfWidthSingleByte", Encoding::Ansi, Japanese(), "\xB1" "a", 0, 80, u"\uFF71a", {1, 1}, 2},
+        WidthCase{"HalfWidthSingleByte",
+                  Encoding::Ansi,
+                  Japanese(),
+                  "\xB1"
+                  "a",
+                  0,
+                  80,
+                  u"\uFF71a",
+                  {1, 1},
+                  2},
         WidthCase{"LeadByteAtLineEnd", Encoding::Ansi, Japanese(), "a\x95", 0, 80, u"a\uFFFD", {1, 1}, 2},
         WidthCase{"PairThatFormsNothing", Encoding::Ansi, Japanese(), "\x95 x", 0, 80, u"\uFFFD x", {1, 1, 1}, 3},
         WidthCase{"SingleByteMark", Encoding::Ansi, WithMarks(), "e\xCCx", 0, 80, u"e\u0300x", {1, 0, 1}, 2}),
@@ -717,10 +819,8 @@ TEST_P(LineColumnsTest, CountsExpandedColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineColumnsTest,
-                         ::testing::Values(ColumnsCase{"", Encoding::Ansi, 0},
-                                           ColumnsCase{"abc", Encoding::Ansi, 3},
-                                           ColumnsCase{"\t", Encoding::Ansi, 8},
-                                           ColumnsCase{"a\tb", Encoding::Ansi, 9},
+                         ::testing::Values(ColumnsCase{"", Encoding::Ansi, 0}, ColumnsCase{"abc", Encoding::Ansi, 3},
+                                           ColumnsCase{"\t", Encoding::Ansi, 8}, ColumnsCase{"a\tb", Encoding::Ansi, 9},
                                            ColumnsCase{"1234567\t", Encoding::Ansi, 8},
                                            ColumnsCase{"12345678\t", Encoding::Ansi, 16},
                                            ColumnsCase{"\t\t\tx", Encoding::Ansi, 25},
@@ -741,8 +841,10 @@ struct Tables {
   Tables() {
     for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c);
     for (uint32_t c = 'a'; c <= 'z'; ++c) fold16[c] = char16_t(c - 32);
-    for (uint32_t c = 0xE0; c <= 0xFE; ++c) if (c != 0xF7) fold16[c] = char16_t(c - 32);
-    for (uint32_t c = 0x3B1; c <= 0x3C9; ++c) if (c != 0x3C2) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0xE0; c <= 0xFE; ++c)
+      if (c != 0xF7) fold16[c] = char16_t(c - 32);
+    for (uint32_t c = 0x3B1; c <= 0x3C9; ++c)
+      if (c != 0x3C2) fold16[c] = char16_t(c - 32);
     fold16[0x3C2] = 0x3A3;
     for (uint32_t c = 0x430; c <= 0x44F; ++c) fold16[c] = char16_t(c - 32);
     for (uint32_t c = 0x450; c <= 0x45F; ++c) fold16[c] = char16_t(c - 80);
@@ -841,27 +943,41 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"AcrossVectorBlocksBackwards", kLong, Encoding::Ansi, u"NEEDLE", false, false, true, kEnd, 156, 162},
         SearchCase{"AcrossVectorBlocksCase", kLong, Encoding::Ansi, u"needle", true, false, false, 0, 156, 162},
         SearchCase{"AcrossVectorBlocksNoPrevious", kLong, Encoding::Ansi, u"needle", true, false, true, 156, kNone, 0},
-        SearchCase{"Utf8Cyrillic", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false, false, 0, 0, 12},
-        SearchCase{"Utf8CyrillicNext", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false, false, 1, 14, 26},
-        SearchCase{"Utf8CyrillicCase", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", true, false, false, 0, kNone, 0},
-        SearchCase{"Utf8CyrillicBackwards", kRu, Encoding::Utf8, u"\u041f\u0440\u0438", false, false, true, kEnd, 14, 20},
-        SearchCase{"Utf8GreekSigmas", kGreek, Encoding::Utf8, u"\u039f\u0394\u039f\u03a3", false, false, false, 1, 9, 17},
+        SearchCase{"Utf8Cyrillic", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false, false, 0,
+                   0, 12},
+        SearchCase{"Utf8CyrillicNext", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", false, false,
+                   false, 1, 14, 26},
+        SearchCase{"Utf8CyrillicCase", kRu, Encoding::Utf8, u"\u043f\u0440\u0438\u0432\u0435\u0442", true, false, false,
+                   0, kNone, 0},
+        SearchCase{"Utf8CyrillicBackwards", kRu, Encoding::Utf8, u"\u041f\u0440\u0438", false, false, true, kEnd, 14,
+                   20},
+        SearchCase{"Utf8GreekSigmas", kGreek, Encoding::Utf8, u"\u039f\u0394\u039f\u03a3", false, false, false, 1, 9,
+                   17},
         SearchCase{"Utf8LongS", Utf8(u"\u017ftop"), Encoding::Utf8, u"STOP", false, false, false, 0, 0, 5},
-        SearchCase{"Utf8ShortForLong", Utf8(u"\u00e9 Stop"), Encoding::Utf8, u"\u017ftop", false, false, false, 0, 3, 7},
+        SearchCase{"Utf8ShortForLong", Utf8(u"\u00e9 Stop"), Encoding::Utf8, u"\u017ftop", false, false, false, 0, 3,
+                   7},
         SearchCase{"Utf8WholeWordCyrillic", kKot, Encoding::Utf8, u"\u043a\u043e\u0442", true, true, false, 0, 11, 17},
-        SearchCase{"Utf8WholeWordCyrillicNoPrevious", kKot, Encoding::Utf8, u"\u043a\u043e\u0442", true, true, true, 11, kNone, 0},
+        SearchCase{"Utf8WholeWordCyrillicNoPrevious", kKot, Encoding::Utf8, u"\u043a\u043e\u0442", true, true, true, 11,
+                   kNone, 0},
         SearchCase{"Utf16LeIgnoreCase", k16, Encoding::Utf16LE, u"abc", false, false, false, 3, 10, 16},
         SearchCase{"Utf16LeMatchCase", k16, Encoding::Utf16LE, u"ABC", true, false, false, 0, 10, 16},
         SearchCase{"Utf16LeBackwards", k16, Encoding::Utf16LE, u"ABC", false, false, true, 10, 2, 8},
-        SearchCase{"Utf16LeWholeWords", Utf16(u"xabc abc", false), Encoding::Utf16LE, u"abc", false, true, false, 0, 12, 18},
-        SearchCase{"Utf16LeOnlyWholeUnits", Utf16(u"\u4100\u2000", false), Encoding::Utf16LE, u"A", true, false, false, 0, kNone, 0},
+        SearchCase{"Utf16LeWholeWords", Utf16(u"xabc abc", false), Encoding::Utf16LE, u"abc", false, true, false, 0, 12,
+                   18},
+        SearchCase{"Utf16LeOnlyWholeUnits", Utf16(u"\u4100\u2000", false), Encoding::Utf16LE, u"A", true, false, false,
+                   0, kNone, 0},
         SearchCase{"Utf16BeCyrillic", k16Ru, Encoding::Utf16BE, u"\u0434\u043e\u043c", false, false, false, 3, 10, 16},
-        SearchCase{"Utf16BeCyrillicBackwards", k16Ru, Encoding::Utf16BE, u"\u0414\u041e\u041c", false, false, true, 10, 2, 8},
+        SearchCase{"Utf16BeCyrillicBackwards", k16Ru, Encoding::Utf16BE, u"\u0414\u041e\u041c", false, false, true, 10,
+                   2, 8},
         // Shift-JIS bytes: the trail byte of the first character is a backslash.
-        SearchCase{"DoubleByteTrailIsNoStart", "\x95\x5C\\", Encoding::Ansi, u"\\", true, false, false, 0, 2, 3, Japanese()},
-        SearchCase{"DoubleByteTrailIsNoStartBackwards", "\x95\x5C\\", Encoding::Ansi, u"\\", false, false, true, 2, kNone, 0, Japanese()},
-        SearchCase{"DoubleBytePair", "x\x82\xA0\x95\x5C", Encoding::Ansi, u"\x95\x5C", false, false, false, 0, 3, 5, Japanese()},
-        SearchCase{"DoubleByteNoHalfPair", "\x82\xA0\x95\x5C", Encoding::Ansi, u"\xA0\x95", true, false, false, 0, kNone, 0, Japanese()}),
+        SearchCase{"DoubleByteTrailIsNoStart", "\x95\x5C\\", Encoding::Ansi, u"\\", true, false, false, 0, 2, 3,
+                   Japanese()},
+        SearchCase{"DoubleByteTrailIsNoStartBackwards", "\x95\x5C\\", Encoding::Ansi, u"\\", false, false, true, 2,
+                   kNone, 0, Japanese()},
+        SearchCase{"DoubleBytePair", "x\x82\xA0\x95\x5C", Encoding::Ansi, u"\x95\x5C", false, false, false, 0, 3, 5,
+                   Japanese()},
+        SearchCase{"DoubleByteNoHalfPair", "\x82\xA0\x95\x5C", Encoding::Ansi, u"\xA0\x95", true, false, false, 0,
+                   kNone, 0, Japanese()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WordCase {
@@ -881,13 +997,14 @@ TEST_P(WordAtTest, SpansTheWordCharacters) {
   EXPECT_EQ(m.end, c.end);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WordAtTest,
-    ::testing::Values(WordCase{"Middle", "one two_2 three", 6, 4, 9}, WordCase{"First", "one two", 0, 0, 3},
-                      WordCase{"Last", "one two", 6, 4, 7}, WordCase{"Space", "one  two", 4, 4, 5},
-                      WordCase{"StopsAtLineEnd", "ab\ncd", 1, 0, 2}, WordCase{"AtEnd", "ab", 2, 2, 2},
-                      WordCase{"Utf8Cyrillic", "x " + kKot, 4, 2, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WordAtTest,
+                         ::testing::Values(WordCase{"Middle", "one two_2 three", 6, 4, 9},
+                                           WordCase{"First", "one two", 0, 0, 3}, WordCase{"Last", "one two", 6, 4, 7},
+                                           WordCase{"Space", "one  two", 4, 4, 5},
+                                           WordCase{"StopsAtLineEnd", "ab\ncd", 1, 0, 2},
+                                           WordCase{"AtEnd", "ab", 2, 2, 2},
+                                           WordCase{"Utf8Cyrillic", "x " + kKot, 4, 2, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SelectionCase {
   friend void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
@@ -928,22 +1045,24 @@ TEST(SelectionTextBound, IsExactForAsciiLinesEndingInLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionTextTest,
-    ::testing::Values(
-        SelectionCase{"EveryLineEnd", "a\nb\rc\r\nd", 0, 8, u"a\r\nb\r\nc\r\nd"},
-        SelectionCase{"TrailingLineEnd", "a\n", 0, 2, u"a\r\n"},
-        SelectionCase{"BlankLines", "\r\r\n\n", 0, 4, u"\r\n\r\n\r\n"},
-        SelectionCase{"TabsStayTabs", "a\tb", 0, 3, u"a\tb"},
-        SelectionCase{"PartOfOneLine", "hello world", 2, 7, u"llo w"},
-        SelectionCase{"AcrossLines", "one\r\ntwo\r\nthree", 2, 12, u"e\r\ntwo\r\nth"},
-        SelectionCase{"EndsInsideALineEnd", "ab\r\ncd", 1, 3, u"b\r\n"},
-        SelectionCase{"StartsInsideALineEnd", "ab\r\ncd", 3, 5, u"\r\nc"},
-        SelectionCase{"ControlsAsShown", Bytes("a\0b", 3), 0, 3, u"a\u00B7b"},
-        SelectionCase{"AnsiHigh", "caf\xE9", 0, 4, u"caf\u00E9"},
-        SelectionCase{"Utf8", "\xEF\xBB\xBF\xC3\xA9\xF0\x9F\x98\x80\n", 0, 10, u"\u00E9\U0001F600\r\n"},
-        SelectionCase{"Utf16Le", Utf16(u"ab\ncd", false), 4, 12, u"b\r\ncd"},
-        SelectionCase{"Utf16Be", Utf16(u"\u0434\r\n\u0435", true), 2, 10, u"\u0434\r\n\u0435"},
-        SelectionCase{"DoubleByte", "a\x95\x5C" "b\n\x82\xA0", 0, 6, u"a\u8868b\r\n\u3042", Japanese()},
-        SelectionCase{"Empty", "abc", 2, 2, u""}),
+    ::testing::Values(SelectionCase{"EveryLineEnd", "a\nb\rc\r\nd", 0, 8, u"a\r\nb\r\nc\r\nd"},
+                      SelectionCase{"TrailingLineEnd", "a\n", 0, 2, u"a\r\n"},
+                      SelectionCase{"BlankLines", "\r\r\n\n", 0, 4, u"\r\n\r\n\r\n"},
+                      SelectionCase{"TabsStayTabs", "a\tb", 0, 3, u"a\tb"},
+                      SelectionCase{"PartOfOneLine", "hello world", 2, 7, u"llo w"},
+                      SelectionCase{"AcrossLines", "one\r\ntwo\r\nthree", 2, 12, u"e\r\ntwo\r\nth"},
+                      SelectionCase{"EndsInsideALineEnd", "ab\r\ncd", 1, 3, u"b\r\n"},
+                      SelectionCase{"StartsInsideALineEnd", "ab\r\ncd", 3, 5, u"\r\nc"},
+                      SelectionCase{"ControlsAsShown", Bytes("a\0b", 3), 0, 3, u"a\u00B7b"},
+                      SelectionCase{"AnsiHigh", "caf\xE9", 0, 4, u"caf\u00E9"},
+                      SelectionCase{"Utf8", "\xEF\xBB\xBF\xC3\xA9\xF0\x9F\x98\x80\n", 0, 10, u"\u00E9\U0001F600\r\n"},
+                      SelectionCase{"Utf16Le", Utf16(u"ab\ncd", false), 4, 12, u"b\r\ncd"},
+                      SelectionCase{"Utf16Be", Utf16(u"\u0434\r\n\u0435", true), 2, 10, u"\u0434\r\n\u0435"},
+                      SelectionCase{"DoubleByte",
+                                    "a\x95\x5C"
+                                    "b\n\x82\xA0",
+                                    0, 6, u"a\u8868b\r\n\u3042", Japanese()},
+                      SelectionCase{"Empty", "abc", 2, 2, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WrapCase {
@@ -952,7 +1071,7 @@ struct WrapCase {
   Bytes line;
   Encoding encoding;
   uint32_t cellsPerRow;
-  std::vector<uint32_t> starts;  // byte offsets of the rows
+  std::vector<uint32_t> starts;    // byte offsets of the rows
   const CodePage* page = nullptr;  // Latin-1 unless given
 };
 
@@ -978,33 +1097,42 @@ TEST_P(WrapTest, BreaksIntoRowsOfCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WrapTest,
-    ::testing::Values(
-        WrapCase{"Empty", "", Encoding::Ansi, 4, {0}},
-        WrapCase{"Fits", "abcd", Encoding::Ansi, 4, {0}},
-        WrapCase{"Even", "abcdefgh", Encoding::Ansi, 4, {0, 4}},
-        WrapCase{"Ragged", "abcdefghi", Encoding::Ansi, 4, {0, 4, 8}},
-        WrapCase{"OneCellRows", "abc", Encoding::Ansi, 1, {0, 1, 2}},
-        WrapCase{"TabMovesToTheNextRow", "ab\tc", Encoding::Ansi, 4, {0, 2, 3}},
-        WrapCase{"TabThatFits", "ab\tc", Encoding::Ansi, 8, {0, 3}},
-        WrapCase{"ShortLineWithTabs", "\t\t", Encoding::Ansi, 10, {0, 1}},
-        WrapCase{"Utf8", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", Encoding::Utf8, 2, {0, 4, 8}},
-        WrapCase{"Utf16", LE(u"abcde"), Encoding::Utf16LE, 2, {0, 4, 8}},
-        WrapCase{"WideMovesToTheNextRow", "a\xE8\xA1\xA8" "b", Encoding::Utf8, 2, {0, 1, 4}},
-        WrapCase{"WideWiderThanTheRow", "\xE8\xA1\xA8x", Encoding::Utf8, 1, {0, 3}},
-        WrapCase{"MarkStaysWithItsLetter", "e\xCC\x81x", Encoding::Utf8, 1, {0, 3}},
-        WrapCase{"MarkAfterAWideOne", "\xE8\xA1\xA8\xCC\x81x", Encoding::Utf8, 1, {0, 5}},
-        WrapCase{"DoubleBytePair", "a\x95\x5C" "b", Encoding::Ansi, 2, {0, 1, 3}, Japanese()},
-        // Words are not cut where a row has a space; the spaces after a word
-        // that ends at the edge stay on its row, past the edge.
-        WrapCase{"BreaksAfterTheLastSpace", "ab cdef", Encoding::Ansi, 4, {0, 3}},
-        WrapCase{"SpacesAfterAWordAtTheEdge", "abcd   ef", Encoding::Ansi, 4, {0, 7}},
-        WrapCase{"WordsInEveryRow", "ab cd ef gh", Encoding::Ansi, 4, {0, 3, 6, 9}},
-        WrapCase{"WordLongerThanARowIsCut", "abcdefgh ij", Encoding::Ansi, 4, {0, 4, 9}},
-        WrapCase{"LeadingSpacesAreARowOfTheirOwn", "  abcdef", Encoding::Ansi, 4, {0, 2, 6}},
-        WrapCase{"TabIsNoBreak", "a\tbc def", Encoding::Ansi, 10, {0, 5}},
-        WrapCase{"Utf8Words", "\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", Encoding::Utf8, 3, {0, 5}},
-        WrapCase{"Utf16Words", LE(u"ab cd"), Encoding::Utf16LE, 4, {0, 6}},
-        WrapCase{"DoubleByteWords", "\x95\x5C \x95\x5C\x95\x5C", Encoding::Ansi, 4, {0, 3}, Japanese()}),
+    ::testing::Values(WrapCase{"Empty", "", Encoding::Ansi, 4, {0}}, WrapCase{"Fits", "abcd", Encoding::Ansi, 4, {0}},
+                      WrapCase{"Even", "abcdefgh", Encoding::Ansi, 4, {0, 4}},
+                      WrapCase{"Ragged", "abcdefghi", Encoding::Ansi, 4, {0, 4, 8}},
+                      WrapCase{"OneCellRows", "abc", Encoding::Ansi, 1, {0, 1, 2}},
+                      WrapCase{"TabMovesToTheNextRow", "ab\tc", Encoding::Ansi, 4, {0, 2, 3}},
+                      WrapCase{"TabThatFits", "ab\tc", Encoding::Ansi, 8, {0, 3}},
+                      WrapCase{"ShortLineWithTabs", "\t\t", Encoding::Ansi, 10, {0, 1}},
+                      WrapCase{"Utf8", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", Encoding::Utf8, 2, {0, 4, 8}},
+                      WrapCase{"Utf16", LE(u"abcde"), Encoding::Utf16LE, 2, {0, 4, 8}},
+                      WrapCase{"WideMovesToTheNextRow",
+                               "a\xE8\xA1\xA8"
+                               "b",
+                               Encoding::Utf8,
+                               2,
+                               {0, 1, 4}},
+                      WrapCase{"WideWiderThanTheRow", "\xE8\xA1\xA8x", Encoding::Utf8, 1, {0, 3}},
+                      WrapCase{"MarkStaysWithItsLetter", "e\xCC\x81x", Encoding::Utf8, 1, {0, 3}},
+                      WrapCase{"MarkAfterAWideOne", "\xE8\xA1\xA8\xCC\x81x", Encoding::Utf8, 1, {0, 5}},
+                      WrapCase{"DoubleBytePair",
+                               "a\x95\x5C"
+                               "b",
+                               Encoding::Ansi,
+                               2,
+                               {0, 1, 3},
+                               Japanese()},
+                      // Words are not cut where a row has a space; the spaces after a word
+                      // that ends at the edge stay on its row, past the edge.
+                      WrapCase{"BreaksAfterTheLastSpace", "ab cdef", Encoding::Ansi, 4, {0, 3}},
+                      WrapCase{"SpacesAfterAWordAtTheEdge", "abcd   ef", Encoding::Ansi, 4, {0, 7}},
+                      WrapCase{"WordsInEveryRow", "ab cd ef gh", Encoding::Ansi, 4, {0, 3, 6, 9}},
+                      WrapCase{"WordLongerThanARowIsCut", "abcdefgh ij", Encoding::Ansi, 4, {0, 4, 9}},
+                      WrapCase{"LeadingSpacesAreARowOfTheirOwn", "  abcdef", Encoding::Ansi, 4, {0, 2, 6}},
+                      WrapCase{"TabIsNoBreak", "a\tbc def", Encoding::Ansi, 10, {0, 5}},
+                      WrapCase{"Utf8Words", "\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9", Encoding::Utf8, 3, {0, 5}},
+                      WrapCase{"Utf16Words", LE(u"ab cd"), Encoding::Utf16LE, 4, {0, 6}},
+                      WrapCase{"DoubleByteWords", "\x95\x5C \x95\x5C\x95\x5C", Encoding::Ansi, 4, {0, 3}, Japanese()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST_F(ViewerPlugin, UnreadableFileGivesNoWindow) {
 // A host started without a file passes an empty name.
 TEST_F(ViewerPlugin, AnEmptyNameOpensAViewThatSaysHowToOpenAFile) {
   const std::wstring hint = L"Drop a file here, or press Ctrl+O to open one.";
-  auto loadW = reinterpret_cast<ListLoadWProc*>(
-      reinterpret_cast<void*>(GetProcAddress(ThePlugin().module, "ListLoadW")));
+  auto loadW =
+      reinterpret_cast<ListLoadWProc*>(reinterpret_cast<void*>(GetProcAddress(ThePlugin().module, "ListLoadW")));
   ASSERT_NE(loadW, nullptr);
   WCHAR none[] = L"";
   for (HWND w : {Load(""), loadW(parent_, none, lcp_forceshow)}) {

@@ -115,8 +115,7 @@ TEST_P(FileCut, ShowsWhatCanStillBeReadAndSaysSo) {
   Key(w, VK_END, true);
   std::string cut = "truncate -s ";
   cut += std::to_string(kCutTo) + " \"$1\"";
-  ASSERT_TRUE(FromOutside(dir_, cut, {dir_ + "cut.txt"}))
-      << "the file was not cut";
+  ASSERT_TRUE(FromOutside(dir_, cut, {dir_ + "cut.txt"})) << "the file was not cut";
   // It may still read what the system had read ahead; then the copy
   // meets the cut.
   GetParam().read(w);
@@ -127,33 +126,35 @@ TEST_P(FileCut, ShowsWhatCanStillBeReadAndSaysSo) {
   EXPECT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(L"line 20000"), lcs_findfirst), LISTPLUGIN_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reads, FileCut,
-    ::testing::Values(
-        CutCase{"Paint",
-                [](HWND w) {
-                  Key(w, VK_PRIOR);
-                  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                }},
-        CutCase{"CopyAll", [](HWND w) { EXPECT_TRUE(CopiedAll(w) == AsCopied(Mapped().substr(0, kCutTo))); }},
-        CutCase{"SearchBackwards",
-                [](HWND w) {
-                  EXPECT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(L"line"), lcs_findfirst | lcs_backwards),
-                            LISTPLUGIN_OK);
-                }},
-        CutCase{"KeysToBothEnds",
-                [](HWND w) {
-                  Key(w, VK_HOME, true);
-                  Key(w, VK_END, true);
-                }},
-        CutCase{"HexRows",
-                [](HWND w) {
-                  Key(w, 'H');  // to hex, and back
-                  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                  Key(w, VK_END, true);
-                  Key(w, 'H');
-                }}),
-    pelltest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Reads, FileCut,
+                         ::testing::Values(CutCase{"Paint",
+                                                   [](HWND w) {
+                                                     Key(w, VK_PRIOR);
+                                                     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                                                   }},
+                                           CutCase{"CopyAll",
+                                                   [](HWND w) {
+                                                     EXPECT_TRUE(CopiedAll(w) == AsCopied(Mapped().substr(0, kCutTo)));
+                                                   }},
+                                           CutCase{"SearchBackwards",
+                                                   [](HWND w) {
+                                                     EXPECT_EQ(ThePlugin().searchW(w, const_cast<wchar_t*>(L"line"),
+                                                                                   lcs_findfirst | lcs_backwards),
+                                                               LISTPLUGIN_OK);
+                                                   }},
+                                           CutCase{"KeysToBothEnds",
+                                                   [](HWND w) {
+                                                     Key(w, VK_HOME, true);
+                                                     Key(w, VK_END, true);
+                                                   }},
+                                           CutCase{"HexRows",
+                                                   [](HWND w) {
+                                                     Key(w, 'H');  // to hex, and back
+                                                     RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                                                     Key(w, VK_END, true);
+                                                     Key(w, 'H');
+                                                   }}),
+                         pelltest::CaseName());
 
 // The file changes between two looks of the view's timer.
 struct ChangeCase {
@@ -162,14 +163,22 @@ struct ChangeCase {
   std::function<bool(const std::string& path, const std::string& text)> change;
   std::function<std::string(const std::string& text)> shows;
   const wchar_t* notice;
-  bool followsEnd;  // a view at the end stays there
+  bool followsEnd;               // a view at the end stays there
   const char* before = nullptr;  // appended and shown first
 };
 
 const ChangeCase kChanges[] = {
-    {"AppendedToMapped", true, [](const std::string& p, const std::string&) { Append(p, Lines(3000)); return true; },
+    {"AppendedToMapped", true,
+     [](const std::string& p, const std::string&) {
+       Append(p, Lines(3000));
+       return true;
+     },
      [](const std::string& t) { return t + Lines(3000); }, L"", true},
-    {"AppendedToSmall", false, [](const std::string& p, const std::string&) { Append(p, "more\nand the end"); return true; },
+    {"AppendedToSmall", false,
+     [](const std::string& p, const std::string&) {
+       Append(p, "more\nand the end");
+       return true;
+     },
      [](const std::string& t) { return t + "more\nand the end"; }, L"", true},
     {"CrLfCompleted", false,
      [](const std::string& p, const std::string&) {
@@ -184,8 +193,8 @@ const ChangeCase kChanges[] = {
      [](const std::string& t) { return t.substr(0, 70001); }, kTruncated, false},
     {"TruncatedSmall", false,
      [](const std::string& p, const std::string&) {
-       HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+       HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
        LARGE_INTEGER at{};
        at.QuadPart = 1000;
        bool ok = SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h);
@@ -206,15 +215,16 @@ const ChangeCase kChanges[] = {
     {"RewrittenLonger", false,
      [](const std::string& p, const std::string& t) {
        std::string longer = "X" + t + t;
-       HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+       HANDLE h = CreateFileA(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
        DWORD put = 0;
        bool ok = WriteFile(h, longer.data(), DWORD(longer.size()), &put, nullptr);
        CloseHandle(h);
        return ok;
      },
      [](const std::string& t) { return "X" + t + t; }, kReplaced, false},
-    {"Deleted", true, [](const std::string& p, const std::string&) { return FromOutside(FolderOf(p), "rm \"$1\"", {p}); },
+    {"Deleted", true,
+     [](const std::string& p, const std::string&) { return FromOutside(FolderOf(p), "rm \"$1\"", {p}); },
      [](const std::string& t) { return t; }, kDeleted, false},
 };
 

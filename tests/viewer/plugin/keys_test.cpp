@@ -129,8 +129,10 @@ TEST_F(ViewerPlugin, AResizeLeavesTheBarsDrawnForTheNewPage) {
   ASSERT_NE(w, nullptr);
   UpdateWindow(w);
   RECT full = pelltest::ClientRect(parent_);
-  const SIZE sizes[] = {{full.right - 120, full.bottom - 90}, {full.right - 40, full.bottom - 90},
-                        {full.right - 40, full.bottom - 200}, {full.right, full.bottom}};
+  const SIZE sizes[] = {{full.right - 120, full.bottom - 90},
+                        {full.right - 40, full.bottom - 90},
+                        {full.right - 40, full.bottom - 200},
+                        {full.right, full.bottom}};
   for (const SIZE& size : sizes) {
     SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
     UINT rows = Bar(w, SB_VERT).nPage, cols = Bar(w, SB_HORZ).nPage;
@@ -197,12 +199,18 @@ std::string Utf16Le(const std::wstring& s) {
 }
 
 WideText Cyrillic() {
-  std::wstring line = Repeat(L"\x044F" L"z", 400);
+  std::wstring line = Repeat(
+      L"\x044F"
+      L"z",
+      400);
   return {"Utf8OneLine", Utf8(line), line, 800};
 }
 
 WideText CyrillicBeyondTheFirstPart() {
-  std::wstring line = Repeat(L"\x044F" L"z", 150000);
+  std::wstring line = Repeat(
+      L"\x044F"
+      L"z",
+      150000);
   return {"Utf8OneLineOf450KB", Utf8(line), line, 300000};
 }
 
@@ -214,7 +222,10 @@ WideText RussianLines() {
 }
 
 WideText WideUtf16() {
-  std::wstring line = Repeat(L"\x8868" L"a", 300);
+  std::wstring line = Repeat(
+      L"\x8868"
+      L"a",
+      300);
   return {"Utf16WideCharacters", Utf16Le(line), line, 900};
 }
 

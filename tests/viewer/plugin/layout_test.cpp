@@ -30,7 +30,11 @@ struct HostileFile {
 
 const HostileFile kHostileFiles[] = {
     {"Binary", "binary.bin", Binary(), true},
-    {"OddUtf16", "odd16.txt", std::string("\xFF\xFE" "a\0\n\0\x3D\xD8z", 9), true},
+    {"OddUtf16", "odd16.txt",
+     std::string("\xFF\xFE"
+                 "a\0\n\0\x3D\xD8z",
+                 9),
+     true},
     {"BomAlone", "bom.txt", "\xEF\xBB\xBF", false},
     {"OneLineOf4MiB", "oneline.txt", std::string(4 << 20, 'x'), true},
 };
@@ -129,7 +133,8 @@ TEST_F(ViewerPluginLazy, ScrollRangeGrowsToTheLineCountAndNeverPastIt) {
     if (now > n - 1) ++beyond;
     seen = now;
     return now == n - 1;
-  })) << "the range stopped at " << seen;
+  })) << "the range stopped at "
+      << seen;
   EXPECT_EQ(shrank, 0);
   EXPECT_EQ(beyond, 0);
   EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_HORZ).nMax == widest - 1; }));

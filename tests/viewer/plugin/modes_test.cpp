@@ -33,7 +33,12 @@ struct ModeCase {
 const ModeCase kModeCases[] = {
     {"Text", Lines(40), false},
     {"Utf8", "caf\xC3\xA9\n" + Lines(30), false},
-    {"Utf16WithBom", std::string("\xFF\xFE" "a\0\n\0b\0\n\0c\0\n\0d\0", 16) + std::string(200, ' '), false},
+    {"Utf16WithBom",
+     std::string("\xFF\xFE"
+                 "a\0\n\0b\0\n\0c\0\n\0d\0",
+                 16) +
+         std::string(200, ' '),
+     false},
     {"Nul", std::string("one\ntwo\0\nthree\n", 15) + Lines(30), true},
     {"ControlByte", "one\x01\n" + Lines(30), true},
     {"Random", Binary(), true},
@@ -119,9 +124,20 @@ const EncodingChoice kEncodingChoices[] = {
     {"AnsiOverUtf8", "caf\xC3\xA9", kCmdAnsi, 'A', L"caf\u00E9", L"", CP_ACP},
     {"OemOverAnsi", "\xE9t\xE9", kCmdOem, 'S', L"", L"", CP_OEMCP},
     {"Utf8OverAnsi", "\xE9t\xC3\xA9", kCmdUtf8, 'U', L"", L"\uFFFDt\u00E9", 0},
-    {"Utf16LeOverUtf8Bom", "\xEF\xBB\xBF" "ab", kCmdUtf16LE, 'L', L"ab", L"\uBBEF\u61BF\uFFFD", 0},
-    {"Utf16BeOverLeBom", std::string("\xFF\xFE" "a\0", 4), kCmdUtf16BE, 'B', L"a", L"\uFFFE\u6100", 0},
-    {"Utf8OverUtf16Bom", std::string("\xFF\xFE" "a\0", 4), kCmdUtf8, 'U', L"a", L"\uFFFD\uFFFDa\u00B7", 0},
+    {"Utf16LeOverUtf8Bom",
+     "\xEF\xBB\xBF"
+     "ab",
+     kCmdUtf16LE, 'L', L"ab", L"\uBBEF\u61BF\uFFFD", 0},
+    {"Utf16BeOverLeBom",
+     std::string("\xFF\xFE"
+                 "a\0",
+                 4),
+     kCmdUtf16BE, 'B', L"a", L"\uFFFE\u6100", 0},
+    {"Utf8OverUtf16Bom",
+     std::string("\xFF\xFE"
+                 "a\0",
+                 4),
+     kCmdUtf8, 'U', L"a", L"\uFFFD\uFFFDa\u00B7", 0},
     {"AutoAfterAnsi", "caf\xC3\xA9", kCmdAuto, 'D', L"caf\u00E9", L"caf\u00E9", 0},
 };
 

@@ -80,8 +80,10 @@ struct HexWidth {
 const HexWidth kHexWidths[] = {
     {"SixteenIn76", 76, 76, 2, L"00000000  48 69 00 01 E9 FF 7E 20  41 42 43 44 45 46 47 48  Hi....~ ABCDEFGH",
      L"00000020  59 5A 5B                                          YZ[", 0},
-    {"EightIn73", 73, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[", 0},
-    {"EightIn43", 43, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[", 0},
+    {"EightIn73", 73, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[",
+     0},
+    {"EightIn43", 43, 43, 4, L"00000000  48 69 00 01 E9 FF 7E 20  Hi....~ ", L"00000020  59 5A 5B                 YZ[",
+     0},
     {"FourIn42", 42, 27, 8, L"00000000  48 69 00 01  Hi..", L"00000020  59 5A 5B     YZ[", 0},
     {"FourScrolledIn20", 20, 27, 8, L"0000000  48 69 00 01  Hi..", L"0000020  59 5A 5B     YZ[", 1},
 };
@@ -131,6 +133,5 @@ TEST_F(ViewerPlugin, HexViewShowsTheSelectedBytes) {
   EXPECT_GT(highlighted(), 10 * match) << "all of 200 bytes against 6";
   ThePlugin().close(w);
 }
-
 
 }  // namespace

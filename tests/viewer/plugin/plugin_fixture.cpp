@@ -284,8 +284,8 @@ void ViewerPlugin::SetUp() {
     return RegisterClassA(&wc) != 0;
   }();
   ASSERT_TRUE(registered);
-  parent_ = CreateWindowExA(0, "ViewerTestParent", "viewer test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            640, 480, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  parent_ = CreateWindowExA(0, "ViewerTestParent", "viewer test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(parent_, nullptr);
   SetForegroundWindow(parent_);
   g_parentKeys = KeySeen{};

@@ -71,8 +71,7 @@ TEST_F(ViewerPlugin, FindSelectsEachMatchAndScrollsItIntoView) {
     // A few rows of the text around the match, where the file has them.
     const int lastLine = v.nMax, around = 3;
     EXPECT_GE(step.line - v.nPos, std::min(around, step.line)) << "rows above the match";
-    EXPECT_GE(v.nPos + int(v.nPage) - 1 - step.line, std::min(around, lastLine - step.line))
-        << "rows below the match";
+    EXPECT_GE(v.nPos + int(v.nPage) - 1 - step.line, std::min(around, lastLine - step.line)) << "rows below the match";
     EXPECT_LE(h.nPos, step.column);
     EXPECT_LE(step.column + 4, h.nPos + int(h.nPage));
   }

@@ -305,7 +305,10 @@ TEST_F(ViewerPlugin, DragHeldPastTheEdgeScrollsOnFasterTheFartherAway) {
 
 // In the hex view a copy is the rows as shown, offsets and all.
 TEST_F(ViewerPlugin, CopyInTheHexViewTakesTheRowsAsShown) {
-  const std::string bytes("\0\x01" "ABCDEFGHIJKLMNOPQ", 19);
+  const std::string bytes(
+      "\0\x01"
+      "ABCDEFGHIJKLMNOPQ",
+      19);
   HWND w = Load(Write("copy.bin", bytes));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(InHex(w, bytes.size()));

@@ -174,7 +174,6 @@ TEST_P(ViewerHostileSettings, ReadsOnlyASmallNumberInRange) {
   ThePlugin().close(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ViewerHostileSettings, ::testing::ValuesIn(kHostileSettings),
-                         pelltest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Table, ViewerHostileSettings, ::testing::ValuesIn(kHostileSettings), pelltest::CaseName());
 
 }  // namespace

@@ -26,8 +26,8 @@ TEST_F(ViewerPlugin, StatusLineReadsTheTopRowOrTheCaretTheModeAndTheLines) {
   Key(w, VK_END, true);
   int top = Bar(w, SB_VERT).nPos;
   ASSERT_GT(top, 0);
-  EXPECT_TRUE(StatusShows(w, L"notes.txt   Ln " + std::to_wstring(top + 1) + L", Col 1   100%   " + Ansi() +
-                                 L"   Text   100 lines"));
+  EXPECT_TRUE(StatusShows(
+      w, L"notes.txt   Ln " + std::to_wstring(top + 1) + L", Col 1   100%   " + Ansi() + L"   Text   100 lines"));
   // A click puts the caret on row 2, cell 3: byte 17 of 790.
   Key(w, VK_HOME, true);
   SIZE cell = CellOf(w);

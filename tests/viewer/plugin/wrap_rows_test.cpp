@@ -23,8 +23,10 @@ TEST_F(ViewerPlugin, WrapFollowsNewParamsTheWKeyAndTheLoadFlag) {
     const char* what;
     bool newParams;
     bool wrapped;
-  } steps[] = {{"lc_newparams with wrap", true, true}, {"lc_newparams without", true, false},
-               {"W", false, true}, {"W again", false, false}};
+  } steps[] = {{"lc_newparams with wrap", true, true},
+               {"lc_newparams without", true, false},
+               {"W", false, true},
+               {"W again", false, false}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     if (step.newParams)

@@ -76,15 +76,13 @@ TEST_P(ZoomKeyTest, ChangesTheFontByOneStep) {
   ThePlugin().close(w);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZoomKeyTest,
-                         ::testing::Values(ZoomKey{"Plus", VK_OEM_PLUS, false, 14},
-                                           ZoomKey{"ShiftPlus", VK_OEM_PLUS, true, 14},
-                                           ZoomKey{"KeypadPlus", VK_ADD, false, 14},
-                                           ZoomKey{"Minus", VK_OEM_MINUS, false, 11},
-                                           ZoomKey{"KeypadMinus", VK_SUBTRACT, false, 11},
-                                           ZoomKey{"Zero", '0', false, 10},
-                                           ZoomKey{"KeypadZero", VK_NUMPAD0, false, 10}),
-                         pelltest::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZoomKeyTest,
+    ::testing::Values(ZoomKey{"Plus", VK_OEM_PLUS, false, 14}, ZoomKey{"ShiftPlus", VK_OEM_PLUS, true, 14},
+                      ZoomKey{"KeypadPlus", VK_ADD, false, 14}, ZoomKey{"Minus", VK_OEM_MINUS, false, 11},
+                      ZoomKey{"KeypadMinus", VK_SUBTRACT, false, 11}, ZoomKey{"Zero", '0', false, 10},
+                      ZoomKey{"KeypadZero", VK_NUMPAD0, false, 10}),
+    pelltest::CaseName());
 
 TEST_F(ZoomTest, WheelAndMenuZoomWithinTheBoundsAndTheSizeIsReadBack) {
   HWND w = Load(Write("wheel.txt", Lines(100)));
