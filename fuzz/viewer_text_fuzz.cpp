@@ -65,10 +65,13 @@ struct AnsiTable {
 
 // A double-byte code page shaped like the Japanese one: lead bytes in two
 // ranges, trails from 0x40 on, some pairs that form nothing, and single
-// bytes that are half-width.
+// bytes that are half-width. As in every such page of the system, no pair
+// stands for an ASCII character (the viewer finds spaces and tabs by their
+// bytes): the values past 0xFFFF go round to just above ASCII.
 char16_t FakePair(uint32_t, uint8_t lead, uint8_t trail) {
   if (trail < 0x40 || trail == 0x7F || trail == 0xFF || (lead + trail) % 17 == 0) return kInvalid;
-  return char16_t(0x4E00 + lead * 191 + trail);
+  uint32_t c = 0x4E00 + lead * 191 + trail;
+  return char16_t(c > 0xFFFF ? c - 0x10000 + 0x80 : c);
 }
 
 struct DoubleByteTable {
@@ -80,6 +83,8 @@ struct DoubleByteTable {
       page.lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
       page.single[b] = page.lead[b] ? kInvalid : b >= 0xA1 && b <= 0xDF ? char16_t(0xFF61 + b - 0xA1) : char16_t(b);
     }
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+      for (int trail = 0; trail < 256; ++trail) CHECK(FakePair(page.id, uint8_t(lead), uint8_t(trail)) >= 0x80);
   }
 } gDoubleByte;
 
