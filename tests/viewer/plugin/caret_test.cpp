@@ -77,7 +77,16 @@ TEST_F(ViewerPlugin, ThePointerIsAnIBeamOverTheRowsOnly) {
   for (const auto& c : cases) {
     POINT at{rc.right / 2, c.y};
     ClientToScreen(w, &at);
+    // Wine moves the pointer through the X server: the view reads it only
+    // once it is there.
     SetCursorPos(at.x, at.y);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          POINT now{};
+          return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+        },
+        5000))
+        << "the pointer never reached " << at.x << "," << at.y;
     SendMessageA(w, WM_SETCURSOR, WPARAM(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.cursor)) << c.y;
   }
