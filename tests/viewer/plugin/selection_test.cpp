@@ -74,9 +74,9 @@ DWORD WINAPI AnswerTheBox(void* p) {
   for (DWORD until = GetTickCount() + 20000; !s.stop && int(GetTickCount() - until) < 0; Sleep(20)) {
     std::vector<HWND> boxes = pelltest::MessageBoxesOf(GetCurrentProcessId());
     if (boxes.empty()) continue;
-    // A box just made may show its text a moment later.
+    // A box just made may show its caption and text a moment later.
     s.info = pelltest::ReadMessageBox(boxes[0]);
-    if (s.info.text.empty()) continue;
+    if (s.info.text.empty() || s.info.caption.empty()) continue;
     s.box = true;
     pelltest::AnswerMessageBox(boxes[0], IDOK);
     return 0;
