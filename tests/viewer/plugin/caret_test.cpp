@@ -77,18 +77,17 @@ TEST_F(ViewerPlugin, ThePointerIsAnIBeamOverTheRowsOnly) {
   for (const auto& c : cases) {
     POINT at{rc.right / 2, c.y};
     ClientToScreen(w, &at);
-    // Wine moves the pointer through the X server: the view reads it only
-    // once it is there.
+    // Wine moves the pointer through the X server, and its own moves there
+    // set the shape too: the view is asked until the shape settles.
     SetCursorPos(at.x, at.y);
-    ASSERT_TRUE(PumpUntil(
+    HCURSOR want = LoadCursorA(nullptr, c.cursor);
+    EXPECT_TRUE(PumpUntil(
         [&] {
-          POINT now{};
-          return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+          SendMessageA(w, WM_SETCURSOR, WPARAM(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+          return GetCursor() == want;
         },
         5000))
-        << "the pointer never reached " << at.x << "," << at.y;
-    SendMessageA(w, WM_SETCURSOR, WPARAM(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.cursor)) << c.y;
+        << c.y;
   }
   ThePlugin().close(w);
 }
