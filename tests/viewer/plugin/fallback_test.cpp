@@ -17,26 +17,7 @@ namespace {
 // them.
 std::vector<DWORD> CellPixels(HWND w, int row, int col, int cells = 1) {
   SIZE cell = CellOf(w);
-  int width = cell.cx * cells, height = cell.cy;
-  scoped::WindowDc dc(w);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, dc, col * cell.cx, row * cell.cy, SRCCOPY);
-  GdiFlush();
-  std::vector<DWORD> out;
-  if (bits) out.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + width * height);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  return out;
+  return PixelsOf(w, RECT{col * cell.cx, row * cell.cy, (col + cells) * cell.cx, (row + 1) * cell.cy});
 }
 
 int InkOf(HWND w, int row, int col) {

@@ -13,9 +13,7 @@ using namespace pelltest::plugin;
 namespace {
 
 TEST_F(ViewerPlugin, LineNumbersTakeTheWidestNumbersCellsAndNoneInHex) {
-  std::string ini = dir_ + "Pell.ini";
-  files_.push_back(ini);
-  DeleteFileA(ini.c_str());
+  std::string ini = FreshIni();
   SetIni(ini);
   // Wider than the window, so that the rows' columns show in the bar's page.
   std::string path = Write("numbers.txt", std::string(300, '-') + "\n" + Lines(999));

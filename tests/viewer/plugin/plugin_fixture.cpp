@@ -43,10 +43,10 @@ BITMAPINFO TopDownRgb(int width, int height) {
   return bi;
 }
 
-// The pixels of `height` rows of the client from `top` down.
-std::vector<DWORD> StripPixels(HWND w, int top, int height) {
-  RECT rc = pelltest::ClientRect(w);
-  const int width = rc.right;
+}  // namespace
+
+std::vector<DWORD> PixelsOf(HWND w, const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
   std::vector<DWORD> px;
   if (width <= 0 || height <= 0) return px;
   BITMAPINFO bi = TopDownRgb(width, height);
@@ -56,12 +56,19 @@ std::vector<DWORD> StripPixels(HWND w, int top, int height) {
   if (!bmp) return px;
   scoped::MemoryDc mem(dc);
   scoped::Selection selected(mem, bmp);
-  if (!BitBlt(mem, 0, 0, width, height, dc, 0, top, SRCCOPY)) return px;
+  if (!BitBlt(mem, 0, 0, width, height, dc, r.left, r.top, SRCCOPY)) return px;
   GdiFlush();
   const DWORD* p = static_cast<const DWORD*>(bits);
   px.assign(p, p + size_t(width) * height);
   for (DWORD& d : px) d &= 0xFFFFFF;
   return px;
+}
+
+namespace {
+
+// The pixels of `height` rows of the client from `top` down.
+std::vector<DWORD> StripPixels(HWND w, int top, int height) {
+  return PixelsOf(w, RECT{0, top, pelltest::ClientRect(w).right, top + height});
 }
 
 // The pixels of text row `row` of the view.
@@ -160,23 +167,10 @@ int Ink(HWND w) {
 
 int Highlighted(HWND w) {
   UpdateWindow(w);
-  RECT rc = pelltest::ClientRect(w);
-  int width = rc.right - rc.left, height = rc.bottom - rc.top;
-  scoped::WindowDc dc(w);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO bi = TopDownRgb(width, height);
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, width, height, dc, rc.left, rc.top, SRCCOPY);
   COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
   DWORD want = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
   int n = 0;
-  const DWORD* px = static_cast<const DWORD*>(bits);
-  for (int i = 0; bits && i < width * height; ++i) n += (px[i] & 0xFFFFFF) == want;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
+  for (DWORD px : PixelsOf(w, pelltest::ClientRect(w))) n += px == want;
   return n;
 }
 
@@ -313,6 +307,13 @@ std::string ViewerPlugin::Write(const std::string& name, const std::string& byte
   EXPECT_EQ(put, bytes.size());
   files_.push_back(path);
   return path;
+}
+
+std::string ViewerPlugin::FreshIni() {
+  std::string ini = dir_ + "Pell.ini";
+  files_.push_back(ini);
+  DeleteFileA(ini.c_str());
+  return ini;
 }
 
 HWND ViewerPlugin::Load(const std::string& path, int flags) {

@@ -53,6 +53,9 @@ void Send(HWND w, UINT msg, WPARAM wp, bool ctrl = false);
 void Key(HWND w, WPARAM vk, bool ctrl = false);
 void KeyWith(HWND w, WPARAM vk, bool shift, bool ctrl);
 
+// The client's pixels in `r` as the screen shows them, as 0xRRGGBB, row by
+// row from the top.
+std::vector<DWORD> PixelsOf(HWND w, const RECT& r);
 // Pixels of the rows' area (the client above the status line) that differ
 // from the window colour, once it has painted.
 int Ink(HWND w);
@@ -85,6 +88,9 @@ class ViewerPlugin : public ::testing::Test {
   HWND Load(const std::string& path, int flags = lcp_forceshow);
   int Open(HWND w, const std::string& path);
   int Children() const;
+  // A settings file of the test's own, not there yet, removed at the end;
+  // the view reads it once SetIni names it.
+  std::string FreshIni();
 
   // Lets the view's timers and idle steps run until `done`, within the timeout.
   template <typename Done>

@@ -18,9 +18,7 @@ class ViewerSettingsTest : public ViewerPlugin {
  protected:
   void SetUp() override {
     ViewerPlugin::SetUp();
-    ini_ = dir_ + "Pell.ini";
-    files_.push_back(ini_);
-    DeleteFileA(ini_.c_str());
+    ini_ = FreshIni();
   }
   int Mode() const { return int(GetPrivateProfileIntA("Pell2", "Mode", -1, ini_.c_str())); }
   int Wrap() const { return int(GetPrivateProfileIntA("Pell2", "Wrap", -1, ini_.c_str())); }

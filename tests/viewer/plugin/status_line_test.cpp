@@ -51,9 +51,7 @@ TEST_F(ViewerPlugin, StatusLineWhileIndexingCountsTheLinesKnownSoFar) {
 }
 
 TEST_F(ViewerPlugin, StatusLineTakesItsHeightFromTheRowsAndHidesFromTheMenu) {
-  std::string ini = dir_ + "Pell.ini";
-  files_.push_back(ini);
-  DeleteFileA(ini.c_str());
+  std::string ini = FreshIni();
   SetIni(ini);
   std::string path = Write("rows.txt", Lines(300));
   HWND w = Load(path);

@@ -33,14 +33,8 @@ class ZoomTest : public ViewerPlugin {
  protected:
   void SetUp() override {
     ViewerPlugin::SetUp();
-    ini_ = dir_ + "Pell.ini";
-    files_.push_back(ini_);
-    DeleteFileA(ini_.c_str());
+    ini_ = FreshIni();
     SetIni(ini_);
-  }
-  void TearDown() override {
-    SetIni("");
-    ViewerPlugin::TearDown();
   }
   void Save(const char* value) { WritePrivateProfileStringA("Pell2", "FontSize", value, ini_.c_str()); }
   int Saved() const { return int(GetPrivateProfileIntA("Pell2", "FontSize", -1, ini_.c_str())); }
