@@ -80,15 +80,20 @@ void OnFocus(View& v, bool gained) {
     v.caretMade = false;
     return;
   }
-  v.caretMade = CreateCaret(v.wnd, nullptr, v.cellWidth > 8 ? 2 : 1, v.cellHeight) != 0;
-  g_caretShown = false;
   ShowCaretAt(v);
 }
 
+// The system caret is made once a caret is placed and in view, not with
+// the focus: most views never have one, and making it costs a first paint.
 void ShowCaretAt(View& v) {
-  if (!v.caretMade) return;
   POINT at;
-  if (CaretPixel(v, at)) {
+  bool inView = CaretPixel(v, at);
+  if (inView && !v.caretMade && GetFocus() == v.wnd) {
+    v.caretMade = CreateCaret(v.wnd, nullptr, v.cellWidth > 8 ? 2 : 1, v.cellHeight) != 0;
+    g_caretShown = false;
+  }
+  if (!v.caretMade) return;
+  if (inView) {
     SetCaretPos(at.x, at.y);
     if (!g_caretShown) ShowCaret(v.wnd);
     g_caretShown = true;
