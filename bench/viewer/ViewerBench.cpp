@@ -727,11 +727,17 @@ int main(int argc, char** argv) {
     return t;
   };
   auto small1 = [&] { return loadPaint(smallPath); };
+  // Most of a first paint under Wine is the frame's themed scroll bars, on
+  // both sides of a pair, and it varies more than the viewer's own work
+  // does: these pairs take three times the samples.
+  const int paintReps = 3 * reps;
+  std::printf("first paint pairs: %d samples a side\n", paintReps);
   Compare(
-      {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(shortPath); }, small1);
+      {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(shortPath); },
+      small1);
   Compare(
-      {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, reps, [&] { return loadPaint(onePath); }, small1);
-  Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, reps, small1, barePaint);
+      {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(onePath); }, small1);
+  Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, paintReps, small1, barePaint);
   // The status line and the gutter, shown or not as the settings file says.
   if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
     std::string ini = std::string(tmp) + "pell-bench.ini";
@@ -745,7 +751,7 @@ int main(int argc, char** argv) {
       return loadPaint(smallPath);
     };
     Compare(
-        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, reps, [&] { return margins(true); },
+        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, paintReps, [&] { return margins(true); },
         [&] { return margins(false); });
     setParams(nullptr);
     DeleteFileA(ini.c_str());
