@@ -2,6 +2,7 @@
 #include "Sync.h"
 
 #include "Margins.h"
+#include "Progress.h"
 #include "Rows.h"
 #include "Scrolling.h"
 
@@ -92,8 +93,14 @@ void Resize(View& v, bool frameRepaints) {
   TakeDamage(v, frameRepaints);
 }
 
+// Step by step, so that a long index says how far it is; it cannot stop,
+// as what asked for it needs every line.
 void IndexWholeFile(View& v) {
-  CompleteIndex(v.layout);
+  if (!v.layout.hex && !IndexComplete(v.file.doc)) {
+    Progress p = BeginProgress(v, L"Indexing", kIndexQuietMs, false);
+    while (!IndexStep(v.layout)) StepProgress(p, v.file.doc.scan.scanned, v.file.doc.size);
+    EndProgress(p);
+  }
   TakeDamage(v);
 }
 

@@ -17,7 +17,10 @@ void ScrollView(View& v, int64_t top, int64_t left);
 void Resize(View& v, bool frameRepaints = false);
 
 // Completes the index now, for what needs every line (the far ends, a
-// search, the selection's keys and its text), and shows what it found.
+// search, the selection's keys and its text, wrapped rows), and shows what
+// it found; an index that takes longer than kIndexQuietMs shows its
+// progress on the status line.
+inline constexpr DWORD kIndexQuietMs = 100;
 void IndexWholeFile(View& v);
 
 // The rest of the index in slices of bounded steps, started by the window's

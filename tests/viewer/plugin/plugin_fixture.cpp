@@ -223,26 +223,43 @@ bool Shows(HWND w, int row, const std::wstring& text) {
 int StatusHeight(HWND w) { return CellOf(w).cy + 3; }
 
 // Read, drawn over the way the viewer draws it, read again, like Shows.
-bool StatusShows(HWND w, const std::wstring& text) {
-  UpdateWindow(w);
+namespace {
+
+RECT StatusBand(HWND w, SIZE cell) {
+  RECT rc = pelltest::ClientRect(w);
+  return RECT{0, rc.bottom - (cell.cy + 3), rc.right, rc.bottom};
+}
+
+}  // namespace
+
+std::vector<DWORD> StatusPixels(HWND w) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  return PixelsOf(w, StatusBand(w, CellOf(font)));
+}
+
+std::vector<DWORD> StatusPixelsOf(HWND w, const std::wstring& text) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
   SIZE cell = CellOf(font);
-  RECT rc = pelltest::ClientRect(w);
-  int height = cell.cy + 3, top = rc.bottom - height;
-  std::vector<DWORD> shown = StripPixels(w, top, height);
+  RECT band = StatusBand(w, cell);
   {
     scoped::WindowDc dc(w);
     scoped::Selection selected(dc, font);
-    RECT band{0, top, rc.right, rc.bottom};
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_3DFACE));
-    ExtTextOutW(dc, cell.cx / 2, top + 2, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str(), UINT(text.size()), nullptr);
+    ExtTextOutW(dc, cell.cx / 2, band.top + 2, ETO_OPAQUE | ETO_CLIPPED, &band, text.c_str(), UINT(text.size()),
+                nullptr);
     GdiFlush();
   }
-  std::vector<DWORD> expected = StripPixels(w, top, height);
+  std::vector<DWORD> expected = PixelsOf(w, band);
   InvalidateRect(w, nullptr, FALSE);
   UpdateWindow(w);
-  return !shown.empty() && shown == expected;
+  return expected;
+}
+
+bool StatusShows(HWND w, const std::wstring& text) {
+  UpdateWindow(w);
+  std::vector<DWORD> shown = StatusPixels(w);
+  return !shown.empty() && shown == StatusPixelsOf(w, text);
 }
 
 bool InHex(HWND w, size_t size) {

@@ -71,6 +71,9 @@ bool Shows(HWND w, int row, const std::wstring& text);
 // Whether the status line at the bottom of the view reads exactly `text`,
 // drawn in the viewer's font on the face colour, two pixels from its top.
 bool StatusShows(HWND w, const std::wstring& text);
+// The status line's pixels as shown now, and as `text` would show there.
+std::vector<DWORD> StatusPixels(HWND w);
+std::vector<DWORD> StatusPixelsOf(HWND w, const std::wstring& text);
 // The status line's height: a cell and three pixels.
 int StatusHeight(HWND w);
 // Which view a window shows, by its scroll ranges: rows of 16, 8 or 4 bytes

@@ -1,7 +1,12 @@
-// The window following its layout: the index grown in the background.
+// The window following its layout: the index grown in the background, and
+// a long forced one that says how far it is.
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "plugin_fixture.h"
+#include "window_query.h"
 
 namespace pelltest::plugin {
 
@@ -14,7 +19,85 @@ double Ms() {
   return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
 }
 
+// Appends `blocks` times `text`; false when the file cannot be written.
+bool Append(const std::string& path, const std::string& text, int blocks) {
+  FILE* f = fopen(path.c_str(), "ab");
+  bool ok = f != nullptr;
+  for (int i = 0; ok && i < blocks; ++i) ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return f && fclose(f) == 0 && ok;
+}
+
+// The status line's pixels at the end of every paint of one window.
+HWND g_painted = nullptr;
+std::vector<std::vector<DWORD>> g_strips;
+LRESULT CALLBACK AfterPaint(int code, WPARAM wp, LPARAM lp) {
+  const CWPRETSTRUCT& m = *reinterpret_cast<CWPRETSTRUCT*>(lp);
+  if (code == HC_ACTION && m.message == WM_PAINT && m.hwnd == g_painted) g_strips.push_back(StatusPixels(m.hwnd));
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 }  // namespace
+
+// The commands that need every line (select all, wrap; the far ends, a
+// search) hold the window while the index completes: a long one shows
+// "Indexing… N %" as it goes, and the status line reads as before once done.
+TEST_F(ViewerPluginLazy, ALongForcedIndexShowsItsProgress) {
+  const int block = 100000, n = 120 * block;  // about 150 MB
+  const std::string path = Write("huge.txt", "");
+  ASSERT_TRUE(Append(path, Lines(block), n / block));
+  const struct {
+    const char* name;
+    void (*run)(HWND);
+  } commands[] = {{"select all", [](HWND w) { ThePlugin().command(w, lc_selectall, 0); }},
+                  {"wrap", [](HWND w) { Key(w, 'W'); }}};
+  int slow = 0;
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    HWND w = Load(path);
+    ASSERT_NE(w, nullptr);
+    UpdateWindow(w);
+    g_painted = w;
+    g_strips.clear();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterPaint, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    double t = Ms();
+    c.run(w);
+    double took = Ms() - t;
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(Bar(w, SB_VERT).nMax + 1, n) << "the index is whole";
+    // The word comes after 100 ms, at the first step past them.
+    if (took < 200) {
+      ThePlugin().close(w);
+      continue;
+    }
+    ++slow;
+    // The word leads the status line: its cells are compared, with the
+    // half cell before them.
+    const int width = pelltest::ClientRect(w).right, cell = CellOf(w).cx;
+    auto lead = [&](const std::vector<DWORD>& strip, size_t chars) {
+      const size_t columns = cell / 2 + chars * cell;
+      std::vector<DWORD> out;
+      for (size_t row = 0; width && row < strip.size() / width; ++row)
+        out.insert(out.end(), strip.begin() + row * width, strip.begin() + row * width + columns);
+      return out;
+    };
+    std::vector<std::pair<size_t, std::vector<DWORD>>> words;
+    for (int percent = 0; percent < 100; ++percent) {
+      std::wstring word = L"Indexing\x2026 " + std::to_wstring(percent) + L" %";
+      words.emplace_back(word.size(), lead(StatusPixelsOf(w, word), word.size()));
+    }
+    auto isWord = [&](const std::vector<DWORD>& strip) {
+      return std::any_of(words.begin(), words.end(),
+                         [&](const auto& word) { return lead(strip, word.first) == word.second; });
+    };
+    EXPECT_TRUE(std::any_of(g_strips.begin(), g_strips.end(), isWord))
+        << took << " ms without a word, " << g_strips.size() << " paints";
+    UpdateWindow(w);
+    EXPECT_FALSE(isWord(StatusPixels(w))) << "the word is gone once done";
+    ThePlugin().close(w);
+  }
+  if (!slow) GTEST_SKIP() << "each index was done too soon for a word";
+}
 
 // Idle, the index grows about as fast as when a key asks for all of it:
 // the gaps between timer ticks must not dominate. The best of three runs
