@@ -86,6 +86,9 @@ struct Layout {
   ResumePoint resume[kResumePoints];
   Wrapping wrap;
   Damage damage;  // since the window last took it
+  // Told how far the rows of every line are counted, when wrapping a large
+  // file holds the window; null for no word.
+  const TaskProgress* progress = nullptr;
   // The rows the next paint draws: window rows [shownFrom, shownFrom + shownCount).
   ShownRow* shown = nullptr;
   char16_t* shownText = nullptr;

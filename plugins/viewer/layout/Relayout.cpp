@@ -58,7 +58,7 @@ void SetWrap(Layout& l, bool on) {
   uint32_t byte = TopByte(l);
   if (on) {
     CompleteIndex(l);
-    if (!BuildWrapRows(w, *l.doc, l.page, l.cols)) return;
+    if (!BuildWrapRows(w, *l.doc, l.page, l.cols, l.progress)) return;
     w.on = true;
     l.left = 0;
   } else {

@@ -75,7 +75,7 @@ void Rewrap(Layout& l) {
   if (!w.on || l.hex || (w.firstRow && w.cellsPerRow == l.cols)) return;
   uint32_t byte = w.firstRow ? TopByte(l) : l.doc->bom;
   CompleteIndex(l);
-  if (!BuildWrapRows(w, *l.doc, l.page, l.cols)) {
+  if (!BuildWrapRows(w, *l.doc, l.page, l.cols, l.progress)) {
     FreeWrapRows(w);
     w.on = false;
     return;

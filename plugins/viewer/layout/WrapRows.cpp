@@ -9,6 +9,8 @@ namespace pell::viewer {
 
 namespace {
 
+constexpr uint32_t kWrapReportLines = 1u << 16;
+
 void FreeMarks(RowMarks& m) {
   std::free(m.at);
   m = RowMarks{};
@@ -68,11 +70,13 @@ Cursor RowStart(Wrapping& w, uint32_t index, const Line& line, uint32_t k) {
 
 }  // namespace
 
-bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint32_t cellsPerRow) {
+bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint32_t cellsPerRow,
+                   const TaskProgress* progress) {
   uint32_t* rows = static_cast<uint32_t*>(std::malloc((size_t(doc.lines.count) + 1) * sizeof(uint32_t)));
   if (!rows) return false;
   uint32_t total = 0;
   for (uint32_t i = 0; i < doc.lines.count; ++i) {
+    if (progress && i % kWrapReportLines == 0) progress->report(progress->context, i, doc.lines.count);
     rows[i] = total;
     total += RowsOfLine(LineAt(doc, i, page), cellsPerRow);
   }

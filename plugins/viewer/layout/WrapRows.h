@@ -6,9 +6,11 @@
 
 namespace pell::viewer {
 
-// Counts the rows of every line of a complete index; false when memory runs
-// out, the rows kept as they were.
-bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint32_t cellsPerRow);
+// Counts the rows of every line of a complete index, telling `progress`
+// (may be null) as it goes; false when memory runs out, the rows kept as
+// they were.
+bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint32_t cellsPerRow,
+                   const TaskProgress* progress = nullptr);
 void FreeWrapRows(Wrapping& w);
 // What wrapped row `row` shows.
 RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32_t row);

@@ -25,10 +25,7 @@ bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromB
 
 // Told every few MiB how far a search got, in bytes of the stretch it has to
 // cover; answers false to stop it, which then finds nothing.
-struct SearchProgress {
-  bool (*report)(void* context, uint32_t done, uint32_t total);
-  void* context;
-};
+using SearchProgress = TaskProgress;
 // The same, telling `progress` (may be null) as it goes. Whatever the
 // pattern, the work is linear in the bytes searched.
 bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,

@@ -42,6 +42,13 @@ struct Cursor {
   uint32_t column = 0;
 };
 
+// Told now and then how far a long task got, in the units of its whole
+// stretch; a task that can stop does so when the answer is false.
+struct TaskProgress {
+  bool (*report)(void* context, uint32_t done, uint32_t total);
+  void* context;
+};
+
 // The East Asian script a text is written in, which wants a font of its own.
 enum class Script : uint8_t { Other, Japanese, Korean, Chinese };
 

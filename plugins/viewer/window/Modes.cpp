@@ -62,7 +62,7 @@ void SetWrap(View& v, bool on) {
   if (on == v.layout.wrap.on) return;
   // Wrapped rows are counted over every line.
   if (on && !v.layout.hex) IndexWholeFile(v);
-  pell::viewer::SetWrap(v.layout, on);
+  WithWrapProgress(v, [&] { pell::viewer::SetWrap(v.layout, on); });
   Redraw(v);
 }
 

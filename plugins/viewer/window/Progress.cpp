@@ -45,6 +45,10 @@ bool StepProgress(Progress& p, uint64_t done, uint64_t total) {
   return true;
 }
 
+bool ReportProgress(void* context, uint32_t done, uint32_t total) {
+  return StepProgress(*static_cast<Progress*>(context), done, total);
+}
+
 void EndProgress(Progress& p) {
   if (p.shown >= 0) SetNotice(*p.view, nullptr);
   p.shown = -1;

@@ -25,5 +25,7 @@ Progress BeginProgress(View& v, const wchar_t* what, DWORD quietMs, bool stoppab
 bool StepProgress(Progress& p, uint64_t done, uint64_t total);
 // Clears the word, if one was shown.
 void EndProgress(Progress& p);
+// A pure task's reports (`context`: the Progress) shown as the steps above.
+bool ReportProgress(void* context, uint32_t done, uint32_t total);
 
 }  // namespace pell::viewer

@@ -19,10 +19,6 @@ namespace {
 constexpr uint32_t kMatchContext = 3;  // rows
 constexpr DWORD kQuietMs = 200;        // a search shorter than this shows no progress
 
-bool OnSearchProgress(void* context, uint32_t done, uint32_t total) {
-  return StepProgress(*static_cast<Progress*>(context), done, total);
-}
-
 }  // namespace
 
 int SearchView(View& v, const wchar_t* text, int flags) {
@@ -47,7 +43,7 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   Match m;
   RememberSearch(v, text, p.matchCase, p.wholeWords);
   Progress watch = BeginProgress(v, L"Searching", kQuietMs, true);
-  SearchProgress progress{OnSearchProgress, &watch};
+  SearchProgress progress{ReportProgress, &watch};
   bool found = size && FindMatch(doc, p, from, backwards, m, &progress);
   EndProgress(watch);
   if (!found) return LISTPLUGIN_ERROR;

@@ -2,7 +2,6 @@
 #include "Sync.h"
 
 #include "Margins.h"
-#include "Progress.h"
 #include "Rows.h"
 #include "Scrolling.h"
 
@@ -89,7 +88,8 @@ void ScrollView(View& v, int64_t top, int64_t left) {
 
 void Resize(View& v, bool frameRepaints) {
   Cells c = Measure(v);
-  SetGeometry(v.layout, c.rows, c.cols);
+  // Another width wraps every line again.
+  WithWrapProgress(v, [&] { SetGeometry(v.layout, c.rows, c.cols); });
   TakeDamage(v, frameRepaints);
 }
 

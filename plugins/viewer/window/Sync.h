@@ -3,6 +3,7 @@
 // timer.
 #pragma once
 
+#include "Progress.h"
 #include "View.h"
 
 namespace pell::viewer {
@@ -22,6 +23,18 @@ void Resize(View& v, bool frameRepaints = false);
 // progress on the status line.
 inline constexpr DWORD kIndexQuietMs = 100;
 void IndexWholeFile(View& v);
+
+// Runs a change of the layout that may wrap every line, showing its
+// progress when that takes as long.
+template <typename Change>
+void WithWrapProgress(View& v, Change change) {
+  Progress p = BeginProgress(v, L"Wrapping", kIndexQuietMs, false);
+  TaskProgress told{ReportProgress, &p};
+  v.layout.progress = &told;
+  change();
+  v.layout.progress = nullptr;
+  EndProgress(p);
+}
 
 // The rest of the index in slices of bounded steps, started by the window's
 // timer, which comes only when no input and no paint waits, and chained by

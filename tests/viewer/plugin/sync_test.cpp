@@ -39,22 +39,31 @@ LRESULT CALLBACK AfterPaint(int code, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 // The commands that need every line (select all, wrap; the far ends, a
-// search) hold the window while the index completes: a long one shows
-// "Indexing… N %" as it goes, and the status line reads as before once done.
-TEST_F(ViewerPluginLazy, ALongForcedIndexShowsItsProgress) {
+// search) hold the window while the index completes, and wrapping holds it
+// while every line's rows are counted, at each new width too: a long one
+// says how far it is ("Indexing… N %", "Wrapping… N %"), and the status
+// line reads as before once done.
+TEST_F(ViewerPluginLazy, WorkOverEveryLineShowsItsProgress) {
   const int block = 100000, n = 120 * block;  // about 150 MB
   const std::string path = Write("huge.txt", "");
   ASSERT_TRUE(Append(path, Lines(block), n / block));
   const struct {
     const char* name;
+    bool wrapped;  // before the command
     void (*run)(HWND);
-  } commands[] = {{"select all", [](HWND w) { ThePlugin().command(w, lc_selectall, 0); }},
-                  {"wrap", [](HWND w) { Key(w, 'W'); }}};
+  } commands[] = {{"select all", false, [](HWND w) { ThePlugin().command(w, lc_selectall, 0); }},
+                  {"wrap", false, [](HWND w) { Key(w, 'W'); }},
+                  {"narrower, wrapped", true, [](HWND w) {
+                     RECT rc = pelltest::ClientRect(w);
+                     SetWindowPos(w, nullptr, 0, 0, rc.right / 2, rc.bottom,
+                                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                   }}};
   int slow = 0;
   for (const auto& c : commands) {
     SCOPED_TRACE(c.name);
     HWND w = Load(path);
     ASSERT_NE(w, nullptr);
+    if (c.wrapped) Key(w, 'W');
     UpdateWindow(w);
     g_painted = w;
     g_strips.clear();
@@ -82,10 +91,11 @@ TEST_F(ViewerPluginLazy, ALongForcedIndexShowsItsProgress) {
       return out;
     };
     std::vector<std::pair<size_t, std::vector<DWORD>>> words;
-    for (int percent = 0; percent < 100; ++percent) {
-      std::wstring word = L"Indexing\x2026 " + std::to_wstring(percent) + L" %";
-      words.emplace_back(word.size(), lead(StatusPixelsOf(w, word), word.size()));
-    }
+    for (const wchar_t* task : {L"Indexing", L"Wrapping"})
+      for (int percent = 0; percent < 100; ++percent) {
+        std::wstring word = task + (L"\x2026 " + std::to_wstring(percent)) + L" %";
+        words.emplace_back(word.size(), lead(StatusPixelsOf(w, word), word.size()));
+      }
     auto isWord = [&](const std::vector<DWORD>& strip) {
       return std::any_of(words.begin(), words.end(),
                          [&](const auto& word) { return lead(strip, word.first) == word.second; });
