@@ -47,7 +47,7 @@ bool Fitted(const View& v) {
 
 }  // namespace
 
-void TakeDamage(View& v, bool frameRepaints) {
+void TakeDamage(View& v, bool frameRepaints, bool barsLater) {
   Damage d = v.layout.damage;
   v.layout.damage = Damage{};
   if (d.fromRow != kNone) {
@@ -78,7 +78,10 @@ void TakeDamage(View& v, bool frameRepaints) {
       InvalidateRect(v.wnd, nullptr, FALSE);
   }
   if (d.bars || d.movedRows || d.movedCols) InvalidateStatusLine(v);
-  if (d.bars) UpdateBars(v, d.bars, frameRepaints);
+  if (d.bars && barsLater)
+    v.layout.damage.bars |= d.bars;
+  else if (d.bars)
+    UpdateBars(v, d.bars, frameRepaints);
 }
 
 void ScrollView(View& v, int64_t top, int64_t left) {
@@ -92,9 +95,9 @@ void Resize(View& v, bool frameRepaints) {
   TakeDamage(v, frameRepaints);
 }
 
-void IndexWholeFile(View& v) {
+void IndexWholeFile(View& v, bool scrollFollows) {
   CompleteIndex(v.layout);
-  TakeDamage(v);
+  TakeDamage(v, false, scrollFollows);
 }
 
 void StartIndexing(View& v) {

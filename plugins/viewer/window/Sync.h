@@ -9,16 +9,17 @@ namespace pell::viewer {
 
 // Shows what the layout changed since the last call: rows invalidated or
 // scrolled, scroll bars set. `frameRepaints`: the frame, bars included, is
-// drawn anyway.
-void TakeDamage(View& v, bool frameRepaints = false);
+// drawn anyway. `barsLater`: a move taken right after sets the bars, once.
+void TakeDamage(View& v, bool frameRepaints = false, bool barsLater = false);
 // Moves the view's top row and left column, and shows the move.
 void ScrollView(View& v, int64_t top, int64_t left);
 // The client's size in whole cells, given to the layout.
 void Resize(View& v, bool frameRepaints = false);
 
 // Completes the index now, for what needs every line (the far ends, a
-// search, the selection's keys and its text), and shows what it found.
-void IndexWholeFile(View& v);
+// search, the selection's keys and its text), and shows what it found; with
+// `scrollFollows` the scroll bars wait for the ScrollView that comes next.
+void IndexWholeFile(View& v, bool scrollFollows = false);
 
 // The rest of the index in slices of bounded steps, started by the window's
 // timer, which comes only when no input and no paint waits, and chained by
