@@ -67,17 +67,32 @@ struct Builder {
     if (line.size > longestCounted) longestCounted = line.size;
   }
 
-  PELL_COLD bool grow() {
-    uint32_t grown = cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2;
+  PELL_COLD bool resize(uint32_t grown) {
     void* p = grown > cap ? std::realloc(starts, size_t(grown) * sizeof(uint32_t)) : nullptr;
-    if (!p) return ok = false;
+    if (!p) return false;
     starts = static_cast<uint32_t*>(p);
     cap = grown;
     return true;
   }
 
+  // Room for the lines that the rest of the data holds at the density met so
+  // far, and a little more: a big file's index is copied a few times, not at
+  // each doubling. When that much cannot be had, it doubles as before.
+  PELL_COLD bool grow(uint32_t at) {
+    uint32_t first = count ? starts[0] : at;
+    if (count >= 16 && at > first) {
+      uint64_t projected = uint64_t(count) * (size - first) / (at - first);
+      projected += projected / 16 + 16;
+      if (projected > uint64_t(cap) * 2 && projected <= 0xFFFFFFFFu && projected <= (~size_t(0) >> 2) &&
+          resize(uint32_t(projected)))
+        return true;
+    }
+    if (resize(cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2)) return true;
+    return ok = false;
+  }
+
   PELL_HOT void push(uint32_t at) {
-    if (count == cap && !grow()) return;
+    if (count == cap && !grow(at)) return;
     starts[count++] = at;
   }
 

@@ -24,7 +24,7 @@ void OnScroll(View& v, int bar, WPARAM wp) {
     case SB_PAGEDOWN: pos += page; break;
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM:
-      IndexWholeFile(v);  // the far ends are what is truly last
+      IndexWholeFile(v, true);  // the far ends are what is truly last
       pos = vert ? MaxTop(l) : MaxLeft(l);
       break;
     case SB_THUMBTRACK:
@@ -83,7 +83,7 @@ bool OnKey(View& v, WPARAM key, LPARAM lp) {
       left = 0;
       break;
     case VK_END:
-      IndexWholeFile(v);
+      IndexWholeFile(v, true);
       if (ctrl) {
         // The last line's end, which may be the only line's.
         top = MaxTop(l);

@@ -47,7 +47,7 @@ bool Fitted(const View& v) {
 
 }  // namespace
 
-void TakeDamage(View& v, bool frameRepaints) {
+void TakeDamage(View& v, bool frameRepaints, bool barsLater) {
   Damage d = v.layout.damage;
   v.layout.damage = Damage{};
   if (d.fromRow != kNone) {
@@ -78,7 +78,10 @@ void TakeDamage(View& v, bool frameRepaints) {
       InvalidateRect(v.wnd, nullptr, FALSE);
   }
   if (d.bars || d.movedRows || d.movedCols) InvalidateStatusLine(v);
-  if (d.bars) UpdateBars(v, d.bars, frameRepaints);
+  if (d.bars && barsLater)
+    v.layout.damage.bars |= d.bars;
+  else if (d.bars)
+    UpdateBars(v, d.bars, frameRepaints);
 }
 
 void ScrollView(View& v, int64_t top, int64_t left) {
@@ -95,13 +98,13 @@ void Resize(View& v, bool frameRepaints) {
 
 // Step by step, so that a long index says how far it is; it cannot stop,
 // as what asked for it needs every line.
-void IndexWholeFile(View& v) {
+void IndexWholeFile(View& v, bool scrollFollows) {
   if (!v.layout.hex && !IndexComplete(v.file.doc)) {
     Progress p = BeginProgress(v, L"Indexing", kIndexQuietMs, false);
     while (!IndexStep(v.layout)) StepProgress(p, v.file.doc.scan.scanned, v.file.doc.size);
     EndProgress(p);
   }
-  TakeDamage(v);
+  TakeDamage(v, false, scrollFollows);
 }
 
 void StartIndexing(View& v) {

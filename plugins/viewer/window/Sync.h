@@ -10,8 +10,8 @@ namespace pell::viewer {
 
 // Shows what the layout changed since the last call: rows invalidated or
 // scrolled, scroll bars set. `frameRepaints`: the frame, bars included, is
-// drawn anyway.
-void TakeDamage(View& v, bool frameRepaints = false);
+// drawn anyway. `barsLater`: a move taken right after sets the bars, once.
+void TakeDamage(View& v, bool frameRepaints = false, bool barsLater = false);
 // Moves the view's top row and left column, and shows the move.
 void ScrollView(View& v, int64_t top, int64_t left);
 // The client's size in whole cells, given to the layout.
@@ -20,9 +20,10 @@ void Resize(View& v, bool frameRepaints = false);
 // Completes the index now, for what needs every line (the far ends, a
 // search, the selection's keys and its text, wrapped rows), and shows what
 // it found; an index that takes longer than kIndexQuietMs shows its
-// progress on the status line.
+// progress on the status line. With `scrollFollows` the scroll bars wait
+// for the ScrollView that comes next.
 inline constexpr DWORD kIndexQuietMs = 100;
-void IndexWholeFile(View& v);
+void IndexWholeFile(View& v, bool scrollFollows = false);
 
 // Runs a change of the layout that may wrap every line, showing its
 // progress when that takes as long.

@@ -355,6 +355,47 @@ TEST(PiecewiseIndex, AgreesWithTheWholeOnRandomText) {
   }
 }
 
+// The starts grow by the density of lines met so far: from an estimate far
+// too small, in pieces or at once, text whose lines come denser or sparser
+// later ends as the plain loop's index, with no more room than its entries.
+struct DensityCase {
+  friend void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+};
+
+class IndexGrowthTest : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(IndexGrowthTest, EndsAsThePlainLoopsIndex) {
+  const Bytes& text = GetParam().bytes;
+  const uint32_t size = uint32_t(text.size());
+  LineIndex plain;
+  ASSERT_TRUE(BuildLineIndexScalar(U(text), size, 0, Encoding::Ansi, plain));
+  for (uint32_t piece : {4096u, size}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    LineIndex lines;
+    IndexScan scan;
+    ASSERT_TRUE(BeginLineIndex(size, 0, 1, lines, scan));
+    for (uint32_t until = piece; !scan.done; until += piece)
+      ASSERT_TRUE(ContinueLineIndex(U(text), size, Encoding::Ansi, until, lines, scan));
+    ASSERT_EQ(lines.count, plain.count);
+    EXPECT_EQ(0, std::memcmp(lines.starts, plain.starts, (plain.count + 1) * sizeof(uint32_t)));
+    EXPECT_EQ(lines.longest, plain.longest);
+    EXPECT_EQ(scan.cap, plain.count + 1);
+    FreeLineIndex(lines);
+  }
+  FreeLineIndex(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IndexGrowthTest,
+    ::testing::Values(DensityCase{"DenserLater", Repeat(Bytes(200, 'a') + "\n", 100) + Bytes(20000, '\n')},
+                      DensityCase{"SparserLater", Repeat("ab\r\n", 5000) + Repeat(Bytes(300, 'c') + "\r\n", 200)},
+                      DensityCase{"Even", ShortLines(200 * 1024)},
+                      // A line a byte: the most that any density asks for.
+                      DensityCase{"EmptyLinesOnly", Bytes(50000, '\n')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A file that grows: the document over its first bytes, indexed to their
 // end (or only its first part), then grown to the whole, ends as the one
 // opened on the whole, for every point the growth can start from.
