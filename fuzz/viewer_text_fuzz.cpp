@@ -229,7 +229,7 @@ Rendered render(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCell
 void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt, const CodePage* page) {
   Line line = LineAt(doc, i, page);
   // What LineAt drops is exactly the line end.
-  CHECK(line.bytes == doc.data + ref.start && line.size == ref.content);
+  CHECK(line.bytes == doc.bytes.whole + ref.start && line.size == ref.content);
   CHECK(line.encoding == doc.encoding);
 
   uint32_t cols = LineColumns(line);
@@ -374,15 +374,15 @@ std::vector<RefChar> refChars(const Document& doc) {
     uint32_t len = 1;
     bool w = false;
     if (doc.encoding == Encoding::Ansi) {
-      w = t.word8[doc.data[p]];
+      w = t.word8[doc.bytes.whole[p]];
     } else if (doc.encoding == Encoding::Utf8) {
-      PlainChar c = plainUtf8(doc.data + p, doc.size - p);
+      PlainChar c = plainUtf8(doc.bytes.whole + p, doc.size - p);
       len = c.len;
       w = c.ok && isWord(c.cp);
     } else {
       len = doc.size - p >= 2 ? 2 : 1;
       if (len == 2) {
-        uint32_t u = unitAt(doc.data + p, doc.encoding);
+        uint32_t u = unitAt(doc.bytes.whole + p, doc.encoding);
         w = !(u >= 0xD800 && u <= 0xDFFF) && isWord(u);
       }
     }
@@ -403,7 +403,7 @@ uint32_t pairBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
 
 uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text, uint32_t q,
                     const CodePage* pairs) {
-  const uint8_t* d = doc.data;
+  const uint8_t* d = doc.bytes.whole;
   uint32_t n = uint32_t(pat.size());
   if (pairs && !matchCase) {
     // Characters of two bytes are compared as they are, single ones folded.
@@ -459,7 +459,7 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
   if (in[insize - 2] & 1) {
     uint32_t at = doc.bom + (uint32_t(in[insize - 2]) * 131u) % body;
     if (wideDoc) at -= (at - doc.bom) & 1;
-    for (uint32_t k = 0; k < len && at + k < doc.size; ++k) pat.push_back(doc.data[at + k]);
+    for (uint32_t k = 0; k < len && at + k < doc.size; ++k) pat.push_back(doc.bytes.whole[at + k]);
   } else {
     for (uint32_t k = 0; k < len && k + 3 <= insize; ++k) pat.push_back(in[insize - 3 - k]);
   }
@@ -480,7 +480,7 @@ void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
   uint32_t body = doc.size - doc.bom;
   uint32_t len = 8 + in[insize - 1] % 56, at = doc.bom + (uint32_t(in[insize - 2]) * 257u) % body;
   if (wide(doc.encoding)) at -= (at - doc.bom) & 1;
-  std::vector<uint8_t> pat(doc.data + at, doc.data + (doc.size - at < len ? doc.size : at + len));
+  std::vector<uint8_t> pat(doc.bytes.whole + at, doc.bytes.whole + (doc.size - at < len ? doc.size : at + len));
   if ((in[insize - 3] & 1) && !pat.empty()) pat.back() = uint8_t(pat.back() + 1 + (in[insize - 3] >> 1) % 3);
   checkSearchFor(doc, pat, opt);
   CloseDocument(doc);
@@ -495,7 +495,7 @@ void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) 
   std::vector<uint8_t> charStart(doc.size + 1, 1);
   if (pairs)
     for (uint32_t p = doc.bom; p < doc.size;) {
-      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
+      uint32_t len = pairBytes(*pairs, doc.bytes.whole + p, doc.size - p);
       if (len == 2) charStart[p + 1] = 0;
       p += len;
     }
@@ -642,7 +642,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CHECK(OpenDocument(d, size, doc));
   CHECK(doc.encoding <= Encoding::Utf16BE && doc.bom == bom.size);
   if (bom.size) CHECK(doc.encoding == bom.encoding);
-  CHECK(doc.data == d && doc.size == size);
+  CHECK(doc.bytes.whole == d && doc.size == size);
   LineCount(doc);
   CHECK(IndexComplete(doc) && doc.settled);
   std::vector<RefLine> ref = referenceSplit(d, size, doc.bom, doc.encoding);

@@ -18,7 +18,8 @@ void Settle(Document& doc) {
   if (doc.lines.firstHigh != kNone) {
     uint32_t from = doc.lines.firstHigh;
     uint32_t n = doc.size - from < kUtf8Sample ? doc.size - from : kUtf8Sample;
-    if (LooksLikeUtf8(doc.data + from, n)) doc.encoding = Encoding::Utf8;
+    Span s = SpanAt(doc.bytes, from, n);
+    if (LooksLikeUtf8(s.bytes, s.size < n ? s.size : n)) doc.encoding = Encoding::Utf8;
     doc.settled = true;
   } else if (doc.scan.done) {
     doc.settled = true;
@@ -29,10 +30,10 @@ void Settle(Document& doc) {
 // ASCII, so that every line's cells are counted in the reading it is shown in.
 void IndexUntil(Document& doc, uint32_t until) {
   bool settled = doc.settled;
-  ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page, !settled);
+  ContinueLineIndex(doc.bytes.whole, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page, !settled);
   Settle(doc);
   if (!settled && !doc.scan.done && doc.scan.scanned < until)
-    ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page);
+    ContinueLineIndex(doc.bytes.whole, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page);
 }
 
 }  // namespace
@@ -75,11 +76,20 @@ bool IndexFirstPart(Document& doc) {
 }  // namespace
 
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page) {
+  return OpenDocument(WholeBytes(data, size), out, page);
+}
+
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page) {
+  return OpenDocument(WholeBytes(data, size), out, forced, page);
+}
+
+bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) {
   Document doc;
-  doc.data = data;
-  doc.size = size;
+  doc.bytes = bytes;
+  doc.size = bytes.size;
   doc.page = page;
-  Bom bom = SniffBom(data, size);
+  Span head = SpanAt(bytes, 0, 3);
+  Bom bom = SniffBom(head.bytes, head.size);
   doc.bom = bom.size;
   doc.encoding = bom.encoding;
   doc.settled = bom.size != 0;
@@ -88,14 +98,15 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodeP
   return true;
 }
 
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page) {
+bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page) {
   Document doc;
-  doc.data = data;
-  doc.size = size;
+  doc.bytes = bytes;
+  doc.size = bytes.size;
   doc.page = page;
   doc.encoding = forced;
   doc.settled = true;
-  Bom bom = SniffBom(data, size);
+  Span head = SpanAt(bytes, 0, 3);
+  Bom bom = SniffBom(head.bytes, head.size);
   doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
   if (!IndexFirstPart(doc)) return false;
   out = doc;
@@ -108,10 +119,14 @@ void CloseDocument(Document& doc) {
 }
 
 bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
-  uint32_t old = doc.size;
+  return GrowDocument(doc, WholeBytes(data, size));
+}
+
+bool GrowDocument(Document& doc, const ByteSource& bytes) {
+  uint32_t old = doc.size, size = bytes.size;
   uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
   if (size < old || old < 4 || ((old - doc.bom) & (unit - 1)) || !doc.scan.ok) return false;
-  doc.data = data;
+  doc.bytes = bytes;
   doc.size = size;
   if (size == old || !doc.scan.done) return true;
   // The finished index ends in a sentinel at the old end: that becomes the
@@ -120,7 +135,9 @@ bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
   // start when it closes).
   IndexScan& s = doc.scan;
   LineIndex& lines = doc.lines;
-  uint32_t endUnit = unit == 2 ? Unit16(data + old - 2, doc.encoding) : data[old - 1];
+  Span tail = SpanAt(bytes, old - unit, unit);
+  if (tail.size < unit) return false;
+  uint32_t endUnit = unit == 2 ? Unit16(tail.bytes, doc.encoding) : tail.bytes[0];
   bool closed = old == doc.bom || endUnit == '\n' || endUnit == '\r' || s.pushed < 2;
   --s.pushed;
   if (closed) {
@@ -154,17 +171,22 @@ uint32_t LineCount(Document& doc) {
 
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   uint32_t start = doc.lines.starts[i];
-  uint32_t end = doc.lines.starts[i + 1];
-  if (IsWide(doc.encoding)) {
-    if (((end - start) & 1) == 0) {
-      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
-      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
+  uint32_t n = doc.lines.starts[i + 1] - start;
+  bool wide = IsWide(doc.encoding);
+  Span s = SpanAt(doc.bytes, start, n);
+  // A line longer than a span shows as far as the span holds it.
+  if (s.size < n) return {s.bytes, s.size - (wide ? s.size & 1 : 0), doc.encoding, codePage};
+  const uint8_t* d = s.bytes;
+  if (wide) {
+    if ((n & 1) == 0) {
+      if (n && Unit16(d + n - 2, doc.encoding) == '\n') n -= 2;
+      if (n && Unit16(d + n - 2, doc.encoding) == '\r') n -= 2;
     }
   } else {
-    if (end > start && doc.data[end - 1] == '\n') --end;
-    if (end > start && doc.data[end - 1] == '\r') --end;
+    if (n && d[n - 1] == '\n') --n;
+    if (n && d[n - 1] == '\r') --n;
   }
-  return {doc.data + start, end - start, doc.encoding, codePage};
+  return {d, n, doc.encoding, codePage};
 }
 
 uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
@@ -172,11 +194,13 @@ uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
 }
 
 Line OpenLine(const Document& doc, const CodePage* codePage) {
-  if (doc.scan.done) return {doc.data + doc.size, 0, doc.encoding, codePage};
+  if (doc.scan.done) return {nullptr, 0, doc.encoding, codePage};
   uint32_t start = doc.lines.starts[doc.lines.count], end = doc.scan.scanned;
   // A CR that waits for its LF ends the line: it is no part of it.
   if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
-  return {doc.data + start, end - start, doc.encoding, codePage};
+  Span s = SpanAt(doc.bytes, start, end - start);
+  uint32_t n = s.size < end - start ? s.size - (IsWide(doc.encoding) ? s.size & 1 : 0) : end - start;
+  return {s.bytes, n, doc.encoding, codePage};
 }
 
 uint32_t KnownWidth(const Document& doc) {

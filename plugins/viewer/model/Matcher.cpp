@@ -11,11 +11,12 @@ namespace {
 
 // Whether a character of double-byte text starts at q. A byte that is no
 // lead byte ends a character, so the decoding can start after the last one.
-bool AtCharStart(const Document& doc, const CodePage& page, uint32_t q, uint64_t& work) {
+bool AtCharStart(const MatchPlan& plan, const CodePage& page, uint32_t q, uint64_t& work) {
+  const uint8_t* d = plan.d;
   uint32_t j = q;
-  while (j > doc.bom && page.lead[doc.data[j - 1]]) --j;
+  while (j > plan.doc.bom && page.lead[d[j - 1]]) --j;
   work += q - j;
-  while (j < q) j += CharBytes(page, doc.data + j, doc.size - j);
+  while (j < q) j += CharBytes(page, d + j, plan.size - j);
   return j == q;
 }
 
@@ -120,7 +121,7 @@ struct Matcher : MatchPlan {
       }
     }
     if (end == kNone) return end;
-    if (pairs && (!AtCharStart(doc, *pairs, q, work) || (end < size && !AtCharStart(doc, *pairs, end, work))))
+    if (pairs && (!AtCharStart(*this, *pairs, q, work) || (end < size && !AtCharStart(*this, *pairs, end, work))))
       return kNone;
     return WholeWordsAt(q, end) ? end : kNone;
   }
