@@ -88,6 +88,29 @@ struct DoubleByteTable {
   }
 } gDoubleByte;
 
+// Views of a few bytes over a buffer, each a block of its own so that a read
+// past a view is seen: the smallest views the model allows (12 to 24
+// bytes, starting at multiples of 1 to 4), so that every edge is crossed.
+struct Views {
+  ViewCache cache;
+  const uint8_t* whole;
+  Views(const uint8_t* d, uint32_t size, uint8_t opt) : whole(d) {
+    cache.size = size;
+    cache.viewSize = 12 + opt % 13;
+    cache.grain = 1 + (opt >> 4) % 4;
+    cache.context = this;
+    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+      uint8_t* v = static_cast<uint8_t*>(malloc(n));
+      memcpy(v, static_cast<Views*>(c)->whole + base, n);
+      return v;
+    };
+    cache.drop = [](void*, const uint8_t* v, uint32_t) { free(const_cast<uint8_t*>(v)); };
+  }
+  ~Views() { DropViews(cache); }
+  Views(const Views&) = delete;
+  Views& operator=(const Views&) = delete;
+};
+
 struct RefLine {
   uint32_t start, end;  // end includes the line end
   uint32_t content;     // bytes before the line end
@@ -488,6 +511,10 @@ void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
 
 void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) {
   if (doc.size <= doc.bom) return;
+  // The same bytes in views of a few bytes each, searched a chunk at a time.
+  Views views(doc.bytes.whole, doc.size, opt);
+  Document viewed = doc;
+  viewed.bytes = ViewedBytes(views.cache);
   uint32_t body = doc.size - doc.bom;
   bool wideDoc = wide(doc.encoding);
   const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
@@ -548,6 +575,9 @@ void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) 
         bool found = FindMatch(doc, p, from, back, m);
         CHECK(found == (want >= 0));
         if (found) CHECK(m.start == starts[size_t(want)] && m.end == ends[size_t(want)]);
+        Match v;
+        CHECK(FindMatch(viewed, p, from, back, v) == found);
+        if (found) CHECK(v.start == m.start && v.end == m.end);
       }
     }
   }
@@ -596,6 +626,43 @@ void checkWrap(const Line& line, uint32_t cellsPerRow) {
       CHECK(end == last);
     k = end;
   }
+}
+
+// The document read through views answers as the whole buffer does: the
+// same index, each line the same bytes (as far as a view holds it), the
+// same hex rows.
+void checkViewed(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* page, bool forced, Encoding e) {
+  Views views(d, size, opt);
+  Document whole, viewed;
+  CHECK(forced ? OpenDocument(d, size, whole, e, page) : OpenDocument(d, size, whole, page));
+  CHECK(forced ? OpenDocument(ViewedBytes(views.cache), viewed, e, page)
+               : OpenDocument(ViewedBytes(views.cache), viewed, page));
+  // Part of the index first, which the views cut into more pieces.
+  ExtendIndex(whole, 1 + opt);
+  ExtendIndex(viewed, 1 + opt);
+  CHECK(whole.lines.count == viewed.lines.count && whole.scan.scanned == viewed.scan.scanned);
+  LineCount(whole);
+  LineCount(viewed);
+  CHECK(whole.encoding == viewed.encoding && whole.bom == viewed.bom && whole.settled == viewed.settled);
+  CHECK(whole.lines.count == viewed.lines.count);
+  CHECK(memcmp(whole.lines.starts, viewed.lines.starts, (size_t(whole.lines.count) + 1) * sizeof(uint32_t)) == 0);
+  CHECK(whole.lines.longest == viewed.lines.longest && whole.lines.widest == viewed.lines.widest);
+  CHECK(whole.lines.firstHigh == viewed.lines.firstHigh);
+  uint32_t reach = ViewedBytes(views.cache).reach;
+  for (uint32_t i = 0; i < whole.lines.count && i < 64; ++i) {
+    Line w = LineAt(whole, i, page), v = LineAt(viewed, i, page);
+    uint32_t raw = whole.lines.starts[i + 1] - whole.lines.starts[i];
+    CHECK(v.size <= w.size && (v.size == 0 || memcmp(v.bytes, w.bytes, v.size) == 0));
+    if (raw <= reach) CHECK(v.size == w.size);
+  }
+  const uint32_t per = HexBytesPerRow(HexRowWidth(kHexRowBytes) - (opt % 3) * 20);
+  char16_t a[kHexRowWidth], b[kHexRowWidth];
+  for (uint32_t r = 0; r < HexRowCount(size, per) && r < 64; ++r) {
+    uint32_t n = HexRow(d, size, r, a, per);
+    CHECK(HexRow(viewed.bytes, r, b, per) == n && memcmp(a, b, n * sizeof(char16_t)) == 0);
+  }
+  CloseDocument(whole);
+  CloseDocument(viewed);
 }
 
 void checkSelection(const Document& doc, uint8_t opt, const CodePage* page) {
@@ -667,6 +734,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CloseDocument(doc);
 
   checkHex(d, size, opt);
+  checkViewed(d, size, opt, page, false, forced);
+  checkViewed(d, size, uint8_t(opt * 7 + 3), page, true, forced);
   free(d);
   return 0;
 }

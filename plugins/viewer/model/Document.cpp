@@ -1,6 +1,9 @@
 // A document: its encoding, detected from a byte order mark or a sample,
 // and its line index, built as far as it is needed.
 #include "Document.h"
+
+#include <cstdlib>
+
 #include "Units.h"
 
 namespace pell::viewer {
@@ -19,10 +22,55 @@ void Settle(Document& doc) {
     uint32_t from = doc.lines.firstHigh;
     uint32_t n = doc.size - from < kUtf8Sample ? doc.size - from : kUtf8Sample;
     Span s = SpanAt(doc.bytes, from, n);
-    if (LooksLikeUtf8(s.bytes, s.size < n ? s.size : n)) doc.encoding = Encoding::Utf8;
+    if (s.size >= n) {
+      if (LooksLikeUtf8(s.bytes, n)) doc.encoding = Encoding::Utf8;
+    } else if (auto* copy = static_cast<uint8_t*>(std::malloc(n))) {
+      // The sample across views' edges.
+      if (CopyBytes(doc.bytes, from, n, copy) && LooksLikeUtf8(copy, n)) doc.encoding = Encoding::Utf8;
+      std::free(copy);
+    }
     doc.settled = true;
   } else if (doc.scan.done) {
     doc.settled = true;
+  }
+}
+
+// The scan a span at a time. A span starts where the scan reads again: the
+// open line's count goes on a few bytes before the scan's end.
+void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
+  const ByteSource& src = doc.bytes;
+  IndexScan& s = doc.scan;
+  if (src.whole) {
+    ContinueLineIndex(src.whole, doc.size, doc.encoding, until, doc.lines, s, doc.page, stopAtHigh);
+    return;
+  }
+  uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
+  if (until > doc.size) until = doc.size;
+  // At the end the scan finishes even with nothing left to read.
+  while (!s.done && (s.scanned < until || until == doc.size) && !(stopAtHigh && doc.lines.firstHigh != kNone)) {
+    uint32_t from = !s.open ? s.scanned : s.openStart == s.last ? s.last + s.openAt.offset : s.last;
+    if (from > s.scanned) from = s.scanned;
+    Span span = PassAt(src, from, until - from);
+    uint32_t needed = (until - s.scanned < unit ? until : s.scanned + unit) - from;
+    if (span.size < needed && from < s.scanned && s.openStart != s.last) {
+      // A line reopened longer than a view: its count starts where the
+      // scan is, as if what came before took a cell a unit.
+      uint32_t plain = (s.scanned - s.last) / unit;
+      s.openAt = Cursor{plain * unit, plain};
+      s.openStart = s.last;
+      continue;
+    }
+    if (span.size < needed) {
+      s.ok = false;  // the bytes could not be read: the index ends here
+      s.done = true;
+      return;
+    }
+    uint32_t end = span.size < until - from ? from + span.size : until;
+    // Offsets stay the file's: the scan reads the span's bytes only.
+    auto base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(span.bytes) - from);
+    uint32_t before = s.scanned;
+    ContinueLineIndex(base, doc.size, doc.encoding, end, doc.lines, s, doc.page, stopAtHigh);
+    if (s.scanned == before && !s.done) return;
   }
 }
 
@@ -30,10 +78,9 @@ void Settle(Document& doc) {
 // ASCII, so that every line's cells are counted in the reading it is shown in.
 void IndexUntil(Document& doc, uint32_t until) {
   bool settled = doc.settled;
-  ContinueLineIndex(doc.bytes.whole, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page, !settled);
+  Scan(doc, until, !settled);
   Settle(doc);
-  if (!settled && !doc.scan.done && doc.scan.scanned < until)
-    ContinueLineIndex(doc.bytes.whole, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page);
+  if (!settled && !doc.scan.done && doc.scan.scanned < until) Scan(doc, until, false);
 }
 
 }  // namespace
@@ -173,20 +220,25 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   uint32_t start = doc.lines.starts[i];
   uint32_t n = doc.lines.starts[i + 1] - start;
   bool wide = IsWide(doc.encoding);
-  Span s = SpanAt(doc.bytes, start, n);
-  // A line longer than a span shows as far as the span holds it.
-  if (s.size < n) return {s.bytes, s.size - (wide ? s.size & 1 : 0), doc.encoding, codePage};
-  const uint8_t* d = s.bytes;
+  // The line end first: the line's own span is then the latest handed out.
+  uint8_t copy[4];
+  uint32_t tail = n < (wide ? 4u : 2u) ? n : wide ? 4 : 2;
+  const uint8_t* end = doc.bytes.whole ? doc.bytes.whole + start + n - tail : copy;
+  if (tail && !doc.bytes.whole && !CopyBytes(doc.bytes, start + n - tail, tail, copy))
+    return {nullptr, 0, doc.encoding, codePage};
   if (wide) {
     if ((n & 1) == 0) {
-      if (n && Unit16(d + n - 2, doc.encoding) == '\n') n -= 2;
-      if (n && Unit16(d + n - 2, doc.encoding) == '\r') n -= 2;
+      if (n && tail >= 2 && Unit16(end + tail - 2, doc.encoding) == '\n') n -= 2, tail -= 2;
+      if (n && tail >= 2 && Unit16(end + tail - 2, doc.encoding) == '\r') n -= 2;
     }
   } else {
-    if (n && d[n - 1] == '\n') --n;
-    if (n && d[n - 1] == '\r') --n;
+    if (n && end[tail - 1] == '\n') --n, --tail;
+    if (n && tail && end[tail - 1] == '\r') --n;
   }
-  return {d, n, doc.encoding, codePage};
+  Span s = SpanAt(doc.bytes, start, n);
+  // A line longer than a span shows as far as the span holds it.
+  if (s.size < n) n = s.size - (wide ? s.size & 1 : 0);
+  return {s.bytes, n, doc.encoding, codePage};
 }
 
 uint32_t LineOfOffset(const Document& doc, uint32_t offset) {

@@ -32,6 +32,11 @@ bool LooksBinary(const uint8_t* data, uint32_t size) {
   return false;
 }
 
+bool LooksBinary(const ByteSource& bytes) {
+  Span s = SpanAt(bytes, 0, kBinarySample);
+  return LooksBinary(s.bytes, s.size < bytes.size ? s.size : bytes.size);
+}
+
 uint32_t HexBytesPerRow(uint32_t cols) {
   for (uint32_t n = kHexRowBytes; n > 4; n /= 2)
     if (HexRowWidth(n) <= cols) return n;
@@ -72,8 +77,11 @@ uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t p
   uint32_t offset = row * perRow;
   uint32_t n = bytes.size - offset < perRow ? bytes.size - offset : perRow;
   Span s = SpanAt(bytes, offset, n);
-  // A row a view cannot hold shows the bytes it holds.
-  return RowText(offset, s.bytes, s.size < n ? s.size : n, out, perRow);
+  if (s.size >= n) return RowText(offset, s.bytes, n, out, perRow);
+  // A row across views' edges.
+  uint8_t held[kHexRowBytes];
+  if (n > kHexRowBytes || !CopyBytes(bytes, offset, n, held)) n = 0;
+  return RowText(offset, held, n, out, perRow);
 }
 
 uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow) {

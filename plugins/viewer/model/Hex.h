@@ -9,6 +9,7 @@ namespace pell::viewer {
 // control bytes that text does not have (tab, line ends, form feed, escape
 // sequences, backspace overstrikes and a DOS end-of-file mark are text).
 bool LooksBinary(const uint8_t* data, uint32_t size);
+bool LooksBinary(const ByteSource& bytes);
 
 // Bytes a row shows: 16, or 8 or 4 where the window is too narrow for them.
 inline constexpr uint32_t kHexRowBytes = 16;

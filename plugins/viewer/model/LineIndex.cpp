@@ -136,7 +136,14 @@ struct Builder {
       // takes more than four bytes.
       Line line{data + last, scanned - last, encoding, page};
       uint32_t safe = line.size > 4 ? line.size - 4 : 0;
-      openAt = SeekOffset(line, safe, openStart == last ? openAt : Cursor{});
+      if (openStart != last || openAt.offset <= safe)
+        openAt = SeekOffset(line, safe, openStart == last ? openAt : Cursor{});
+      openStart = last;
+    } else if (open) {
+      // Up to here a cell a unit: the next piece, which may not hold the
+      // line's start, counts on from here should the line need counting.
+      uint32_t plain = (scanned - last) / unit;
+      openAt = Cursor{plain * unit, plain};
       openStart = last;
     }
     if (!ok) {
