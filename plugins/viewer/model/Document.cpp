@@ -35,7 +35,21 @@ void Settle(Document& doc) {
   }
 }
 
-// The scan a span at a time. A span starts where the scan reads again: the
+// The scan's offsets moved by `by` (subtracted), in the scan's state and
+// in the starts from `first` on. Distances, which the scan compares, stay
+// as they are, and kNone comes back as itself.
+void Shift(Document& doc, uint32_t by, uint32_t first) {
+  IndexScan& s = doc.scan;
+  s.scanned -= by;
+  s.last -= by;
+  s.afterCr -= by;
+  s.lastSpecial -= by;
+  s.openStart -= by;
+  for (uint32_t i = first; i < s.pushed; ++i) doc.lines.starts[i] -= by;
+}
+
+// The scan a span at a time, each in the span's own offsets, so that only
+// its bytes are addressed. A span starts where the scan reads again: the
 // open line's count goes on a few bytes before the scan's end.
 void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
   const ByteSource& src = doc.bytes;
@@ -66,10 +80,12 @@ void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
       return;
     }
     uint32_t end = span.size < until - from ? from + span.size : until;
-    // Offsets stay the file's: the scan reads the span's bytes only.
-    auto base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(span.bytes) - from);
-    uint32_t before = s.scanned;
-    ContinueLineIndex(base, doc.size, doc.encoding, end, doc.lines, s, doc.page, stopAtHigh);
+    uint32_t before = s.scanned, first = s.pushed ? s.pushed - 1 : 0;
+    bool high = doc.lines.firstHigh != kNone;
+    Shift(doc, from, first);
+    ContinueLineIndex(span.bytes, doc.size - from, doc.encoding, end - from, doc.lines, s, doc.page, stopAtHigh);
+    Shift(doc, 0 - from, first);
+    if (!high && doc.lines.firstHigh != kNone) doc.lines.firstHigh += from;
     if (s.scanned == before && !s.done) return;
   }
 }

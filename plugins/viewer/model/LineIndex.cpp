@@ -59,13 +59,21 @@ struct Builder {
         ok(s.ok) {}
 
   // Counts the cells of line [last, contentEnd), from where an earlier
-  // piece left its count.
+  // piece left its count; only the bytes from there are read, as a piece
+  // may start after the line does.
   PELL_COLD void countLine(uint32_t contentEnd) {
-    Line line{data + last, contentEnd - last, encoding, page};
-    uint32_t cells = SeekOffset(line, line.size, openStart == last ? openAt : Cursor{}).column;
+    Cursor from = openStart == last ? openAt : Cursor{};
+    uint32_t at = last + from.offset;
+    Line line{data + at, contentEnd - at, encoding, page};
+    uint32_t cells = SeekOffset(line, line.size, Cursor{0, from.column}).column;
     if (cells > widest) widest = cells;
-    if (line.size > longestCounted) longestCounted = line.size;
+    if (contentEnd - last > longestCounted) longestCounted = contentEnd - last;
   }
+
+  // Whether the line being scanned holds a special unit before `end`.
+  // Offsets are compared by their distance from the line's start, which
+  // stays the same whatever offset a piece counts from.
+  PELL_HOT bool special(uint32_t end) const { return lastSpecial - last < end - last; }
 
   PELL_COLD bool grow() {
     uint32_t grown = cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2;
@@ -82,9 +90,9 @@ struct Builder {
   }
 
   // A line without a special unit takes a cell a unit: only its length is
-  // kept on the hot path. (kNone + 1 is 0: no special unit yet.)
+  // kept on the hot path.
   PELL_HOT void closeLine(uint32_t contentEnd) {
-    if (lastSpecial + 1 > last)
+    if (special(contentEnd))
       countLine(contentEnd);
     else if (contentEnd - last > longest)
       longest = contentEnd - last;
@@ -130,14 +138,18 @@ struct Builder {
       if (open) closeLine(size);
       open = false;
       push(size);
-    } else if (open && lastSpecial + 1 > last) {
+    } else if (open && special(scanned)) {
       // The open line's count goes on from here in the next piece. A
       // character the piece's end cuts is not counted yet: no character
       // takes more than four bytes.
-      Line line{data + last, scanned - last, encoding, page};
-      uint32_t safe = line.size > 4 ? line.size - 4 : 0;
-      if (openStart != last || openAt.offset <= safe)
-        openAt = SeekOffset(line, safe, openStart == last ? openAt : Cursor{});
+      uint32_t n = scanned - last, safe = n > 4 ? n - 4 : 0;
+      Cursor from = openStart == last ? openAt : Cursor{};
+      if (from.offset <= safe) {
+        uint32_t at = last + from.offset;
+        Line line{data + at, scanned - at, encoding, page};
+        Cursor c = SeekOffset(line, safe - from.offset, Cursor{0, from.column});
+        openAt = Cursor{c.offset + from.offset, c.column};
+      }
       openStart = last;
     } else if (open) {
       // Up to here a cell a unit: the next piece, which may not hold the
