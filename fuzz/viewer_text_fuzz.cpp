@@ -88,6 +88,29 @@ struct DoubleByteTable {
   }
 } gDoubleByte;
 
+// Views of a few bytes over a buffer, each a block of its own so that a read
+// past a view is seen: the smallest views the model allows (12 to 24
+// bytes, starting at multiples of 1 to 4), so that every edge is crossed.
+struct Views {
+  ViewCache cache;
+  const uint8_t* whole;
+  Views(const uint8_t* d, uint32_t size, uint8_t opt) : whole(d) {
+    cache.size = size;
+    cache.viewSize = 12 + opt % 13;
+    cache.grain = 1 + (opt >> 4) % 4;
+    cache.context = this;
+    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+      uint8_t* v = static_cast<uint8_t*>(malloc(n));
+      memcpy(v, static_cast<Views*>(c)->whole + base, n);
+      return v;
+    };
+    cache.drop = [](void*, const uint8_t* v, uint32_t) { free(const_cast<uint8_t*>(v)); };
+  }
+  ~Views() { DropViews(cache); }
+  Views(const Views&) = delete;
+  Views& operator=(const Views&) = delete;
+};
+
 struct RefLine {
   uint32_t start, end;  // end includes the line end
   uint32_t content;     // bytes before the line end
@@ -229,7 +252,7 @@ Rendered render(const Line& line, Cursor at, uint32_t firstCol, uint32_t maxCell
 void checkLine(const Document& doc, uint32_t i, const RefLine& ref, uint8_t opt, const CodePage* page) {
   Line line = LineAt(doc, i, page);
   // What LineAt drops is exactly the line end.
-  CHECK(line.bytes == doc.data + ref.start && line.size == ref.content);
+  CHECK(line.bytes == doc.bytes.whole + ref.start && line.size == ref.content);
   CHECK(line.encoding == doc.encoding);
 
   uint32_t cols = LineColumns(line);
@@ -374,15 +397,15 @@ std::vector<RefChar> refChars(const Document& doc) {
     uint32_t len = 1;
     bool w = false;
     if (doc.encoding == Encoding::Ansi) {
-      w = t.word8[doc.data[p]];
+      w = t.word8[doc.bytes.whole[p]];
     } else if (doc.encoding == Encoding::Utf8) {
-      PlainChar c = plainUtf8(doc.data + p, doc.size - p);
+      PlainChar c = plainUtf8(doc.bytes.whole + p, doc.size - p);
       len = c.len;
       w = c.ok && isWord(c.cp);
     } else {
       len = doc.size - p >= 2 ? 2 : 1;
       if (len == 2) {
-        uint32_t u = unitAt(doc.data + p, doc.encoding);
+        uint32_t u = unitAt(doc.bytes.whole + p, doc.encoding);
         w = !(u >= 0xD800 && u <= 0xDFFF) && isWord(u);
       }
     }
@@ -403,7 +426,7 @@ uint32_t pairBytes(const CodePage& page, const uint8_t* p, uint32_t left) {
 
 uint32_t refMatchAt(const Document& doc, const std::vector<uint8_t>& pat, bool matchCase, bool utf8Text, uint32_t q,
                     const CodePage* pairs) {
-  const uint8_t* d = doc.data;
+  const uint8_t* d = doc.bytes.whole;
   uint32_t n = uint32_t(pat.size());
   if (pairs && !matchCase) {
     // Characters of two bytes are compared as they are, single ones folded.
@@ -459,7 +482,7 @@ void checkSearch(const Document& doc, const uint8_t* in, size_t insize, uint8_t 
   if (in[insize - 2] & 1) {
     uint32_t at = doc.bom + (uint32_t(in[insize - 2]) * 131u) % body;
     if (wideDoc) at -= (at - doc.bom) & 1;
-    for (uint32_t k = 0; k < len && at + k < doc.size; ++k) pat.push_back(doc.data[at + k]);
+    for (uint32_t k = 0; k < len && at + k < doc.size; ++k) pat.push_back(doc.bytes.whole[at + k]);
   } else {
     for (uint32_t k = 0; k < len && k + 3 <= insize; ++k) pat.push_back(in[insize - 3 - k]);
   }
@@ -480,7 +503,7 @@ void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
   uint32_t body = doc.size - doc.bom;
   uint32_t len = 8 + in[insize - 1] % 56, at = doc.bom + (uint32_t(in[insize - 2]) * 257u) % body;
   if (wide(doc.encoding)) at -= (at - doc.bom) & 1;
-  std::vector<uint8_t> pat(doc.data + at, doc.data + (doc.size - at < len ? doc.size : at + len));
+  std::vector<uint8_t> pat(doc.bytes.whole + at, doc.bytes.whole + (doc.size - at < len ? doc.size : at + len));
   if ((in[insize - 3] & 1) && !pat.empty()) pat.back() = uint8_t(pat.back() + 1 + (in[insize - 3] >> 1) % 3);
   checkSearchFor(doc, pat, opt);
   CloseDocument(doc);
@@ -488,6 +511,10 @@ void checkNearMisses(const uint8_t* in, size_t insize, uint8_t opt) {
 
 void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) {
   if (doc.size <= doc.bom) return;
+  // The same bytes in views of a few bytes each, searched a chunk at a time.
+  Views views(doc.bytes.whole, doc.size, opt);
+  Document viewed = doc;
+  viewed.bytes = ViewedBytes(views.cache);
   uint32_t body = doc.size - doc.bom;
   bool wideDoc = wide(doc.encoding);
   const CodePage* pairs = doc.encoding == Encoding::Ansi && (opt & 0x10) ? &gDoubleByte.page : nullptr;
@@ -495,7 +522,7 @@ void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) 
   std::vector<uint8_t> charStart(doc.size + 1, 1);
   if (pairs)
     for (uint32_t p = doc.bom; p < doc.size;) {
-      uint32_t len = pairBytes(*pairs, doc.data + p, doc.size - p);
+      uint32_t len = pairBytes(*pairs, doc.bytes.whole + p, doc.size - p);
       if (len == 2) charStart[p + 1] = 0;
       p += len;
     }
@@ -548,6 +575,9 @@ void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) 
         bool found = FindMatch(doc, p, from, back, m);
         CHECK(found == (want >= 0));
         if (found) CHECK(m.start == starts[size_t(want)] && m.end == ends[size_t(want)]);
+        Match v;
+        CHECK(FindMatch(viewed, p, from, back, v) == found);
+        if (found) CHECK(v.start == m.start && v.end == m.end);
       }
     }
   }
@@ -598,6 +628,43 @@ void checkWrap(const Line& line, uint32_t cellsPerRow) {
   }
 }
 
+// The document read through views answers as the whole buffer does: the
+// same index, each line the same bytes (as far as a view holds it), the
+// same hex rows.
+void checkViewed(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* page, bool forced, Encoding e) {
+  Views views(d, size, opt);
+  Document whole, viewed;
+  CHECK(forced ? OpenDocument(d, size, whole, e, page) : OpenDocument(d, size, whole, page));
+  CHECK(forced ? OpenDocument(ViewedBytes(views.cache), viewed, e, page)
+               : OpenDocument(ViewedBytes(views.cache), viewed, page));
+  // Part of the index first, which the views cut into more pieces.
+  ExtendIndex(whole, 1 + opt);
+  ExtendIndex(viewed, 1 + opt);
+  CHECK(whole.lines.count == viewed.lines.count && whole.scan.scanned == viewed.scan.scanned);
+  LineCount(whole);
+  LineCount(viewed);
+  CHECK(whole.encoding == viewed.encoding && whole.bom == viewed.bom && whole.settled == viewed.settled);
+  CHECK(whole.lines.count == viewed.lines.count);
+  CHECK(memcmp(whole.lines.starts, viewed.lines.starts, (size_t(whole.lines.count) + 1) * sizeof(uint32_t)) == 0);
+  CHECK(whole.lines.longest == viewed.lines.longest && whole.lines.widest == viewed.lines.widest);
+  CHECK(whole.lines.firstHigh == viewed.lines.firstHigh);
+  uint32_t reach = ViewedBytes(views.cache).reach;
+  for (uint32_t i = 0; i < whole.lines.count && i < 64; ++i) {
+    Line w = LineAt(whole, i, page), v = LineAt(viewed, i, page);
+    uint32_t raw = whole.lines.starts[i + 1] - whole.lines.starts[i];
+    CHECK(v.size <= w.size && (v.size == 0 || memcmp(v.bytes, w.bytes, v.size) == 0));
+    if (raw <= reach) CHECK(v.size == w.size);
+  }
+  const uint32_t per = HexBytesPerRow(HexRowWidth(kHexRowBytes) - (opt % 3) * 20);
+  char16_t a[kHexRowWidth], b[kHexRowWidth];
+  for (uint32_t r = 0; r < HexRowCount(size, per) && r < 64; ++r) {
+    uint32_t n = HexRow(d, size, r, a, per);
+    CHECK(HexRow(viewed.bytes, r, b, per) == n && memcmp(a, b, n * sizeof(char16_t)) == 0);
+  }
+  CloseDocument(whole);
+  CloseDocument(viewed);
+}
+
 void checkSelection(const Document& doc, uint8_t opt, const CodePage* page) {
   if (doc.lines.count < 2) return;
   uint32_t from = doc.bom, to = doc.size;
@@ -642,7 +709,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CHECK(OpenDocument(d, size, doc));
   CHECK(doc.encoding <= Encoding::Utf16BE && doc.bom == bom.size);
   if (bom.size) CHECK(doc.encoding == bom.encoding);
-  CHECK(doc.data == d && doc.size == size);
+  CHECK(doc.bytes.whole == d && doc.size == size);
   LineCount(doc);
   CHECK(IndexComplete(doc) && doc.settled);
   std::vector<RefLine> ref = referenceSplit(d, size, doc.bom, doc.encoding);
@@ -667,6 +734,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   CloseDocument(doc);
 
   checkHex(d, size, opt);
+  checkViewed(d, size, opt, page, false, forced);
+  checkViewed(d, size, uint8_t(opt * 7 + 3), page, true, forced);
   free(d);
   return 0;
 }

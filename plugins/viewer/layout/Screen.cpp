@@ -52,7 +52,7 @@ void LayOutRows(Layout& l, uint32_t first, uint32_t last) {
     s.text = text;
     uint64_t index = uint64_t(l.top) + r;
     if (l.hex) {
-      if (index < rowCount) s.units = HexRow(doc.data, doc.size, uint32_t(index), text, l.hexPerRow);
+      if (index < rowCount) s.units = HexRow(doc.bytes, uint32_t(index), text, l.hexPerRow);
       continue;
     }
     s.cells = widths;

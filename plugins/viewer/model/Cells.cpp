@@ -66,7 +66,9 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
 Script ScriptOf(const Document& doc, const CodePage* codePage) {
   constexpr uint32_t kSample = 64 * 1024;
   uint32_t n = doc.size - doc.bom < kSample ? doc.size - doc.bom : kSample;
-  Line sample{doc.data + doc.bom, n, doc.encoding, codePage};
+  Span s = SpanAt(doc.bytes, doc.bom, n);
+  if (s.size < n) n = s.size;
+  Line sample{s.bytes, n, doc.encoding, codePage};
   // Plain ASCII, the common case, needs no decoding.
   if (!IsWide(doc.encoding)) {
     uint32_t i = 0;

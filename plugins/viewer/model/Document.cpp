@@ -1,6 +1,9 @@
 // A document: its encoding, detected from a byte order mark or a sample,
 // and its line index, built as far as it is needed.
 #include "Document.h"
+
+#include <cstdlib>
+
 #include "Units.h"
 
 namespace pell::viewer {
@@ -18,10 +21,73 @@ void Settle(Document& doc) {
   if (doc.lines.firstHigh != kNone) {
     uint32_t from = doc.lines.firstHigh;
     uint32_t n = doc.size - from < kUtf8Sample ? doc.size - from : kUtf8Sample;
-    if (LooksLikeUtf8(doc.data + from, n)) doc.encoding = Encoding::Utf8;
+    Span s = SpanAt(doc.bytes, from, n);
+    if (s.size >= n) {
+      if (LooksLikeUtf8(s.bytes, n)) doc.encoding = Encoding::Utf8;
+    } else if (auto* copy = static_cast<uint8_t*>(std::malloc(n))) {
+      // The sample across views' edges.
+      if (CopyBytes(doc.bytes, from, n, copy) && LooksLikeUtf8(copy, n)) doc.encoding = Encoding::Utf8;
+      std::free(copy);
+    }
     doc.settled = true;
   } else if (doc.scan.done) {
     doc.settled = true;
+  }
+}
+
+// The scan's offsets moved by `by` (subtracted), in the scan's state and
+// in the starts from `first` on. Distances, which the scan compares, stay
+// as they are, and kNone comes back as itself.
+void Shift(Document& doc, uint32_t by, uint32_t first) {
+  IndexScan& s = doc.scan;
+  s.origin += by;
+  s.scanned -= by;
+  s.last -= by;
+  s.afterCr -= by;
+  s.lastSpecial -= by;
+  s.openStart -= by;
+  for (uint32_t i = first; i < s.pushed; ++i) doc.lines.starts[i] -= by;
+}
+
+// The scan a span at a time, each in the span's own offsets, so that only
+// its bytes are addressed. A span starts where the scan reads again: the
+// open line's count goes on a few bytes before the scan's end.
+void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
+  const ByteSource& src = doc.bytes;
+  IndexScan& s = doc.scan;
+  if (src.whole) {
+    ContinueLineIndex(src.whole, doc.size, doc.encoding, until, doc.lines, s, doc.page, stopAtHigh);
+    return;
+  }
+  uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
+  if (until > doc.size) until = doc.size;
+  // At the end the scan finishes even with nothing left to read.
+  while (!s.done && (s.scanned < until || until == doc.size) && !(stopAtHigh && doc.lines.firstHigh != kNone)) {
+    uint32_t from = !s.open ? s.scanned : s.openStart == s.last ? s.last + s.openAt.offset : s.last;
+    if (from > s.scanned) from = s.scanned;
+    Span span = PassAt(src, from, until - from);
+    uint32_t needed = (until - s.scanned < unit ? until : s.scanned + unit) - from;
+    if (span.size < needed && from < s.scanned && s.openStart != s.last) {
+      // A line reopened longer than a view: its count starts where the
+      // scan is, as if what came before took a cell a unit.
+      uint32_t plain = (s.scanned - s.last) / unit;
+      s.openAt = Cursor{plain * unit, plain};
+      s.openStart = s.last;
+      continue;
+    }
+    if (span.size < needed) {
+      s.ok = false;  // the bytes could not be read: the index ends here
+      s.done = true;
+      return;
+    }
+    uint32_t end = span.size < until - from ? from + span.size : until;
+    uint32_t before = s.scanned, first = s.pushed ? s.pushed - 1 : 0;
+    bool high = doc.lines.firstHigh != kNone;
+    Shift(doc, from, first);
+    ContinueLineIndex(span.bytes, doc.size - from, doc.encoding, end - from, doc.lines, s, doc.page, stopAtHigh);
+    Shift(doc, 0 - from, first);
+    if (!high && doc.lines.firstHigh != kNone) doc.lines.firstHigh += from;
+    if (s.scanned == before && !s.done) return;
   }
 }
 
@@ -29,10 +95,9 @@ void Settle(Document& doc) {
 // ASCII, so that every line's cells are counted in the reading it is shown in.
 void IndexUntil(Document& doc, uint32_t until) {
   bool settled = doc.settled;
-  ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page, !settled);
+  Scan(doc, until, !settled);
   Settle(doc);
-  if (!settled && !doc.scan.done && doc.scan.scanned < until)
-    ContinueLineIndex(doc.data, doc.size, doc.encoding, until, doc.lines, doc.scan, doc.page);
+  if (!settled && !doc.scan.done && doc.scan.scanned < until) Scan(doc, until, false);
 }
 
 }  // namespace
@@ -75,11 +140,20 @@ bool IndexFirstPart(Document& doc) {
 }  // namespace
 
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page) {
+  return OpenDocument(WholeBytes(data, size), out, page);
+}
+
+bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page) {
+  return OpenDocument(WholeBytes(data, size), out, forced, page);
+}
+
+bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) {
   Document doc;
-  doc.data = data;
-  doc.size = size;
+  doc.bytes = bytes;
+  doc.size = bytes.size;
   doc.page = page;
-  Bom bom = SniffBom(data, size);
+  Span head = SpanAt(bytes, 0, 3);
+  Bom bom = SniffBom(head.bytes, head.size);
   doc.bom = bom.size;
   doc.encoding = bom.encoding;
   doc.settled = bom.size != 0;
@@ -88,14 +162,15 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodeP
   return true;
 }
 
-bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page) {
+bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page) {
   Document doc;
-  doc.data = data;
-  doc.size = size;
+  doc.bytes = bytes;
+  doc.size = bytes.size;
   doc.page = page;
   doc.encoding = forced;
   doc.settled = true;
-  Bom bom = SniffBom(data, size);
+  Span head = SpanAt(bytes, 0, 3);
+  Bom bom = SniffBom(head.bytes, head.size);
   doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
   if (!IndexFirstPart(doc)) return false;
   out = doc;
@@ -108,10 +183,14 @@ void CloseDocument(Document& doc) {
 }
 
 bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
-  uint32_t old = doc.size;
+  return GrowDocument(doc, WholeBytes(data, size));
+}
+
+bool GrowDocument(Document& doc, const ByteSource& bytes) {
+  uint32_t old = doc.size, size = bytes.size;
   uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
   if (size < old || old < 4 || ((old - doc.bom) & (unit - 1)) || !doc.scan.ok) return false;
-  doc.data = data;
+  doc.bytes = bytes;
   doc.size = size;
   if (size == old || !doc.scan.done) return true;
   // The finished index ends in a sentinel at the old end: that becomes the
@@ -120,7 +199,9 @@ bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
   // start when it closes).
   IndexScan& s = doc.scan;
   LineIndex& lines = doc.lines;
-  uint32_t endUnit = unit == 2 ? Unit16(data + old - 2, doc.encoding) : data[old - 1];
+  Span tail = SpanAt(bytes, old - unit, unit);
+  if (tail.size < unit) return false;
+  uint32_t endUnit = unit == 2 ? Unit16(tail.bytes, doc.encoding) : tail.bytes[0];
   bool closed = old == doc.bom || endUnit == '\n' || endUnit == '\r' || s.pushed < 2;
   --s.pushed;
   if (closed) {
@@ -154,17 +235,27 @@ uint32_t LineCount(Document& doc) {
 
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   uint32_t start = doc.lines.starts[i];
-  uint32_t end = doc.lines.starts[i + 1];
-  if (IsWide(doc.encoding)) {
-    if (((end - start) & 1) == 0) {
-      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\n') end -= 2;
-      if (end > start && Unit16(doc.data + end - 2, doc.encoding) == '\r') end -= 2;
+  uint32_t n = doc.lines.starts[i + 1] - start;
+  bool wide = IsWide(doc.encoding);
+  // The line end first: the line's own span is then the latest handed out.
+  uint8_t copy[4];
+  uint32_t tail = n < (wide ? 4u : 2u) ? n : wide ? 4 : 2;
+  const uint8_t* end = doc.bytes.whole ? doc.bytes.whole + start + n - tail : copy;
+  if (tail && !doc.bytes.whole && !CopyBytes(doc.bytes, start + n - tail, tail, copy))
+    return {nullptr, 0, doc.encoding, codePage};
+  if (wide) {
+    if ((n & 1) == 0) {
+      if (n && tail >= 2 && Unit16(end + tail - 2, doc.encoding) == '\n') n -= 2, tail -= 2;
+      if (n && tail >= 2 && Unit16(end + tail - 2, doc.encoding) == '\r') n -= 2;
     }
   } else {
-    if (end > start && doc.data[end - 1] == '\n') --end;
-    if (end > start && doc.data[end - 1] == '\r') --end;
+    if (n && end[tail - 1] == '\n') --n, --tail;
+    if (n && tail && end[tail - 1] == '\r') --n;
   }
-  return {doc.data + start, end - start, doc.encoding, codePage};
+  Span s = SpanAt(doc.bytes, start, n);
+  // A line longer than a span shows as far as the span holds it.
+  if (s.size < n) n = s.size - (wide ? s.size & 1 : 0);
+  return {s.bytes, n, doc.encoding, codePage};
 }
 
 uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
@@ -172,11 +263,13 @@ uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
 }
 
 Line OpenLine(const Document& doc, const CodePage* codePage) {
-  if (doc.scan.done) return {doc.data + doc.size, 0, doc.encoding, codePage};
+  if (doc.scan.done) return {nullptr, 0, doc.encoding, codePage};
   uint32_t start = doc.lines.starts[doc.lines.count], end = doc.scan.scanned;
   // A CR that waits for its LF ends the line: it is no part of it.
   if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
-  return {doc.data + start, end - start, doc.encoding, codePage};
+  Span s = SpanAt(doc.bytes, start, end - start);
+  uint32_t n = s.size < end - start ? s.size - (IsWide(doc.encoding) ? s.size & 1 : 0) : end - start;
+  return {s.bytes, n, doc.encoding, codePage};
 }
 
 uint32_t KnownWidth(const Document& doc) {

@@ -1,6 +1,7 @@
 // A document: bytes, their encoding, and the line index, grown on demand.
 #pragma once
 
+#include "Bytes.h"
 #include "LineIndex.h"
 
 namespace pell::viewer {
@@ -19,7 +20,7 @@ Bom SniffBom(const uint8_t* data, uint32_t size);
 bool LooksLikeUtf8(const uint8_t* sample, uint32_t size);
 
 struct Document {
-  const uint8_t* data = nullptr;
+  ByteSource bytes;  // read through spans: a view need not hold the whole file
   uint32_t size = 0;
   Encoding encoding = Encoding::Ansi;
   const CodePage* page = nullptr;  // how the index counts the cells of 8-bit text (null: a cell a byte)
@@ -40,6 +41,9 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodeP
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding forced, const CodePage* page = nullptr);
+// The same over a source of spans.
+bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page = nullptr);
+bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page = nullptr);
 void CloseDocument(Document& doc);
 // The same bytes, more of them after the end (a file that grew): `data`
 // holds the old ones first, and the index goes on from where it ended,
@@ -47,6 +51,7 @@ void CloseDocument(Document& doc);
 // was undecided: too short for a byte order mark, half a UTF-16 unit, or
 // memory ran out): the caller opens the document again instead.
 bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size);
+bool GrowDocument(Document& doc, const ByteSource& bytes);
 
 bool IndexComplete(const Document& doc);
 // Indexes at least `bytes` further, or to the end.

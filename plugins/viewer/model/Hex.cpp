@@ -32,6 +32,11 @@ bool LooksBinary(const uint8_t* data, uint32_t size) {
   return false;
 }
 
+bool LooksBinary(const ByteSource& bytes) {
+  Span s = SpanAt(bytes, 0, kBinarySample);
+  return LooksBinary(s.bytes, s.size < bytes.size ? s.size : bytes.size);
+}
+
 uint32_t HexBytesPerRow(uint32_t cols) {
   for (uint32_t n = kHexRowBytes; n > 4; n /= 2)
     if (HexRowWidth(n) <= cols) return n;
@@ -40,25 +45,43 @@ uint32_t HexBytesPerRow(uint32_t cols) {
 
 uint32_t HexRowCount(uint32_t size, uint32_t perRow) { return size / perRow + (size % perRow != 0); }
 
-uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out, uint32_t perRow) {
-  uint32_t offset = row * perRow;
-  uint32_t n = size - offset < perRow ? size - offset : perRow;
+namespace {
+
+// The row of the `n` bytes at `offset`, which `data` holds.
+uint32_t RowText(uint32_t offset, const uint8_t* data, uint32_t n, char16_t* out, uint32_t perRow) {
   uint32_t u = 0;
   for (int shift = 28; shift >= 0; shift -= 4) out[u++] = kDigits[(offset >> shift) & 0xF];
   out[u++] = u' ';
   for (uint32_t i = 0; i < perRow; ++i) {
     out[u++] = u' ';
     if (i && i % 8 == 0) out[u++] = u' ';
-    out[u++] = i < n ? kDigits[data[offset + i] >> 4] : u' ';
-    out[u++] = i < n ? kDigits[data[offset + i] & 0xF] : u' ';
+    out[u++] = i < n ? kDigits[data[i] >> 4] : u' ';
+    out[u++] = i < n ? kDigits[data[i] & 0xF] : u' ';
   }
   out[u++] = u' ';
   out[u++] = u' ';
   for (uint32_t i = 0; i < n; ++i) {
-    uint8_t b = data[offset + i];
+    uint8_t b = data[i];
     out[u++] = b >= 0x20 && b < 0x7F ? char16_t(b) : u'.';
   }
   return u;
+}
+
+}  // namespace
+
+uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out, uint32_t perRow) {
+  return HexRow(WholeBytes(data, size), row, out, perRow);
+}
+
+uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t perRow) {
+  uint32_t offset = row * perRow;
+  uint32_t n = bytes.size - offset < perRow ? bytes.size - offset : perRow;
+  Span s = SpanAt(bytes, offset, n);
+  if (s.size >= n) return RowText(offset, s.bytes, n, out, perRow);
+  // A row across views' edges.
+  uint8_t held[kHexRowBytes];
+  if (n > kHexRowBytes || !CopyBytes(bytes, offset, n, held)) n = 0;
+  return RowText(offset, held, n, out, perRow);
 }
 
 uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow) {
@@ -70,7 +93,11 @@ uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRo
 }
 
 uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow) {
-  if (to > size) to = size;
+  return HexText(WholeBytes(data, size), from, to, out, perRow);
+}
+
+uint32_t HexText(const ByteSource& bytes, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow) {
+  if (to > bytes.size) to = bytes.size;
   if (from >= to) return 0;
   uint32_t first = from / perRow, last = (to - 1) / perRow;
   uint32_t units = 0;
@@ -79,7 +106,7 @@ uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to,
       out[units++] = u'\r';
       out[units++] = u'\n';
     }
-    units += HexRow(data, size, r, out + units, perRow);
+    units += HexRow(bytes, r, out + units, perRow);
   }
   return units;
 }

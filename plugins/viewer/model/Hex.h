@@ -1,7 +1,7 @@
 // A file as rows of bytes: whether it is text at all, and the rows' text.
 #pragma once
 
-#include "Text.h"
+#include "Bytes.h"
 
 namespace pell::viewer {
 
@@ -9,6 +9,7 @@ namespace pell::viewer {
 // control bytes that text does not have (tab, line ends, form feed, escape
 // sequences, backspace overstrikes and a DOS end-of-file mark are text).
 bool LooksBinary(const uint8_t* data, uint32_t size);
+bool LooksBinary(const ByteSource& bytes);
 
 // Bytes a row shows: 16, or 8 or 4 where the window is too narrow for them.
 inline constexpr uint32_t kHexRowBytes = 16;
@@ -35,12 +36,14 @@ uint32_t HexRowCount(uint32_t size, uint32_t perRow = kHexRowBytes);
 // shows as itself, so that every byte takes one cell whatever the code page.
 // Returns the units written.
 uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out, uint32_t perRow = kHexRowBytes);
+uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t perRow = kHexRowBytes);
 
 // The rows that hold bytes [from, to) as they are shown, joined by CR LF.
 // HexTextLength gives the units that HexText writes.
 uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow = kHexRowBytes);
 uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out,
                  uint32_t perRow = kHexRowBytes);
+uint32_t HexText(const ByteSource& bytes, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow = kHexRowBytes);
 
 // Where the pointer is in a row, for the mouse: over cell `col` of the row,
 // in its right half or not. The boundary between bytes it is nearest to

@@ -35,6 +35,7 @@ struct Builder {
   uint32_t openStart = kNone;
   Cursor openAt;
   const CodePage* page;
+  uint32_t begin, origin;  // as in IndexScan
   bool ok = true;
 
   Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s,
@@ -56,16 +57,26 @@ struct Builder {
         openStart(s.openStart),
         openAt(s.openAt),
         page(p ? p : BytePage()),
+        begin(s.begin),
+        origin(s.origin),
         ok(s.ok) {}
 
   // Counts the cells of line [last, contentEnd), from where an earlier
-  // piece left its count.
+  // piece left its count; only the bytes from there are read, as a piece
+  // may start after the line does.
   PELL_COLD void countLine(uint32_t contentEnd) {
-    Line line{data + last, contentEnd - last, encoding, page};
-    uint32_t cells = SeekOffset(line, line.size, openStart == last ? openAt : Cursor{}).column;
+    Cursor from = openStart == last ? openAt : Cursor{};
+    uint32_t at = last + from.offset;
+    Line line{data + at, contentEnd - at, encoding, page};
+    uint32_t cells = SeekOffset(line, line.size, Cursor{0, from.column}).column;
     if (cells > widest) widest = cells;
-    if (line.size > longestCounted) longestCounted = line.size;
+    if (contentEnd - last > longestCounted) longestCounted = contentEnd - last;
   }
+
+  // Whether the line being scanned holds a special unit before `end`.
+  // Offsets are compared by their distance from the line's start, which
+  // stays the same whatever offset a piece counts from.
+  PELL_HOT bool special(uint32_t end) const { return lastSpecial - last < end - last; }
 
   PELL_COLD bool resize(uint32_t grown) {
     void* p = grown > cap ? std::realloc(starts, size_t(grown) * sizeof(uint32_t)) : nullptr;
@@ -78,10 +89,11 @@ struct Builder {
   // Room for the lines that the rest of the data holds at the density met so
   // far, and a little more: a big file's index is copied a few times, not at
   // each doubling. When that much cannot be had, it doubles as before.
+  // Offsets from the data's start, whatever offset the piece counts from.
   PELL_COLD bool grow(uint32_t at) {
-    uint32_t first = count ? starts[0] : at;
-    if (count >= 16 && at > first) {
-      uint64_t projected = uint64_t(count) * (size - first) / (at - first);
+    uint64_t here = uint64_t(at) + origin, end = uint64_t(size) + origin;
+    if (count >= 16 && here > begin) {
+      uint64_t projected = uint64_t(count) * (end - begin) / (here - begin);
       projected += projected / 16 + 16;
       if (projected > uint64_t(cap) * 2 && projected <= 0xFFFFFFFFu && projected <= (~size_t(0) >> 2) &&
           resize(uint32_t(projected)))
@@ -97,9 +109,9 @@ struct Builder {
   }
 
   // A line without a special unit takes a cell a unit: only its length is
-  // kept on the hot path. (kNone + 1 is 0: no special unit yet.)
+  // kept on the hot path.
   PELL_HOT void closeLine(uint32_t contentEnd) {
-    if (lastSpecial + 1 > last)
+    if (special(contentEnd))
       countLine(contentEnd);
     else if (contentEnd - last > longest)
       longest = contentEnd - last;
@@ -145,13 +157,24 @@ struct Builder {
       if (open) closeLine(size);
       open = false;
       push(size);
-    } else if (open && lastSpecial + 1 > last) {
+    } else if (open && special(scanned)) {
       // The open line's count goes on from here in the next piece. A
       // character the piece's end cuts is not counted yet: no character
       // takes more than four bytes.
-      Line line{data + last, scanned - last, encoding, page};
-      uint32_t safe = line.size > 4 ? line.size - 4 : 0;
-      openAt = SeekOffset(line, safe, openStart == last ? openAt : Cursor{});
+      uint32_t n = scanned - last, safe = n > 4 ? n - 4 : 0;
+      Cursor from = openStart == last ? openAt : Cursor{};
+      if (from.offset <= safe) {
+        uint32_t at = last + from.offset;
+        Line line{data + at, scanned - at, encoding, page};
+        Cursor c = SeekOffset(line, safe - from.offset, Cursor{0, from.column});
+        openAt = Cursor{c.offset + from.offset, c.column};
+      }
+      openStart = last;
+    } else if (open) {
+      // Up to here a cell a unit: the next piece, which may not hold the
+      // line's start, counts on from here should the line need counting.
+      uint32_t plain = (scanned - last) / unit;
+      openAt = Cursor{plain * unit, plain};
       openStart = last;
     }
     if (!ok) {
@@ -355,6 +378,7 @@ bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex&
   scan.last = b.last;
   scan.open = b.open;
   scan.scanned = begin;
+  scan.begin = begin;
   return true;
 }
 

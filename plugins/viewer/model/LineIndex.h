@@ -49,6 +49,11 @@ struct IndexScan {
   uint32_t openStart = kNone;    // the open line whose cells are counted up to `openAt`
   Cursor openAt;
   bool open = false;
+  // Where the index began (past the BOM), and what the offsets of the piece
+  // being scanned count from: a piece read through a view counts from the
+  // view's start.
+  uint32_t begin = 0;
+  uint32_t origin = 0;
   bool ok = true;  // false once memory ran out: the index then ends early
   bool done = false;
 };

@@ -64,7 +64,10 @@ uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, u
 }  // namespace
 
 bool MatchPlan::Init() {
-  d = doc.data;
+  // The search reads the bytes in one piece.
+  Span all = SpanAt(doc.bytes, 0, doc.size);
+  if (all.size < doc.size) return false;
+  d = all.bytes;
   size = doc.size;
   wide = IsWide(doc.encoding);
   unit = wide ? 2 : 1;

@@ -11,11 +11,12 @@ namespace {
 
 // Whether a character of double-byte text starts at q. A byte that is no
 // lead byte ends a character, so the decoding can start after the last one.
-bool AtCharStart(const Document& doc, const CodePage& page, uint32_t q, uint64_t& work) {
+bool AtCharStart(const MatchPlan& plan, const CodePage& page, uint32_t q, uint64_t& work) {
+  const uint8_t* d = plan.d;
   uint32_t j = q;
-  while (j > doc.bom && page.lead[doc.data[j - 1]]) --j;
+  while (j > plan.doc.bom && page.lead[d[j - 1]]) --j;
   work += q - j;
-  while (j < q) j += CharBytes(page, doc.data + j, doc.size - j);
+  while (j < q) j += CharBytes(page, d + j, plan.size - j);
   return j == q;
 }
 
@@ -120,7 +121,7 @@ struct Matcher : MatchPlan {
       }
     }
     if (end == kNone) return end;
-    if (pairs && (!AtCharStart(doc, *pairs, q, work) || (end < size && !AtCharStart(doc, *pairs, end, work))))
+    if (pairs && (!AtCharStart(*this, *pairs, q, work) || (end < size && !AtCharStart(*this, *pairs, end, work))))
       return kNone;
     return WholeWordsAt(q, end) ? end : kNone;
   }
@@ -245,14 +246,109 @@ struct Matcher : MatchPlan {
 
 }  // namespace
 
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
-               const SearchProgress* progress) {
-  if (!pattern.size || doc.size <= doc.bom) return false;
+namespace {
+
+bool FindInPlace(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+                 const SearchProgress* progress) {
   Matcher m(doc, pattern);
   if (!m.Init()) return false;
   m.progress = progress;
   m.backwards = backwards;
   return m.Find(fromByte, backwards, out) && !m.cancelled;
+}
+
+constexpr uint32_t kChunk = 4u << 20;  // bytes of starts searched at a time in a file not in one piece
+constexpr uint32_t kMinChunk = 256;
+constexpr uint32_t kBefore = 4;  // bytes before a chunk that its first character can need
+
+// A file not in one piece is searched a chunk at a time, each copied with
+// the bytes a match that starts in it can reach, and searched as a document
+// of its own, whose offsets start at the copy's. Only matches that start in
+// [lo, hi) count: the copy holds all that decides them.
+struct Chunks {
+  const Document& doc;
+  const SearchPattern& pattern;
+  uint32_t unit;
+  uint32_t reach;  // bytes a match and the character after it take at most
+  uint8_t* copy = nullptr;
+
+  // Double-byte text: the last character start at or before `at`. One
+  // starts after any byte that is no lead byte; from there the characters
+  // are decoded up to `at`. kNone when the bytes could not be read.
+  uint32_t CharStartAtOrBefore(uint32_t at) const {
+    const CodePage& page = *pattern.codePage;
+    uint32_t j = at;
+    for (; j > doc.bom; --j) {
+      Span s = SpanAt(doc.bytes, j - 1, 1);
+      if (!s.size) return kNone;
+      if (!page.lead[s.bytes[0]]) break;
+    }
+    while (j < at) {
+      uint8_t two[2];
+      uint32_t left = doc.size - j < 2 ? doc.size - j : 2;
+      if (!CopyBytes(doc.bytes, j, left, two)) return kNone;
+      uint32_t n = CharBytes(page, two, left);
+      if (j + n > at) break;
+      j += n;
+    }
+    return j;
+  }
+
+  // 0: no match starting in [lo, hi); 1: found; -1: the bytes could not be read.
+  int Search(uint32_t lo, uint32_t hi, uint32_t from, bool backwards, Match& out) {
+    uint32_t c0 = lo - doc.bom > kBefore ? lo - kBefore : doc.bom;
+    c0 -= (c0 - doc.bom) & (unit - 1);
+    if (doc.encoding == Encoding::Ansi && pattern.codePage && pattern.codePage->pair)
+      if ((c0 = CharStartAtOrBefore(c0)) == kNone) return -1;
+    uint32_t c1 = doc.size - hi > reach ? hi + reach : doc.size;
+    if (!CopyBytes(doc.bytes, c0, c1 - c0, copy)) return -1;
+    Document cut;
+    cut.bytes = WholeBytes(copy, c1 - c0);
+    cut.size = c1 - c0;
+    cut.encoding = doc.encoding;
+    Match m;
+    if (!FindInPlace(cut, pattern, from - c0, backwards, m, nullptr)) return 0;
+    m = {m.start + c0, m.end + c0};
+    if (m.start < lo || m.start >= hi) return 0;
+    out = m;
+    return 1;
+  }
+};
+
+bool FindInChunks(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+                  const SearchProgress* progress) {
+  Chunks c{doc, pattern, IsWide(doc.encoding) ? 2u : 1u, 4 * pattern.size + 16};
+  // Chunks as large as views hold, within bounds: a copy as large as its
+  // search, and few searches begun.
+  uint32_t chunk = doc.bytes.reach < kMinChunk ? kMinChunk : doc.bytes.reach > kChunk ? kChunk : doc.bytes.reach;
+  c.copy = static_cast<uint8_t*>(std::malloc(size_t(chunk) + kBefore + 2 + c.reach));
+  if (!c.copy) return false;
+  uint32_t from = fromByte < doc.bom ? doc.bom : fromByte > doc.size ? doc.size : fromByte;
+  uint32_t total = backwards ? from - doc.bom : doc.size - from;
+  int found = 0;
+  for (uint32_t done = 0; found == 0 && done < total;) {
+    if (progress && done && !progress->report(progress->context, done, total)) break;
+    uint32_t step = total - done < chunk ? total - done : chunk;
+    if (backwards) {
+      uint32_t hi = from - done;
+      found = c.Search(hi - step, hi, hi, true, out);
+    } else {
+      uint32_t lo = from + done;
+      found = c.Search(lo, lo + step, lo, false, out);
+    }
+    done += step;
+  }
+  std::free(c.copy);
+  return found == 1;
+}
+
+}  // namespace
+
+bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+               const SearchProgress* progress) {
+  if (!pattern.size || doc.size <= doc.bom) return false;
+  if (!doc.bytes.whole) return FindInChunks(doc, pattern, fromByte, backwards, out, progress);
+  return FindInPlace(doc, pattern, fromByte, backwards, out, progress);
 }
 
 bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out) {

@@ -11,8 +11,9 @@ bool WordCp(const SearchTables& t, uint32_t cp) { return cp < 0x10000 && ((t.wor
 }  // namespace
 
 WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
-  const uint8_t* p = d.data + pos;
-  uint32_t left = d.size - pos;
+  Span s = SpanAt(d.bytes, pos, 4);
+  const uint8_t* p = s.bytes;
+  uint32_t left = d.size - pos < s.size ? d.size - pos : s.size;
   switch (d.encoding) {
     case Encoding::Ansi: return {t.word8[p[0]] != 0, 1};
     case Encoding::Utf8: {
@@ -29,17 +30,22 @@ WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
 
 WordChar CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
   switch (d.encoding) {
-    case Encoding::Ansi: return {t.word8[d.data[pos - 1]] != 0, 1};
+    case Encoding::Ansi: return {t.word8[SpanAt(d.bytes, pos - 1, 1).bytes[0]] != 0, 1};
     case Encoding::Utf8: {
+      // The character ending at pos starts at most 4 bytes before it.
+      uint32_t lo = pos - d.bom > 4 ? pos - 4 : d.bom;
+      Span b = SpanAt(d.bytes, lo, d.size - lo < 8 ? d.size - lo : 8);
+      uint32_t held = d.size - lo < b.size ? d.size - lo : b.size;
+      if (held < pos - lo) return {false, 1};
       uint32_t j = pos - 1;
-      while (j > d.bom && pos - j < 4 && (d.data[j] & 0xC0) == 0x80) --j;
-      Utf8Sequence s = Utf8Step(d.data + j, d.size - j);
+      while (j > d.bom && pos - j < 4 && (b.bytes[j - lo] & 0xC0) == 0x80) --j;
+      Utf8Sequence s = Utf8Step(b.bytes + (j - lo), held - (j - lo));
       if (s.ok && j + s.len == pos) return {WordCp(t, s.cp), pos - j};
       return {false, 1};
     }
     default: {
       if (pos - d.bom < 2) return {false, pos - d.bom};
-      uint32_t u = Unit16(d.data + pos - 2, d.encoding);
+      uint32_t u = Unit16(SpanAt(d.bytes, pos - 2, 2).bytes, d.encoding);
       return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
     }
   }

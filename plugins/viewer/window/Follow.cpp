@@ -24,9 +24,14 @@ constexpr uint32_t kSample = 4096;
 
 bool Readable(const MappedFile& f, uint32_t at) {
   volatile uint8_t sink = 0;
-  bool ok = GuardedRead(f.bytes, f.mapped, [&] { sink = f.bytes[at]; });
+  bool held = false;
+  bool ok = GuardedRead(GuardFrom(f), GuardSize(f), [&] {
+    Span s = SpanAt(FileBytes(f), at, 1);
+    held = s.size != 0;
+    if (held) sink = s.bytes[0];
+  });
   (void)sink;
-  return ok;
+  return ok && held;
 }
 
 // The pages are read from the start up to the file's new end: the first
@@ -55,14 +60,15 @@ uint32_t ReadableSize(const MappedFile& f) {
 // The first byte the top row shows; the start when that cannot be read.
 uint32_t TopOffset(View& v) {
   uint32_t at = 0;
-  if (!GuardedRead(v.file.bytes, v.file.mapped, [&] { at = TopByte(v.layout); })) at = 0;
+  if (!GuardedRead(GuardFrom(v.file), GuardSize(v.file), [&] { at = TopByte(v.layout); })) at = 0;
   return at;
 }
 
 bool SameBytes(const MappedFile& a, const MappedFile& b, uint32_t from, uint32_t n) {
-  bool same = false;
-  bool ok = GuardedRead(a.bytes, a.mapped, [&] { same = memcmp(a.bytes + from, b.bytes + from, n) == 0; });
-  return ok && same;
+  uint8_t x[kSample], y[kSample];
+  bool read = false;
+  bool ok = GuardedRead(GuardFrom(a), GuardSize(a), [&] { read = CopyBytes(FileBytes(a), from, n, x); });
+  return ok && read && CopyBytes(FileBytes(b), from, n, y) && memcmp(x, y, n) == 0;
 }
 
 // Whether `now` holds the shown bytes first, unchanged where it is likely
@@ -105,7 +111,7 @@ void ShowAppended(View& v) {
   Layout& l = v.layout;
   bool atEnd = AtEnd(l);
   uint32_t top = TopOffset(v);
-  if (!GrowDocument(v.file.doc, f.bytes, f.size)) {
+  if (!GrowDocument(v.file.doc, FileBytes(f))) {
     if (!ShowAgain(v, f, top)) FreeFile(f);
     return;
   }
@@ -137,7 +143,7 @@ void ShowReadablePart(View& v) {
     cut.doc = Document{};
     cut.size = ReadableSize(v.file);
     bool shown = false;
-    if (GuardedRead(cut.bytes, cut.mapped, [&] { shown = ShowAgain(v, cut, top); })) {
+    if (GuardedRead(GuardFrom(cut), GuardSize(cut), [&] { shown = ShowAgain(v, cut, top); })) {
       if (shown) SetNotice(v, kCutNotice);
       return;
     }

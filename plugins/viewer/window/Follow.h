@@ -18,7 +18,7 @@ void ShowReadablePart(View& v);
 template <typename F>
 bool OnViewBytes(View& v, F&& f) {
   for (int tries = 0; tries < 2; ++tries) {
-    if (GuardedRead(v.file.bytes, v.file.mapped, f)) return true;
+    if (GuardedRead(GuardFrom(v.file), GuardSize(v.file), f)) return true;
     ShowReadablePart(v);
   }
   return false;

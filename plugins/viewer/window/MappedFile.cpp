@@ -7,8 +7,14 @@ namespace pell::viewer {
 
 namespace {
 
-// Files beyond this are not worth a 32-bit address space.
-constexpr int64_t kMaxFileSize = 1ll << 30;
+// Offsets are 32-bit.
+constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
+// Files past this are mapped in views, a few at a time, so that a 32-bit
+// host without much free address space in one piece opens them as well:
+// the bytes never take more than this much of the address space. A view
+// holds lines of up to a view's size whole.
+constexpr int64_t kWholeUpTo = 128ll << 20;
+constexpr uint32_t kViewSize = 32u << 20;
 // Files up to this are read instead: a mapping costs some systems twice as
 // much as the read, a large part of a small file's first screen.
 constexpr int64_t kReadUpTo = 64 * 1024;
@@ -47,13 +53,65 @@ FileState StatFile(const wchar_t* path) {
   return s;
 }
 
+namespace {
+
+// The views of a large file, made from its mapping.
+struct FileViews {
+  ViewCache cache;
+  HANDLE mapping = nullptr;
+};
+
+const uint8_t* MakeView(void* context, uint32_t base, uint32_t size) {
+  auto* v = static_cast<FileViews*>(context);
+  return static_cast<const uint8_t*>(MapViewOfFile(v->mapping, FILE_MAP_READ, 0, base, size));
+}
+
+void DropView(void*, const uint8_t* bytes, uint32_t) { UnmapViewOfFile(bytes); }
+
+ViewCache* MapViews(HANDLE mapping, uint32_t size) {
+  auto* v = static_cast<FileViews*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileViews)));
+  if (!v) return nullptr;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  v->mapping = mapping;
+  v->cache.size = size;
+  v->cache.grain = system.dwAllocationGranularity;
+  v->cache.viewSize = kViewSize;
+  v->cache.make = MakeView;
+  v->cache.drop = DropView;
+  v->cache.context = v;
+  return &v->cache;
+}
+
+}  // namespace
+
+ByteSource FileBytes(const MappedFile& f) {
+  if (!f.views) return WholeBytes(f.bytes, f.size);
+  ByteSource s = ViewedBytes(*f.views);
+  s.size = f.size;
+  return s;
+}
+
+namespace {
+
+void FreeViews(ViewCache* cache) {
+  auto* v = reinterpret_cast<FileViews*>(cache);
+  DropViews(v->cache);
+  CloseHandle(v->mapping);
+  HeapFree(GetProcessHeap(), 0, v);
+}
+
+}  // namespace
+
 void FreeMapping(MappedFile& f) {
+  if (f.views) FreeViews(f.views);
   if (f.bytes && f.copied)
     HeapFree(GetProcessHeap(), 0, f.bytes);
   else if (f.bytes)
     UnmapViewOfFile(f.bytes);
   if (f.path) HeapFree(GetProcessHeap(), 0, f.path);
   f.bytes = nullptr;
+  f.views = nullptr;
   f.path = nullptr;
 }
 
@@ -80,6 +138,11 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
     DWORD got = 0;
     ok = f.bytes && ReadFile(h, f.bytes, DWORD(size.QuadPart), &got, nullptr);
     f.size = got;  // what is there now, should the file have shrunk meanwhile
+  } else if (ok && size.QuadPart > kWholeUpTo) {
+    HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (m && !(f.views = MapViews(m, uint32_t(size.QuadPart)))) CloseHandle(m);
+    ok = f.views != nullptr;
+    f.size = uint32_t(size.QuadPart);
   } else if (ok && size.QuadPart > 0) {
     scoped::Handle m(CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (m) f.bytes = static_cast<uint8_t*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
@@ -99,7 +162,7 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
 bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
   MappedFile f;
   if (!MapFile(path, f)) return false;
-  if (!OpenDocument(f.bytes, f.size, f.doc, page)) {
+  if (!OpenDocument(FileBytes(f), f.doc, page)) {
     FreeFile(f);
     return false;
   }

@@ -16,7 +16,8 @@ struct FileIdentity {
 };
 
 struct MappedFile {
-  uint8_t* bytes = nullptr;  // a view of the file, or a copy of a small one
+  uint8_t* bytes = nullptr;    // one view of the whole file, or a copy of a small one
+  ViewCache* views = nullptr;  // else views of a large file's mapping, made as they are read
   bool copied = false;
   uint32_t size = 0;        // the bytes shown
   uint32_t mapped = 0;      // the bytes the view spans (none for a copy): a file cut under it faults past its new end
@@ -34,6 +35,14 @@ struct FileState {
   uint64_t size = 0;
 };
 FileState StatFile(const wchar_t* path);
+
+// The bytes as the model reads them, up to `size`.
+ByteSource FileBytes(const MappedFile& f);
+// Whether two files share their bytes (one is the other cut).
+inline bool ShareBytes(const MappedFile& a, const MappedFile& b) { return a.bytes == b.bytes && a.views == b.views; }
+// The addresses a fault of a cut file can be met at while its bytes are read.
+inline const void* GuardFrom(const MappedFile& f) { return f.views ? nullptr : f.bytes; }
+inline size_t GuardSize(const MappedFile& f) { return f.views ? ~size_t(0) : f.mapped; }
 
 // The file opened and mapped (or read) as it is now, not indexed yet.
 bool MapFile(const wchar_t* path, MappedFile& out);

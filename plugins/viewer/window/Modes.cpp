@@ -29,7 +29,7 @@ void Redraw(View& v) {
 
 }  // namespace
 
-bool StartsInHex(const MappedFile& f, const ViewerSettings& saved) { return LooksBinary(f.bytes, f.size) || saved.hex; }
+bool StartsInHex(const MappedFile& f, const ViewerSettings& saved) { return LooksBinary(FileBytes(f)) || saved.hex; }
 
 void ShowFile(View& v, MappedFile& f, bool hex) {
   FreeFile(v.file);
@@ -55,7 +55,7 @@ void SetHex(View& v, bool on) {
 void UserSetsHex(View& v, bool on) {
   if (v.layout.hex == on) return;
   SetHex(v, on);
-  if (!LooksBinary(v.file.bytes, v.file.size)) SaveSetting(kModeSetting, on ? 1 : 0);
+  if (!LooksBinary(FileBytes(v.file))) SaveSetting(kModeSetting, on ? 1 : 0);
 }
 
 void SetWrap(View& v, bool on) {
@@ -79,8 +79,8 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
   const MappedFile& f = v.file;
   Document doc;
   const CodePage* page = CodePageOf(PageIdOf(c, chosen));
-  bool ok = c == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
-                               : OpenDocument(f.bytes, f.size, doc, EncodingOf(c), page);
+  bool ok =
+      c == Charset::Auto ? OpenDocument(FileBytes(f), doc, page) : OpenDocument(FileBytes(f), doc, EncodingOf(c), page);
   if (!ok) return false;
   uint32_t at = TopByte(v.layout);
   CloseDocument(v.file.doc);
@@ -98,11 +98,11 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
 bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset) {
   Document doc;
   const CodePage* page = CodePageOf(v.PageId());
-  bool ok = v.charset == Charset::Auto ? OpenDocument(f.bytes, f.size, doc, page)
-                                       : OpenDocument(f.bytes, f.size, doc, EncodingOf(v.charset), page);
+  bool ok = v.charset == Charset::Auto ? OpenDocument(FileBytes(f), doc, page)
+                                       : OpenDocument(FileBytes(f), doc, EncodingOf(v.charset), page);
   if (!ok) return false;
   CloseDocument(v.file.doc);
-  if (f.bytes != v.file.bytes) FreeMapping(v.file);
+  if (!ShareBytes(f, v.file)) FreeMapping(v.file);
   v.file = f;
   v.file.doc = doc;
   f = MappedFile{};

@@ -201,7 +201,7 @@ bool CopySelection(View& v) {
     return false;
   }
   if (v.layout.hex)
-    HexText(v.file.bytes, v.file.size, from, to, text, per);
+    HexText(v.file.doc.bytes, from, to, text, per);
   else
     SelectionText(doc, from, to, v.layout.page, text);
   text[units] = 0;

@@ -1,0 +1,222 @@
+// A document read through views of a few bytes answers as the same bytes in
+// one piece: the index, the lines, the hex rows and the search, where lines,
+// line ends, characters and matches cross a view's edge. And the views
+// themselves: a few kept, the least recently used one given up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Hex.h"
+#include "Matcher.h"
+#include "latin1.h"
+
+using namespace pell::viewer;
+
+namespace {
+
+using Bytes = std::string;
+
+const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
+
+// Each view a block of its own, as a mapped view is: reads past it do not
+// find the next bytes by chance. Records what is made and given up.
+struct Copies {
+  ViewCache cache;
+  const uint8_t* whole;
+  std::vector<std::pair<uint32_t, uint32_t>> made;  // base, size
+  uint32_t live = 0, mostLive = 0;
+  Copies(const Bytes& b, uint32_t viewSize, uint32_t grain) : whole(U(b)) {
+    cache.size = uint32_t(b.size());
+    cache.viewSize = viewSize;
+    cache.grain = grain;
+    cache.context = this;
+    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+      auto& self = *static_cast<Copies*>(c);
+      auto* v = new uint8_t[n];
+      std::memcpy(v, self.whole + base, n);
+      self.made.push_back({base, n});
+      if (++self.live > self.mostLive) self.mostLive = self.live;
+      return v;
+    };
+    cache.drop = [](void* c, const uint8_t* v, uint32_t) {
+      --static_cast<Copies*>(c)->live;
+      delete[] v;
+    };
+  }
+  ~Copies() { DropViews(cache); }
+};
+
+// ASCII folded, letters word characters.
+const SearchTables& Tables() {
+  static struct T {
+    char16_t fold16[65536];
+    uint8_t fold8[256], word8[256] = {}, word16[65536 / 8] = {};
+    SearchTables t{fold8, word8, fold16, word16};
+    T() {
+      for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+      for (uint32_t c = 0; c < 256; ++c) {
+        fold8[c] = uint8_t(fold16[c]);
+        bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        word8[c] = word;
+        if (word) word16[c >> 3] |= uint8_t(1 << (c & 7));
+      }
+    }
+  }* t = new T;
+  return t->t;
+}
+
+// Leads 0x81 to 0x9F, each with any trail from 0x40 on.
+const CodePage* DoubleByte() {
+  static CodePage page = [] {
+    CodePage p = *Latin1();
+    p.narrow = false;
+    for (int b = 0x81; b <= 0x9F; ++b) p.lead[b] = true;
+    p.pair = [](uint32_t, uint8_t, uint8_t trail) { return trail >= 0x40 ? char16_t(0x4E00 + trail) : kInvalid; };
+    return p;
+  }();
+  return &page;
+}
+
+struct ViewCase {
+  friend void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  uint32_t viewSize;
+  Bytes pattern;  // searched for in the document's encoding
+  bool matchCase = true;
+  bool wholeWords = false;
+  bool pairs = false;  // 8-bit text in the double-byte page
+  Encoding forced = Encoding::Ansi;
+  bool force = false;
+};
+
+class ViewedDocumentTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ViewedDocumentTest, AnswersAsTheWholeDoes) {
+  const ViewCase& c = GetParam();
+  const CodePage* page = c.pairs ? DoubleByte() : Latin1();
+  Copies views(c.bytes, c.viewSize, 1);
+  ByteSource viewedBytes = ViewedBytes(views.cache);
+  Document whole, viewed;
+  uint32_t size = uint32_t(c.bytes.size());
+  ASSERT_TRUE(c.force ? OpenDocument(U(c.bytes), size, whole, c.forced, page)
+                      : OpenDocument(U(c.bytes), size, whole, page));
+  ASSERT_TRUE(c.force ? OpenDocument(viewedBytes, viewed, c.forced, page) : OpenDocument(viewedBytes, viewed, page));
+  ASSERT_EQ(LineCount(viewed), LineCount(whole));
+  EXPECT_EQ(viewed.encoding, whole.encoding);
+  EXPECT_EQ(viewed.bom, whole.bom);
+  EXPECT_EQ(std::vector<uint32_t>(viewed.lines.starts, viewed.lines.starts + viewed.lines.count + 1),
+            std::vector<uint32_t>(whole.lines.starts, whole.lines.starts + whole.lines.count + 1));
+  EXPECT_EQ(viewed.lines.widest, whole.lines.widest);
+  EXPECT_EQ(viewed.lines.longest, whole.lines.longest);
+  for (uint32_t i = 0; i < whole.lines.count; ++i) {
+    Line w = LineAt(whole, i, page), v = LineAt(viewed, i, page);
+    Bytes wb(reinterpret_cast<const char*>(w.bytes), w.size), vb(reinterpret_cast<const char*>(v.bytes), v.size);
+    // A line longer than a view shows as far as one holds it.
+    if (whole.lines.starts[i + 1] - whole.lines.starts[i] <= viewedBytes.reach)
+      EXPECT_EQ(vb, wb) << "line " << i;
+    else
+      EXPECT_EQ(vb, wb.substr(0, vb.size())) << "line " << i;
+  }
+  char16_t a[kHexRowWidth], b[kHexRowWidth];
+  for (uint32_t r = 0; r < HexRowCount(size); ++r) {
+    uint32_t n = HexRow(U(c.bytes), size, r, a);
+    ASSERT_EQ(HexRow(viewed.bytes, r, b), n);
+    EXPECT_EQ(std::u16string(b, n), std::u16string(a, n)) << "row " << r;
+  }
+  if (!c.pattern.empty()) {
+    SearchPattern p{U(c.pattern), uint32_t(c.pattern.size()), c.matchCase, c.wholeWords,
+                    &Tables(),    c.pairs ? page : nullptr};
+    std::vector<Match> forward, backward;
+    for (Document* d : {&whole, &viewed}) {
+      Match m;
+      for (uint32_t at = d->bom; FindMatch(*d, p, at, false, m); at = m.start + 1) forward.push_back(m);
+      for (uint32_t at = d->size; FindMatch(*d, p, at, true, m); at = m.start) backward.push_back(m);
+    }
+    ASSERT_EQ(forward.size() % 2, 0u);
+    ASSERT_EQ(backward.size() % 2, 0u);
+    size_t nf = forward.size() / 2, nb = backward.size() / 2;
+    EXPECT_GT(nf, 0u) << "the case means to find the pattern";
+    for (size_t i = 0; i < nf; ++i)
+      EXPECT_TRUE(forward[i].start == forward[nf + i].start && forward[i].end == forward[nf + i].end) << "match " << i;
+    for (size_t i = 0; i < nb; ++i)
+      EXPECT_TRUE(backward[i].start == backward[nb + i].start && backward[i].end == backward[nb + i].end)
+          << "match " << i << " going back";
+  }
+  CloseDocument(whole);
+  CloseDocument(viewed);
+}
+
+Bytes Utf16(const char* ascii) {
+  Bytes out;
+  for (const char* p = ascii; *p; ++p) out += Bytes{*p, '\0'};
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewedDocumentTest,
+    ::testing::Values(
+        // Lines and line ends across the edges of views of 12 bytes.
+        ViewCase{"ShortLinesAcrossEdges", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n", 12, "four\nfive"},
+        ViewCase{"CrLfSplitByAnEdge", "elevenbytes\r\nx\r\ny\r\n", 12, "\r\nx"},
+        ViewCase{"ALineLongerThanAView", Bytes(40, 'a') + "\tb\nshort\n" + Bytes(30, 'c'), 12, "a\tb"},
+        ViewCase{"TabsCountedAcrossEdges", "a\tbb\tccc\tdddd\teeeee\tffffff\n\tx", 12, "\tdddd"},
+        // Characters split by an edge.
+        ViewCase{"Utf8SplitByAnEdge",
+                 "\xEF\xBB\xBF"
+                 "abcdefgh\xE2\x82\xAC\xE2\x82\xAC\nx\xF0\x9F\x98\x80y\xC3\xA9\n",
+                 12, "\xE2\x82\xAC\nx", false},
+        ViewCase{"Utf8DecidedFromBytesPastAView", "plain ascii \xC3\xA9 then bad \xC3 ok\n", 12, "bad"},
+        ViewCase{"Utf16UnitSplitByAnEdge", "\xFF\xFE" + Utf16("abcde\r\nfg\nhijklmn\n"), 13, Utf16("e\r\nf")},
+        ViewCase{"Utf16ForcedWithOddViews", Utf16("line one\nline two\n"), 13, Utf16("ONE"), false, false, false,
+                 Encoding::Utf16LE, true},
+        ViewCase{"DoubleBytePairSplitByAnEdge", "abcdefghij\x81\x41\x82\x42z\n\x81\x81\x81\x41q", 12, "\x81\x41", true,
+                 false, true},
+        // Matches found on both sides of an edge, whole words among them.
+        ViewCase{"WholeWordsAtEdges", "word sword words word\nword", 12, "WORD", false, true},
+        // A file not in one piece is searched in chunks of 256 bytes or more.
+        ViewCase{"MatchesAcrossChunks", Bytes(253, '.') + "needle" + Bytes(250, ' ') + "Needle" + Bytes(300, 'x'), 12,
+                 "NEEDLE", false, true},
+        ViewCase{"MatchLongerThanAView", "xx" + Bytes(30, 'q') + "yy" + Bytes(30, 'q') + "\n", 12, Bytes(30, 'q')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The views: spans from any offset hold at least `reach` bytes, views start
+// at the grain, and no more than four are kept, the least recently used one
+// given up first.
+TEST(ViewCache, KeepsFourViewsAndGivesUpTheLeastRecentlyUsed) {
+  Bytes text;
+  for (int i = 0; i < 100; ++i) text += char('a' + i % 26);
+  Copies views(text, 16, 4);
+  ByteSource s = ViewedBytes(views.cache);
+  EXPECT_EQ(s.reach, 13u);
+  for (uint32_t at = 0; at < 100; ++at) {
+    Span span = SpanAt(s, at, s.reach);
+    ASSERT_GE(span.size, at + s.reach <= 100 ? s.reach : 100 - at) << "from " << at;
+    EXPECT_EQ(Bytes(reinterpret_cast<const char*>(span.bytes), span.size), text.substr(at, span.size));
+  }
+  for (const auto& [base, n] : views.made) EXPECT_EQ(base % 4, 0u);
+  EXPECT_EQ(views.mostLive, 4u);
+  // Views at 0, 16, 32 and 48, then 0 again: 64 gives up 16, the least recently used.
+  Copies lru(text, 16, 16);
+  ByteSource l = ViewedBytes(lru.cache);
+  for (uint32_t at : {0u, 16u, 32u, 48u, 0u, 64u, 0u, 32u, 48u}) SpanAt(l, at, 1);
+  EXPECT_EQ(lru.made.size(), 5u);
+  SpanAt(l, 16, 1);
+  ASSERT_EQ(lru.made.size(), 6u);
+  EXPECT_EQ(lru.made.back().first, 16u);
+  // A reader passing over the bytes once takes a view of its own.
+  for (uint32_t at = 0; at < 100; at += 10) PassAt(l, at, 10);
+  EXPECT_EQ(lru.live, 5u);
+  size_t made = lru.made.size();
+  for (uint32_t at : {0u, 16u, 32u, 48u}) SpanAt(l, at, 1);
+  EXPECT_EQ(lru.made.size(), made) << "the four views were kept";
+  // Bytes across views' edges, copied.
+  uint8_t copy[50];
+  ASSERT_TRUE(CopyBytes(l, 30, 50, copy));
+  EXPECT_EQ(Bytes(reinterpret_cast<const char*>(copy), 50), text.substr(30, 50));
+}
+
+}  // namespace
