@@ -8,15 +8,38 @@
 # Usage: scripts/desktop.sh PREFIX COMMAND [ARGS...]
 #   PREFIX: the session's prefix, which the desktop's prefix is copied from
 # Inside, PELL_WINE_PREFIX, WINEPREFIX and DISPLAY name the desktop's.
-#        scripts/desktop.sh --spec FILE [CTEST ARGS...]
+#        scripts/desktop.sh --spec FILE PREFIX [CTEST ARGS...]
 #   writes the spec file of as many desktops as those arguments run tests
-#   side by side (-j N; 8 for a bare -j; 1 without).
+#   side by side (-j N; 8 for a bare -j; 1 without) and makes their
+#   prefixes; in a session of PREFIX (scripts/session.sh), before its tests.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
+# A desktop's prefix is a copy of the session's, made once, in links: a
+# prefix is 500 MB of system files that no test writes. The registry and
+# the system's settings files are written again by Wine, in place, so each
+# copy has its own. The session's prefix is made first, if need be (its
+# wineserver stopped then); its marker, linked into the copy, tells a copy
+# of a prefix made again since.
+make_copy() { # ORIGIN COPY
+  local origin="$1" copy="$2"
+  [ "$origin/.pell-ready" -ef "$copy/.pell-ready" ] && return 0
+  PELL_WINE_PREFIX="$origin" bash "$here/wine-run.sh" || return 2
+  (
+    flock 9
+    rm -rf "$copy" "$copy.new"
+    cp -al "$origin" "$copy.new" &&
+      find "$origin" -maxdepth 1 -name '*.reg' -printf '%P\0' |
+      xargs -0 -r -I{} cp --remove-destination "$origin/{}" "$copy.new/{}" &&
+      find "$origin/drive_c/windows" -maxdepth 1 -iname '*.ini' -printf '%P\0' |
+      xargs -0 -r -I{} cp --remove-destination "$origin/drive_c/windows/{}" "$copy.new/drive_c/windows/{}" &&
+      mv "$copy.new" "$copy"
+  ) 9>"$origin.lock" || { echo "desktop: cannot copy $origin to $copy" >&2; return 2; }
+}
+
 if [ "${1:-}" = --spec ]; then
-  [ $# -ge 2 ] || { echo "usage: $0 --spec FILE [CTEST ARGS...]" >&2; exit 2; }
-  file="$2"; shift 2
+  [ $# -ge 3 ] || { echo "usage: $0 --spec FILE PREFIX [CTEST ARGS...]" >&2; exit 2; }
+  file="$2" origin="$3"; shift 3
   n=1
   while [ $# -gt 0 ]; do
     case "$1" in
@@ -34,7 +57,11 @@ if [ "${1:-}" = --spec ]; then
       printf '{"id": "%d", "slots": 1}' "$i"
     done
     printf ']}]}\n'
-  } >"$file"
+  } >"$file" || exit 2
+  # Made now, while no test runs in the session's prefix.
+  for ((i = 0; i < n; i++)); do
+    (exec 8>"$origin-desktop$i.session" && flock 8 && make_copy "$origin" "$origin-desktop$i") || exit 2
+  done
   exit 0
 fi
 if [ $# -lt 2 ]; then
@@ -55,25 +82,7 @@ prefix="$origin-desktop$id"
 exec 8>"$prefix.session"
 flock 8
 
-# The desktop's prefix is a copy of the session's, made once, in links:
-# a prefix is 500 MB of system files that no test writes. The registry and
-# the system's settings files are written again by Wine, in place, so each
-# copy has its own. The session's prefix is made first, if need be, and its
-# wineserver has stopped by then; its marker, linked into the copy, tells a
-# copy of a prefix made again since.
-if ! [ "$origin/.pell-ready" -ef "$prefix/.pell-ready" ]; then
-  PELL_WINE_PREFIX="$origin" bash "$here/wine-run.sh" || exit 2
-  (
-    flock 9
-    rm -rf "$prefix" "$prefix.new"
-    cp -al "$origin" "$prefix.new" &&
-      find "$origin" -maxdepth 1 -name '*.reg' -printf '%P\0' |
-      xargs -0 -r -I{} cp --remove-destination "$origin/{}" "$prefix.new/{}" &&
-      find "$origin/drive_c/windows" -maxdepth 1 -iname '*.ini' -printf '%P\0' |
-      xargs -0 -r -I{} cp --remove-destination "$origin/drive_c/windows/{}" "$prefix.new/drive_c/windows/{}" &&
-      mv "$prefix.new" "$prefix"
-  ) 9>"$origin.lock" || { echo "desktop: cannot copy $origin to $prefix" >&2; exit 2; }
-fi
+make_copy "$origin" "$prefix" || exit 2
 
 # Its own display: Xvfb picks a free number and writes it once it accepts
 # clients.

@@ -13,7 +13,7 @@ jobs="$(nproc)"
 session() { bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" "$@"; }
 # The desktop tests' desktops, as many as run side by side.
 spec="$build/desktops.json"
-bash "$root/scripts/desktop.sh" --spec "$spec" "$@"
+session bash "$root/scripts/desktop.sh" --spec "$spec" "$build/wine-prefix" "$@"
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
 for linker in bfd lld; do
@@ -34,5 +34,7 @@ tree="$build/ubsan"
 cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32.cmake" \
   -DPELL_UBSAN_TRAP=ON -DPELL_WARNINGS_AS_ERRORS=ON >/dev/null
 nice cmake --build "$tree" -j"$jobs"
+bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
+  bash "$root/scripts/desktop.sh" --spec "$spec" "$tree/wine-prefix" "$@"
 bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
   ctest --test-dir "$tree" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(unit|harness_|e2e_|viewer_)' "$@"
