@@ -37,13 +37,15 @@ class ViewerInHost : public HostFixture {
   }
 
   // Typed keys go to the window with the focus: the view must have it, in
-  // the active window, before they are typed, or they reach nothing.
+  // the active window, which is the foreground one, before they are typed,
+  // or they reach nothing.
   void TypeIntoView(const std::string& keys) {
     DWORD thread = GetWindowThreadProcessId(plugin_, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
       GUITHREADINFO info{};
       info.cbSize = sizeof info;
-      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == plugin_ && info.hwndActive == main_;
+      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == plugin_ && info.hwndActive == main_ &&
+             GetForegroundWindow() == main_;
     })) << "the view never had the focus";
     PressKeys(keys);
   }
