@@ -256,8 +256,16 @@ TEST_F(ViewerInHost, HexRowsShowWholeInTheFirstWindow) {
   WriteFile("rows.bin", bytes);
   auto rows = StartViewer("rows.bin");
   ASSERT_TRUE(rows);
+  // The picture to keep is the first whole one: the same in two paints in a
+  // row, not one that the first window's layout, still under way on a loaded
+  // machine, goes on to change.
   int shown = 0;
-  ASSERT_TRUE(rows->PaintAndWait([&] { return (shown = rows->InkInView()) > 0; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    int now = PaintNow(plugin_) ? rows->InkInView() : 0;
+    bool same = now > 0 && now == shown;
+    shown = now;
+    return same;
+  }));
   Key(plugin_, VK_END);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->InkInView() == shown; })) << "End scrolled the rows sideways";
   Key(plugin_, VK_RIGHT);
