@@ -29,20 +29,31 @@ if(PELL_WIDTH EQUAL 32 AND PELL_TWIN)
 endif()
 
 # A test whose executable is built for both widths; ENVIRONMENT applies to
-# both runs, DESKTOP makes both take turns with every other test that needs
-# the desktop (keys, real drops, the screen, the clipboard).
+# both runs, DESKTOP gives each run a desktop of its own (keys, real drops,
+# the screen, the clipboard; see pell_desktop_test).
 function(pell_add_test name target)
   cmake_parse_arguments(arg "DESKTOP" "" "ENVIRONMENT" ${ARGN})
-  add_test(NAME ${name} COMMAND ${target})
+  set(launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
+  if(arg_DESKTOP)
+    set(launcher ${PELL_DESKTOP_LAUNCHER} ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
+  endif()
+  add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}>)
   set(names ${name})
   if(PELL_TWIN_DIR)
-    add_test(NAME ${name}_64 COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${PELL_TWIN_DIR}/bin/$<TARGET_FILE_NAME:${target}>)
+    add_test(NAME ${name}_64 COMMAND ${launcher} ${PELL_TWIN_DIR}/bin/$<TARGET_FILE_NAME:${target}>)
     list(APPEND names ${name}_64)
   endif()
   if(arg_ENVIRONMENT)
     set_tests_properties(${names} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
   if(arg_DESKTOP)
-    set_tests_properties(${names} PROPERTIES RESOURCE_LOCK pell_desktop)
+    pell_desktop_test(${names})
   endif()
+endfunction()
+
+# Tests run by PELL_DESKTOP_LAUNCHER: each takes one of CTest's resource
+# "desktops", so that no two share one; scripts/test.sh writes the spec of
+# as many as run side by side.
+function(pell_desktop_test)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS desktops:1)
 endfunction()

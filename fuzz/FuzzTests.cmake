@@ -13,12 +13,13 @@ string(JOIN " " pell_fuzz_make
   "-DCMAKE_CXX_COMPILER='${PELL_CLANGXX}' -DFUZZ_RUNS=${PELL_FUZZ_RUNS}"
   "-DPELL_WARNINGS_AS_ERRORS=${PELL_WARNINGS_AS_ERRORS} >/dev/null"
   "&& '${CMAKE_COMMAND}' --build '${pell_fuzz_tree}' -j 8")
-add_test(NAME fuzz_build COMMAND bash -c "${pell_fuzz_make}")
+# Niced, as the fuzzers are, so as not to starve the desktop tests beside them.
+add_test(NAME fuzz_build COMMAND nice bash -c "${pell_fuzz_make}")
 set_tests_properties(fuzz_build PROPERTIES FIXTURES_SETUP fuzz_targets)
 
 function(pell_fuzz_target name)
   add_test(NAME fuzz_${name}
-    COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${pell_fuzz_tree} -R "^fuzz_${name}$" --output-on-failure)
+    COMMAND nice ${CMAKE_CTEST_COMMAND} --test-dir ${pell_fuzz_tree} -R "^fuzz_${name}$" --output-on-failure)
   set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_targets)
 endfunction()
 

@@ -11,25 +11,30 @@ build="${PELL_BUILD_DIR:-$root/build}"
 source "$root/scripts/source-date.sh"
 jobs="$(nproc)"
 session() { bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" "$@"; }
+# The desktop tests' desktops, as many as run side by side.
+spec="$build/desktops.json"
+session bash "$root/scripts/desktop.sh" --spec "$spec" "$build/wine-prefix" "$@"
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
 for linker in bfd lld; do
   tree="$build/clang-$linker"
   cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32-clang.cmake" \
     -DPELL_CLANG_LINKER="$linker" -DPELL_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$tree" -j"$jobs" --target PellLoader Pell2
+  nice cmake --build "$tree" -j"$jobs" --target PellLoader Pell2
 done
 echo "== clang (GNU ld): the end-to-end tests"
 PELL_HOST_EXE="$(winpath "$build/clang-bfd/bin/PellLoader.exe")" \
-  session ctest --test-dir "$build" --output-on-failure --timeout 600 -R '^(e2e_|viewer_e2e$)' "$@"
+  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(e2e_|viewer_e2e$)' "$@"
 echo "== clang (lld): start, show, close"
 PELL_HOST_EXE="$(winpath "$build/clang-lld/bin/PellLoader.exe")" \
-  session ctest --test-dir "$build" --output-on-failure --timeout 600 -R '^(e2e_hosting|viewer_e2e)$' "$@"
+  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(e2e_hosting|viewer_e2e)$' "$@"
 
 echo "== undefined behaviour trapped: the Wine tests"
 tree="$build/ubsan"
 cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw32.cmake" \
   -DPELL_UBSAN_TRAP=ON -DPELL_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build "$tree" -j"$jobs"
+nice cmake --build "$tree" -j"$jobs"
 bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
-  ctest --test-dir "$tree" --output-on-failure --timeout 600 -R '^(unit|harness_|e2e_|viewer_)' "$@"
+  bash "$root/scripts/desktop.sh" --spec "$spec" "$tree/wine-prefix" "$@"
+bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
+  ctest --test-dir "$tree" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(unit|harness_|e2e_|viewer_)' "$@"

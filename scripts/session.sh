@@ -24,6 +24,13 @@ export PELL_WINE_PREFIX="$prefix" WINEPREFIX="$prefix"
 mkdir -p "$(dirname "$prefix")"
 exec 8>"$prefix.session"
 flock 8
-stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  # A desktop test cut short (a timeout kills it) leaves its own behind.
+  for d in "$prefix"-desktop*/; do
+    [ -d "$d" ] && WINEPREFIX="${d%/}" wineserver -k >/dev/null 2>&1
+  done
+  true
+}
 trap stop_wine EXIT
 "$@"

@@ -8,10 +8,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PELL_BUILD_DIR:-$root/build}"
 source "$root/scripts/source-date.sh"
 
-bash "$root/scripts/build.sh"
+nice bash "$root/scripts/build.sh"
+
+# As many desktops as tests run side by side, each a display and a copy of
+# the prefix of its own (scripts/desktop.sh).
+bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
+  bash "$root/scripts/desktop.sh" --spec "$build/desktops.json" "$build/wine-prefix" "$@"
 
 bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
-  ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+  ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$build/desktops.json" "$@"
 
 # The whole suite goes on with the clang and the sanitizer builds; a chosen
 # subset (-R, -E, -L, -I) does not.

@@ -2,7 +2,8 @@
 # Runs a Windows program under Wine in the project's own prefix, creating the
 # prefix on first use. The prefix lives in the build tree (PELL_WINE_PREFIX)
 # so that the user's default prefix is never touched. It is a 64-bit prefix,
-# which runs the 32-bit programs too.
+# which runs the 32-bit programs too. Without a program, it only makes the
+# prefix (its wineserver stopped at the end).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -39,4 +40,5 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 
+[ $# -eq 0 ] && exit 0
 exec wine "$@"

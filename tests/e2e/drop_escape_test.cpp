@@ -405,9 +405,8 @@ class RealDrop : public Drops {
   void SetUp() override {
     Drops::SetUp();
     // Beside the test exe, outside the Wine prefix, so Wine names it on Z:.
-    static unsigned serial;
-    files_ = ExeFolderOf() + "xdnd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + "\\";
-    ASSERT_TRUE(CreateDirectoryA(files_.c_str(), nullptr)) << files_;
+    files_ = NewFolderIn(ExeFolderOf(), "xdnd");
+    ASSERT_FALSE(files_.empty()) << "no folder for the dropped files beside " << ExeFolderOf();
   }
   void TearDown() override {
     for (const std::string& f : made_) DeleteFileA(f.c_str());

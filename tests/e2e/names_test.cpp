@@ -761,8 +761,8 @@ TEST_F(Names, EmptyDroppedNameStillReachesListOpnFile) {
 
 TEST_F(Names, DroppedNameReachesListOpnFileAsTheSameFile) {
   // Beside the test exe, outside the Wine prefix, so Wine names it on Z:.
-  std::wstring files = Wide(ExeFolderOf()) + L"names-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  ASSERT_TRUE(CreateDirectoryW(files.c_str(), nullptr));
+  std::wstring files = Wide(NewFolderIn(ExeFolderOf(), "names"));
+  ASSERT_FALSE(files.empty()) << "no folder for the dropped file beside the exe";
   const std::wstring name = L"\U0001F600 dropped \u03A9\u041F.txt";
   const std::wstring dropped = files + name;
   WriteIn(dropped, kRealContent);

@@ -37,13 +37,15 @@ class ViewerInHost : public HostFixture {
   }
 
   // Typed keys go to the window with the focus: the view must have it, in
-  // the active window, before they are typed, or they reach nothing.
+  // the active window, which is the foreground one, before they are typed,
+  // or they reach nothing.
   void TypeIntoView(const std::string& keys) {
     DWORD thread = GetWindowThreadProcessId(plugin_, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
       GUITHREADINFO info{};
       info.cbSize = sizeof info;
-      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == plugin_ && info.hwndActive == main_;
+      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == plugin_ && info.hwndActive == main_ &&
+             GetForegroundWindow() == main_;
     })) << "the view never had the focus";
     PressKeys(keys);
   }
@@ -254,8 +256,16 @@ TEST_F(ViewerInHost, HexRowsShowWholeInTheFirstWindow) {
   WriteFile("rows.bin", bytes);
   auto rows = StartViewer("rows.bin");
   ASSERT_TRUE(rows);
+  // The picture to keep is the first whole one: the same in two paints in a
+  // row, not one that the first window's layout, still under way on a loaded
+  // machine, goes on to change.
   int shown = 0;
-  ASSERT_TRUE(rows->PaintAndWait([&] { return (shown = rows->InkInView()) > 0; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    int now = PaintNow(plugin_) ? rows->InkInView() : 0;
+    bool same = now > 0 && now == shown;
+    shown = now;
+    return same;
+  }));
   Key(plugin_, VK_END);
   EXPECT_TRUE(rows->PaintAndWait([&] { return rows->InkInView() == shown; })) << "End scrolled the rows sideways";
   Key(plugin_, VK_RIGHT);

@@ -290,10 +290,36 @@ bool HostFixture::ReleasePump() {
 }
 
 void HostFixture::PressKeys(const std::string& keys) {
-  auto run = RunUnix(Dir(),
-                     "id=$(xdotool search --name 'Wine desktop' | head -n 1) && test -n \"$id\" && "
-                     "xdotool windowfocus --sync \"$id\" && xdotool key " +
-                         keys);
+  // Keys go to the foreground window: one of the host's, before they are
+  // typed, or they reach nothing of it.
+  HWND foreground = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    DWORD pid = 0;
+    foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, &pid) && pid == Pid();
+  })) << "no window of the host came to the foreground";
+  // Typed with the X focus on that window's own X window: under load Wine
+  // moves the X focus after the foreground, and keys typed to the focus
+  // meanwhile go astray. They are typed to the focus, not sent to the
+  // window, as the key that closes it or opens a dialog moves the focus
+  // before its release. Until Wine has made that X window, the desktop's.
+  const auto own = reinterpret_cast<UINT_PTR>(GetPropA(foreground, "__wine_x11_whole_window"));
+  const std::string desktop = "$(xdotool search --name 'Wine desktop' | head -n 1)";
+  const std::string window = own ? "$(xdotool getwindowname " + std::to_string(own) + " >/dev/null 2>&1 && echo " +
+                                       std::to_string(own) + " || echo " + desktop + ")"
+                                 : desktop;
+  // A modifier whose release was lost (the focus moved between its press and
+  // its release) would still be held: it is let go first.
+  std::string held;
+  const struct {
+    int vk;
+    const char* name;
+  } modifiers[] = {{VK_SHIFT, "shift"}, {VK_CONTROL, "ctrl"}, {VK_MENU, "alt"}, {VK_LWIN, "super"}};
+  for (const auto& m : modifiers)
+    if (GetAsyncKeyState(m.vk) & 0x8000) held += std::string(" ") + m.name;
+  std::string script = "id=" + window + " && test -n \"$id\" && xdotool windowfocus --sync \"$id\" && ";
+  if (!held.empty()) script += "xdotool keyup" + held + " && ";
+  auto run = RunUnix(Dir(), script + "xdotool key " + keys);
   ASSERT_TRUE(run) << "xdotool did not finish";
   ASSERT_EQ(run->code, 0) << run->output;
 }

@@ -147,7 +147,8 @@ class HostFixture : public ::testing::Test {
   bool SendProbe(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Lets a pumping entry point of the probe return, and every later one at once.
   bool ReleasePump();
-  // Real keys (xdotool's names, e.g. "ctrl+f") to the window that has the focus.
+  // Real keys (xdotool's names, e.g. "ctrl+f") to the focus of the host's
+  // foreground window, once it has one; no modifier held before them.
   void PressKeys(const std::string& keys);
   // The host's Find dialog, once it shows; null after the wait.
   HWND WaitFindDialog();

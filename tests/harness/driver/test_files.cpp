@@ -87,4 +87,13 @@ bool RemoveTree(const std::string& dir) {
   return RemoveDirectoryA(dir.c_str()) != 0;
 }
 
+std::string NewFolderIn(const std::string& parent, const std::string& stem) {
+  for (unsigned n = 0; n < 1000; ++n) {
+    std::string dir = parent + stem + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + "\\";
+    if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return {};
+}
+
 }  // namespace pelltest

@@ -21,5 +21,9 @@ int64_t SizeOf(const std::wstring& path);
 bool MakeSizedFile(const std::wstring& path, int64_t size);
 // Removes a folder (ending with a backslash) and all it holds.
 bool RemoveTree(const std::string& dir);
+// A new, empty folder <parent><stem>-<n>\ (parent ending with a backslash),
+// its name taken by no other process, even one of another Wine prefix,
+// whose process ids repeat this one's; empty when none can be made.
+std::string NewFolderIn(const std::string& parent, const std::string& stem);
 
 }  // namespace pelltest

@@ -276,6 +276,19 @@ TEST_F(ViewerPlugin, DragHeldPastTheEdgeScrollsOnFasterTheFartherAway) {
   SIZE cell = CellOf(w);
   // The rows end above the status line.
   const int bottom = pelltest::ClientRect(w).bottom - StatusHeight(w);
+  // The drag captures the mouse, and Wine sends the view a move to wherever
+  // the pointer is whenever it likes: the pointer rests where the drag is
+  // held first, its moves there handled, so that none of them ends the hold.
+  POINT held{1, bottom + 1};
+  ClientToScreen(w, &held);
+  SetCursorPos(held.x, held.y);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        POINT at{};
+        return GetCursorPos(&at) && at.x == held.x && at.y == held.y && !HIWORD(GetQueueStatus(QS_MOUSE));
+      },
+      5000))
+      << "the pointer never rested at the edge";
   SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, cell.cy / 2));
   SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, bottom + 1));
   EXPECT_EQ(Bar(w, SB_VERT).nPos, 1) << "one row for the move itself";
