@@ -24,8 +24,19 @@ HANDLE OpenShared(const wchar_t* path) {
                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber, uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+// The file's index alone: the system's whole record of a handle also asks
+// the volume for its serial number, which costs some systems half a
+// millisecond, a fair part of a small file's first screen.
+FileIdentity IdentityOf(HANDLE h) {
+  using Query = LONG(WINAPI*)(HANDLE, void* status, void* info, ULONG size, int kind);
+  Query query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  const int kInternalInformation = 6;
+  ULONG_PTR status[2];
+  uint64_t index = 0;
+  if (query && query(h, status, &index, sizeof index, kInternalInformation) >= 0) return {index};
+  BY_HANDLE_FILE_INFORMATION info;
+  return {GetFileInformationByHandle(h, &info) ? uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow : 0};
 }
 
 wchar_t* CopyOf(const wchar_t* s) {
@@ -40,16 +51,16 @@ wchar_t* CopyOf(const wchar_t* s) {
 FileState StatFile(const wchar_t* path) {
   FileState s;
   scoped::Handle h(OpenShared(path));
-  BY_HANDLE_FILE_INFORMATION info;
   if (!h) {
     DWORD e = GetLastError();
     s.missing = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
     return s;
   }
-  if (!GetFileInformationByHandle(h, &info)) return s;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(h, &size)) return s;
   s.exists = true;
-  s.id = IdentityOf(info);
-  s.size = uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  s.id = IdentityOf(h);
+  s.size = uint64_t(size.QuadPart);
   return s;
 }
 
@@ -129,9 +140,8 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
   if (!h) return false;
   MappedFile f;
   LARGE_INTEGER size;
-  BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= kMaxFileSize;
-  if (ok && GetFileInformationByHandle(h, &info)) f.id = IdentityOf(info);
+  if (ok) f.id = IdentityOf(h);
   if (ok && size.QuadPart > 0 && size.QuadPart <= kReadUpTo) {
     f.bytes = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, SIZE_T(size.QuadPart)));
     f.copied = true;

@@ -8,11 +8,11 @@
 namespace pell::viewer {
 
 // Which file a name stands for: another one under the same name (replaced
-// by a rename, or deleted and made again) has another identity.
+// by a rename, or deleted and made again) has another identity. The file's
+// index in its volume is enough, as a rename never leaves the volume.
 struct FileIdentity {
-  DWORD volume = 0;
   uint64_t index = 0;
-  bool operator==(const FileIdentity& o) const { return volume == o.volume && index == o.index; }
+  bool operator==(const FileIdentity& o) const { return index == o.index; }
 };
 
 struct MappedFile {
