@@ -729,9 +729,10 @@ int main(int argc, char** argv) {
   auto small1 = [&] { return loadPaint(smallPath); };
   // Most of a first paint under Wine is the frame's themed scroll bars, on
   // both sides of a pair, and it varies more than the viewer's own work
-  // does: these pairs take three times the samples.
+  // does: these pairs take three times the samples, and so do the repaints
+  // and resizes of a few milliseconds, which vary with the display's work.
   const int paintReps = 3 * reps;
-  std::printf("first paint pairs: %d samples a side\n", paintReps);
+  std::printf("first paint, repaint and resize pairs: %d samples a side\n", paintReps);
   Compare(
       {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(shortPath); },
       small1);
@@ -805,10 +806,10 @@ int main(int argc, char** argv) {
       return t;
     };
     Compare(
-        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return repaint(viewer, bare); },
-        [&] { return repaint(bare, viewer); });
+        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps,
+        [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
     Compare(
-        {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, reps, [&] { return resize(viewer, bare); },
+        {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps, [&] { return resize(viewer, bare); },
         [&] { return resize(bare, viewer); });
 
     // ---- Search -------------------------------------------------------
