@@ -261,10 +261,11 @@ constexpr uint32_t kChunk = 4u << 20;  // bytes of starts searched at a time in 
 constexpr uint32_t kMinChunk = 256;
 constexpr uint32_t kBefore = 4;  // bytes before a chunk that its first character can need
 
-// A file not in one piece is searched a chunk at a time, each copied with
-// the bytes a match that starts in it can reach, and searched as a document
-// of its own, whose offsets start at the copy's. Only matches that start in
-// [lo, hi) count: the copy holds all that decides them.
+// A file not in one piece is searched a chunk at a time, each with the
+// bytes a match that starts in it can reach, and searched as a document of
+// its own, whose offsets start at the chunk's: in the view that holds it,
+// or copied when none can. Only matches that start in [lo, hi) count: the
+// bytes given hold all that decides them.
 struct Chunks {
   const Document& doc;
   const SearchPattern& pattern;
@@ -301,9 +302,13 @@ struct Chunks {
     if (doc.encoding == Encoding::Ansi && pattern.codePage && pattern.codePage->pair)
       if ((c0 = CharStartAtOrBefore(c0)) == kNone) return -1;
     uint32_t c1 = doc.size - hi > reach ? hi + reach : doc.size;
-    if (!CopyBytes(doc.bytes, c0, c1 - c0, copy)) return -1;
+    // A view stays while nothing else reads the file: the search of the
+    // chunk reads only its bytes.
+    Span in = SpanAt(doc.bytes, c0, c1 - c0);
+    const uint8_t* bytes = in.size >= c1 - c0 ? in.bytes : copy;
+    if (bytes == copy && !CopyBytes(doc.bytes, c0, c1 - c0, copy)) return -1;
     Document cut;
-    cut.bytes = WholeBytes(copy, c1 - c0);
+    cut.bytes = WholeBytes(bytes, c1 - c0);
     cut.size = c1 - c0;
     cut.encoding = doc.encoding;
     Match m;
@@ -318,9 +323,10 @@ struct Chunks {
 bool FindInChunks(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
                   const SearchProgress* progress) {
   Chunks c{doc, pattern, IsWide(doc.encoding) ? 2u : 1u, 4 * pattern.size + 16};
-  // Chunks as large as views hold, within bounds: a copy as large as its
-  // search, and few searches begun.
-  uint32_t chunk = doc.bytes.reach < kMinChunk ? kMinChunk : doc.bytes.reach > kChunk ? kChunk : doc.bytes.reach;
+  // Chunks of half what a view holds, within bounds: most then lie in one
+  // view with the bytes past them, and few searches are begun.
+  uint32_t half = doc.bytes.reach / 2;
+  uint32_t chunk = half < kMinChunk ? kMinChunk : half > kChunk ? kChunk : half;
   c.copy = static_cast<uint8_t*>(std::malloc(size_t(chunk) + kBefore + 2 + c.reach));
   if (!c.copy) return false;
   uint32_t from = fromByte < doc.bom ? doc.bom : fromByte > doc.size ? doc.size : fromByte;

@@ -180,7 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A file not in one piece is searched in chunks of 256 bytes or more.
         ViewCase{"MatchesAcrossChunks", Bytes(253, '.') + "needle" + Bytes(250, ' ') + "Needle" + Bytes(300, 'x'), 12,
                  "NEEDLE", false, true},
-        ViewCase{"MatchLongerThanAView", "xx" + Bytes(30, 'q') + "yy" + Bytes(30, 'q') + "\n", 12, Bytes(30, 'q')}),
+        ViewCase{"MatchLongerThanAView", "xx" + Bytes(30, 'q') + "yy" + Bytes(30, 'q') + "\n", 12, Bytes(30, 'q')},
+        // Views that hold a chunk and the bytes past it are searched in place.
+        ViewCase{"MatchesAcrossChunksInPlace",
+                 Bytes(1020, '.') + "needle" + Bytes(1018, ' ') + "Needle" + Bytes(2000, 'x') + " NEEDLE", 2048,
+                 "NEEDLE", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The views: spans from any offset hold at least `reach` bytes, views start
