@@ -110,15 +110,16 @@ TEST_F(ViewerPluginLazy, WorkOverEveryLineShowsItsProgress) {
 }
 
 // Idle, the index grows about as fast as when a key asks for all of it:
-// the gaps between timer ticks must not dominate. The best of three runs
-// each, so that a busy machine does not decide; the bound leaves room for a
+// the gaps between timer ticks must not dominate. The best of five runs
+// each, so that a busy machine (eight tests at a time, one of them built with
+// undefined behaviour trapped) does not decide; the bound leaves room for a
 // loaded one (the index on timer ticks alone takes about 2.6 times the
 // forced one, which it still catches). The benchmark holds the tight target.
 TEST_F(ViewerPluginLazy, TheBackgroundIndexKeepsPaceWithTheForcedOne) {
   const int n = 4000000;  // about 46 MB of short lines
   const std::string path = Write("many.txt", Lines(n));
   double forced = 1e9, background = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     HWND w = Load(path);
     ASSERT_NE(w, nullptr);
     double t = Ms();
