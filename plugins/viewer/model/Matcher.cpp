@@ -303,9 +303,13 @@ struct Chunks {
       if ((c0 = CharStartAtOrBefore(c0)) == kNone) return -1;
     uint32_t c1 = doc.size - hi > reach ? hi + reach : doc.size;
     // A view stays while nothing else reads the file: the search of the
-    // chunk reads only its bytes.
-    Span in = SpanAt(doc.bytes, c0, c1 - c0);
-    const uint8_t* bytes = in.size >= c1 - c0 ? in.bytes : copy;
+    // chunk reads only its bytes. A view begins where it is asked for:
+    // going back, it is asked for at a multiple of half what one holds, so
+    // that it serves the chunks below this one too.
+    uint32_t half = doc.bytes.reach / 2, at = backwards && half ? c0 - c0 % half : c0;
+    if (c1 - at > doc.bytes.reach) at = c0;
+    Span in = SpanAt(doc.bytes, at, c1 - at);
+    const uint8_t* bytes = in.size >= c1 - at ? in.bytes + (c0 - at) : copy;
     if (bytes == copy && !CopyBytes(doc.bytes, c0, c1 - c0, copy)) return -1;
     Document cut;
     cut.bytes = WholeBytes(bytes, c1 - c0);
