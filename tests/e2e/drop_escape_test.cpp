@@ -431,6 +431,7 @@ TEST_F(RealDrop, FirstFileOpensThroughListOpnFile) {
   // A space, a percent sign and a hash: each must survive the URI.
   std::string first = MakeFile("dropped 100% #1.txt");
   std::string second = MakeFile("second.txt");
+  ASSERT_TRUE(WaitAcceptsFiles(main));
   RECT client = ClientRect(main);
   POINT at{client.right / 2, client.bottom / 2};
   ClientToScreen(main, &at);

@@ -768,7 +768,7 @@ TEST_F(Names, DroppedNameReachesListOpnFileAsTheSameFile) {
   WriteIn(dropped, kRealContent);
   InstallIn(WDir(), Probe::Full);
   Launch(WDir() + L"" PELL_HOST_FILE, L"\"PellLoader.exe\"");
-  bool shown = Shown();
+  bool shown = Shown() && WaitAcceptsFiles(main_);
   std::optional<UnixRun> run;
   if (shown) {
     RECT client = ClientRect(main_);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "waiting.h"
 #include "window_classes.h"
 
 namespace pelltest {
@@ -94,6 +95,11 @@ std::vector<HWND> ChildWindows(HWND parent) {
   std::vector<HWND> out;
   EnumChildWindows(parent, CollectChildren, reinterpret_cast<LPARAM>(&out));
   return out;
+}
+
+bool WaitAcceptsFiles(HWND w) {
+  return WaitUntil([&] { return (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0 || !IsWindow(w); }) &&
+         IsWindow(w);
 }
 
 bool Responds(HWND w, DWORD ms) {

@@ -35,6 +35,9 @@ bool Responds(HWND w, DWORD ms = 5000);
 // screen afterwards comes from a finished paint; false when it did not
 // answer.
 bool PaintNow(HWND w, DWORD ms = 5000);
+// Waits until the window takes dropped files: the host allows drops only
+// once its file is shown, a moment after the plug-in's window appears.
+bool WaitAcceptsFiles(HWND w);
 
 struct Button {
   int id;
