@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Matcher.h"
+#include "ascii_tables.h"
 
 using namespace pell::viewer;
 
@@ -17,27 +18,6 @@ namespace {
 using Bytes = std::string;
 
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// ASCII folded, every letter a word character.
-struct Tables {
-  char16_t fold16[65536];
-  uint8_t fold8[256], word8[256] = {}, word16[65536 / 8] = {};
-  SearchTables t{fold8, word8, fold16, word16};
-  Tables() {
-    for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
-    for (uint32_t c = 0; c < 256; ++c) {
-      fold8[c] = uint8_t(fold16[c]);
-      bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      word8[c] = word;
-      if (word) word16[c >> 3] |= uint8_t(1 << (c & 7));
-    }
-  }
-};
-
-const SearchTables& TheTables() {
-  static Tables* t = new Tables;
-  return t->t;
-}
 
 // A double-byte code page whose one character 0x82 0xA0 has a lead byte
 // that is also a trail byte.
@@ -90,7 +70,7 @@ Found Find(const Bytes& text, Encoding e, const Bytes& pattern, bool matchCase, 
            uint32_t from, const CodePage* page = nullptr) {
   Document doc;
   EXPECT_TRUE(OpenDocument(U(text), uint32_t(text.size()), doc, e));
-  SearchPattern p{U(pattern), uint32_t(pattern.size()), matchCase, wholeWords, &TheTables(), page};
+  SearchPattern p{U(pattern), uint32_t(pattern.size()), matchCase, wholeWords, &AsciiTables(), page};
   Match m;
   bool found = FindMatch(doc, p, from, backwards, m);
   CloseDocument(doc);

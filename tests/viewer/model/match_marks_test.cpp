@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MatchMarks.h"
+#include "ascii_tables.h"
 #include "case_name.h"
 #include "latin1.h"
 
@@ -22,25 +23,6 @@ using Bytes = std::string;
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// ASCII letters fold to upper case and are word characters.
-const SearchTables& AsciiTables() {
-  static struct T {
-    char16_t fold16[65536];
-    uint8_t fold8[256], word8[256] = {}, word16[65536 / 8] = {};
-    SearchTables t{fold8, word8, fold16, word16};
-    T() {
-      for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
-      for (int b = 0; b < 256; ++b) {
-        fold8[b] = uint8_t(fold16[b]);
-        bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
-        word8[b] = word;
-        if (word) word16[b >> 3] |= uint8_t(1 << (b & 7));
-      }
-    }
-  }* t = new T;
-  return t->t;
-}
 
 Ranges Find(const Document& doc, const Bytes& pattern, bool matchCase, bool wholeWords, uint32_t from, uint32_t to,
             uint32_t room = 64) {

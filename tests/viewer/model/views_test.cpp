@@ -11,6 +11,7 @@
 
 #include "Hex.h"
 #include "Matcher.h"
+#include "ascii_tables.h"
 #include "latin1.h"
 
 using namespace pell::viewer;
@@ -48,25 +49,6 @@ struct Copies {
   }
   ~Copies() { DropViews(cache); }
 };
-
-// ASCII folded, letters word characters.
-const SearchTables& Tables() {
-  static struct T {
-    char16_t fold16[65536];
-    uint8_t fold8[256], word8[256] = {}, word16[65536 / 8] = {};
-    SearchTables t{fold8, word8, fold16, word16};
-    T() {
-      for (uint32_t c = 0; c < 65536; ++c) fold16[c] = char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
-      for (uint32_t c = 0; c < 256; ++c) {
-        fold8[c] = uint8_t(fold16[c]);
-        bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        word8[c] = word;
-        if (word) word16[c >> 3] |= uint8_t(1 << (c & 7));
-      }
-    }
-  }* t = new T;
-  return t->t;
-}
 
 // Leads 0x81 to 0x9F, each with any trail from 0x40 on.
 const CodePage* DoubleByte() {
@@ -128,8 +110,8 @@ TEST_P(ViewedDocumentTest, AnswersAsTheWholeDoes) {
     EXPECT_EQ(std::u16string(b, n), std::u16string(a, n)) << "row " << r;
   }
   if (!c.pattern.empty()) {
-    SearchPattern p{U(c.pattern), uint32_t(c.pattern.size()), c.matchCase, c.wholeWords,
-                    &Tables(),    c.pairs ? page : nullptr};
+    SearchPattern p{U(c.pattern),   uint32_t(c.pattern.size()), c.matchCase, c.wholeWords,
+                    &AsciiTables(), c.pairs ? page : nullptr};
     std::vector<Match> forward, backward;
     for (Document* d : {&whole, &viewed}) {
       Match m;
