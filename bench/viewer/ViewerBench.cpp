@@ -17,8 +17,9 @@
 //     against an ordinary absent string in the same file;
 //   with --scale (or --size), at 100 MiB, 1 GiB and 3 GiB where the disk
 //     and the address space allow: the index forced (Ctrl+End) against a
-//     memchr line count of the same bytes, the background index against
-//     the forced one, searches against a memchr scan, the memory per line.
+//     memchr line count of the same bytes in a view mapped anew, the
+//     background index against the forced one (both from the first paint
+//     on), searches against a memchr scan, the memory per line.
 // Prints medians in milliseconds, each ratio with its target, "missed" when
 // one is missed; exits with 2 when any target is missed, 1 when it cannot
 // measure. Usage: viewer_bench [repetitions, 11 at least] [--scale]
@@ -341,6 +342,17 @@ struct Views {
     }
     return true;
   }
+  // Each kept view mapped anew: the bytes stay in the system's cache, but
+  // the next reader touches each page first, as the viewer does in a file
+  // that ListLoad has just mapped.
+  void Remap() {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (!kept[i]) continue;
+      UnmapViewOfFile(kept[i]);
+      kept[i] =
+          static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, DWORD(at[i] >> 32), DWORD(at[i]), size[i]));
+    }
+  }
   template <typename Use>
   void Each(Use use) const {
     for (size_t i = 0; i < at.size(); ++i) {
@@ -486,7 +498,10 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
     Drain();
     return t;
   };
+  // The same bytes in the state the viewer meets them: cached, in a view
+  // mapped anew (a warm view saves the count a fifth of its time).
   auto count = [&] {
+    views.Remap();
     double t = Now();
     volatile uint32_t n = 0;
     views.Each([&](const uint8_t* p, size_t k) { n = n + CountLineEnds(p, k); });
@@ -494,8 +509,11 @@ void RunAtSize(const Plugin& pl, int reps, uint64_t size, bool longLines, const 
   };
   Compare({pair("index forced (Ctrl+End)"), "viewer", "memchr count", 2.0}, reps, forced, count);
   bool pumped = true;
+  // From the first paint on, as the forced side: a host's loop paints a
+  // new window before the timer that starts the index comes.
   auto background = [&] {
     HWND w = pl.load(pl.parent, const_cast<char*>(path.c_str()), 16);
+    UpdateWindow(w);
     double t = Now();
     if (!PumpUntilIndexed(w, int(lines))) pumped = false;
     t = Now() - t;

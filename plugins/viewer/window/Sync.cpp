@@ -13,13 +13,19 @@ struct Cells {
   uint32_t rows, cols;
 };
 
+// A bar whose page holds its whole range has no thumb: set with
+// SIF_DISABLENOSCROLL it is disabled, and looks the same whatever its range.
+bool Thumbless(const SCROLLINFO& si) { return si.nMax - si.nMin < int(si.nPage > 1 ? si.nPage : 1); }
+
 // Each redraw of a scroll bar is costly on some systems: set only what
-// changed, and draw nothing that a repaint of the frame draws anyway.
+// changed, and draw nothing that a repaint of the frame draws anyway, nor
+// a bar that has no thumb before and after (the lines of a big file known
+// at last may widen a bar that still has nothing to scroll).
 void UpdateBars(View& v, int which, bool frameRepaints) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-  BOOL redraw = !frameRepaints && IsWindowVisible(v.wnd);
+  bool redraw = !frameRepaints && IsWindowVisible(v.wnd);
   const int bars[] = {SB_VERT, SB_HORZ};
   for (int bar : bars) {
     if (!(which & (bar == SB_VERT ? kVert : kHorz))) continue;
@@ -27,7 +33,11 @@ void UpdateBars(View& v, int which, bool frameRepaints) {
     si.nMax = int(r.max);
     si.nPage = r.page;
     si.nPos = int(r.pos);
-    SetScrollInfo(v.wnd, bar, &si, redraw);
+    SCROLLINFO was{};
+    was.cbSize = sizeof was;
+    was.fMask = SIF_RANGE | SIF_PAGE;
+    bool same = Thumbless(si) && GetScrollInfo(v.wnd, bar, &was) && Thumbless(was);
+    SetScrollInfo(v.wnd, bar, &si, redraw && !same);
   }
 }
 
