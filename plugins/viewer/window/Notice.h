@@ -9,5 +9,9 @@ namespace pell::viewer {
 
 // Replaces the notice (null or "" clears it) and has the status line redrawn.
 void SetNotice(View& v, const wchar_t* text);
+// The same for a task's progress, which changes nothing but the status line:
+// only the line is redrawn, as a repaint of the whole view at every step
+// costs a big file's task more than its work.
+void ShowProgressNotice(View& v, const wchar_t* text);
 
 }  // namespace pell::viewer

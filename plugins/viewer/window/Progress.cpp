@@ -9,7 +9,7 @@ namespace {
 // Looking for a key costs a trip to the system that can take longer than a
 // few MiB of work: after the first look, one in kLookMs.
 constexpr DWORD kLookMs = 50;
-constexpr DWORD kShowMs = 150;  // between shows: each repaints the view
+constexpr DWORD kShowMs = 150;  // between shows: each redraws the status line
 
 bool EscapeTyped() {
   MSG m;
@@ -36,7 +36,7 @@ bool StepProgress(Progress& p, uint64_t done, uint64_t total) {
   if (percent != p.shown && (p.shown < 0 || now - p.shownAt >= kShowMs)) {
     wchar_t text[48];
     wsprintfW(text, L"%s\x2026 %d %%", p.what, percent);
-    SetNotice(*p.view, text);
+    ShowProgressNotice(*p.view, text);
     // No message is handled until the task ends.
     UpdateWindow(p.view->wnd);
     p.shown = percent;
@@ -50,7 +50,7 @@ bool ReportProgress(void* context, uint32_t done, uint32_t total) {
 }
 
 void EndProgress(Progress& p) {
-  if (p.shown >= 0) SetNotice(*p.view, nullptr);
+  if (p.shown >= 0) ShowProgressNotice(*p.view, nullptr);
   p.shown = -1;
 }
 
