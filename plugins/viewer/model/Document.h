@@ -70,6 +70,10 @@ bool EnsureLine(Document& doc, uint32_t i);
 // Completes the index: the true number of lines.
 uint32_t LineCount(Document& doc);
 
+// The byte where line i starts, i up to the count of known lines (that
+// one's: the next line's, or the end). Found from the nearest start the
+// index keeps, should it be thinned.
+uint32_t LineStart(const Document& doc, uint32_t i);
 // Line i of the known lines.
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // The line that holds byte `offset` (the last known line past the end).
