@@ -290,7 +290,17 @@ uint32_t NextStart(const Document& doc, uint32_t i, uint32_t start) {
 uint32_t LineStart(const Document& doc, uint32_t i) {
   uint32_t j = i >> doc.lines.shift, skip = i & ((1u << doc.lines.shift) - 1);
   if (!skip) return doc.lines.starts[j];
-  return SkipLines(doc, doc.lines.starts[j], skip, EntryLimit(doc, j));
+  uint32_t from = doc.lines.starts[j];
+  if (doc.foundLine <= i && doc.foundLine >> doc.lines.shift == j && doc.foundLine < doc.lines.count) {
+    from = doc.foundStart;
+    skip = i - doc.foundLine;
+  }
+  uint32_t start = skip ? SkipLines(doc, from, skip, EntryLimit(doc, j)) : from;
+  if (i < doc.lines.count) {
+    doc.foundLine = i;
+    doc.foundStart = start;
+  }
+  return start;
 }
 
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {

@@ -29,6 +29,10 @@ struct Document {
   // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
   LineIndex lines;
   IndexScan scan;
+  // The latest start found between kept ones, so that a walk over the
+  // lines of a thinned index reads on from the line before, not from the
+  // kept start. The start of a line whose end is known never changes.
+  mutable uint32_t foundLine = kNone, foundStart = 0;
   // The encoding no longer changes. Until then it is Ansi while the bytes
   // indexed are all below 0x80, which both 8-bit readings show alike.
   bool settled = false;

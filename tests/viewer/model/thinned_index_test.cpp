@@ -64,7 +64,11 @@ void ExpectSame(const Document& thin, const Document& plain, const std::string& 
   EXPECT_EQ(thin.lines.widest, plain.lines.widest);
   EXPECT_EQ(KnownWidth(thin), KnownWidth(plain));
   EXPECT_LE(thin.lines.kept, thin.scan.maxEntries);
+  // Forward, each from the line before, and back, each from a kept start.
   for (uint32_t i = 0; i <= plain.lines.count; ++i) ASSERT_EQ(LineStart(thin, i), LineStart(plain, i)) << "line " << i;
+  thin.foundLine = kNone;
+  for (uint32_t i = plain.lines.count + 1; i-- > 0;)
+    ASSERT_EQ(LineStart(thin, i), LineStart(plain, i)) << "line " << i << " going back";
   for (uint32_t i = 0; i < plain.lines.count; ++i) {
     Line t = LineAt(thin, i, Latin1()), p = LineAt(plain, i, Latin1());
     ASSERT_EQ(Bytes(reinterpret_cast<const char*>(t.bytes), t.size),
@@ -141,6 +145,7 @@ TEST_P(ThinnedIndexTest, AnswersAsTheWholeIndex) {
     ASSERT_TRUE(OpenDocument(U(before), cut, grown, plain.encoding, Latin1()));
     LineCount(thin);
     LineCount(grown);
+    ExpectSame(thin, grown, "before growing from " + std::to_string(cut));
     if (!GrowDocument(thin, U(c.bytes), size)) {
       EXPECT_TRUE(IsWide(plain.encoding) && (cut - thin.bom) % 2) << "refused from " << cut;
     } else {
