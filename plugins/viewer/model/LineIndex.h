@@ -35,10 +35,11 @@ bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, En
 void FreeLineIndex(LineIndex& index);
 
 // An index built in pieces cut anywhere. Between pieces its LineIndex holds
-// the lines whose ends are known, every start and the sentinel final (a CR
-// at a piece's end waits for the next unit: it may be half of a CR LF);
-// `longest`, `widest` and `firstHigh` cover the bytes scanned. Once done it is the
-// index BuildLineIndex makes, its memory cut to the entries it holds.
+// the lines whose ends are known, every start it keeps and the sentinel
+// final (a CR at a piece's end waits for the next unit: it may be half of a
+// CR LF); `longest`, `widest` and `firstHigh` cover the bytes scanned. Once
+// done it is the index BuildLineIndex makes (thinned, every 2^shift-th of
+// its starts), its memory cut to the entries it holds.
 struct IndexScan {
   uint32_t scanned = 0;  // every line end before this byte is in the index
   uint32_t pushed = 0;   // starts found, a line's that is still open included (kept or not)
