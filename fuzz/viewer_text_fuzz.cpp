@@ -12,7 +12,8 @@
 // a selection splits at any line start.
 //
 // Hex rows keep their width and offsets, and the copy of a byte range is
-// exactly those rows joined; a forced encoding opens any bytes too.
+// exactly those rows joined; a forced encoding opens any bytes too. An
+// index given too little room thins itself and answers as the whole one.
 //
 // Input: one byte of options (which index to check, a column and a width),
 // then the text.
@@ -665,6 +666,46 @@ void checkViewed(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* p
   CloseDocument(viewed);
 }
 
+// An index given room for a few entries only thins itself and answers as
+// the whole one: the lines known and the open one after a part, then every
+// line's start and bytes, the line of an offset and the widths, in one
+// piece or through views that cut it into pieces.
+void checkThinned(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* page, bool viewed) {
+  Views views(d, size, opt);
+  Document whole, thin;
+  thin.scan.maxEntries = 2 + opt % 7;
+  CHECK(OpenDocument(d, size, whole, page));
+  CHECK(viewed ? OpenDocument(ViewedBytes(views.cache), thin, page) : OpenDocument(d, size, thin, page));
+  uint32_t reach = viewed ? ViewedBytes(views.cache).reach : size;
+  auto sameLine = [&](Line w, Line t, uint32_t i) {
+    uint32_t raw = whole.lines.starts[i + 1] - whole.lines.starts[i];
+    CHECK(t.size <= w.size && (t.size == 0 || memcmp(t.bytes, w.bytes, t.size) == 0));
+    if (raw <= reach) CHECK(t.size == w.size);
+  };
+  CHECK(thin.lines.count == whole.lines.count && thin.scan.scanned == whole.scan.scanned);
+  CHECK(LineStart(thin, thin.lines.count) == whole.lines.starts[whole.lines.count]);
+  Line wo = OpenLine(whole, page), to = OpenLine(thin, page);
+  CHECK(to.size <= wo.size && (to.size == 0 || memcmp(to.bytes, wo.bytes, to.size) == 0));
+  CHECK(LineCount(thin) == LineCount(whole));
+  const LineIndex &w = whole.lines, &t = thin.lines;
+  CHECK(t.kept <= thin.scan.maxEntries && t.longest == w.longest && t.widest == w.widest);
+  CHECK(KnownWidth(thin) == KnownWidth(whole));
+  // The first lines, the last ones and a stretch from a point the input
+  // picks: a line far from a kept start is found over many lines.
+  uint32_t mid = w.count ? (opt * 131u) % w.count : 0;
+  for (uint32_t i = 0; i <= w.count; ++i) {
+    if (i >= 64 && i + 64 < w.count && (i < mid || i >= mid + 64)) continue;
+    CHECK(LineStart(thin, i) == w.starts[i]);
+    if (i < w.count) sameLine(LineAt(whole, i, page), LineAt(thin, i, page), i);
+  }
+  for (uint32_t k = 0; k < 64; ++k) {
+    uint32_t at = size ? uint32_t((uint64_t(k) * 2654435761u + opt) % (size + 1)) : 0;
+    CHECK(LineOfOffset(thin, at) == LineOfOffset(whole, at));
+  }
+  CloseDocument(whole);
+  CloseDocument(thin);
+}
+
 void checkSelection(const Document& doc, uint8_t opt, const CodePage* page) {
   if (doc.lines.count < 2) return;
   uint32_t from = doc.bom, to = doc.size;
@@ -736,6 +777,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t insize) {
   checkHex(d, size, opt);
   checkViewed(d, size, opt, page, false, forced);
   checkViewed(d, size, uint8_t(opt * 7 + 3), page, true, forced);
+  checkThinned(d, size, opt, page, false);
+  checkThinned(d, size, uint8_t(opt * 5 + 1), page, true);
   free(d);
   return 0;
 }

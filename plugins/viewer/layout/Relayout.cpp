@@ -80,7 +80,7 @@ void Relayout(Layout& l, uint32_t topOffset) {
   // The line that holds the offset must be among the known ones.
   Document& doc = *l.doc;
   if (l.hex) l.hexPerRow = HexBytesPerRow(l.cols);
-  if (!l.hex) ExtendIndexWhile(doc, [&] { return doc.lines.starts[doc.lines.count] <= topOffset; });
+  if (!l.hex) ExtendIndexWhile(doc, [&] { return LineStart(doc, doc.lines.count) <= topOffset; });
   l.left = 0;
   ForgetWalks(l);
   // Wrapped rows were those of the text before; the hex view has none.

@@ -57,7 +57,7 @@ uint32_t TopByte(Layout& l) {
   RowSpan s = RowAt(l, l.top);
   // Below the last line (an empty file): the end.
   if (s.line == kNone) return l.doc->size;
-  return l.doc->lines.starts[s.line] + (l.wrap.on ? s.start.offset : 0);
+  return LineStart(*l.doc, s.line) + (l.wrap.on ? s.start.offset : 0);
 }
 
 uint32_t RowOfOffset(Layout& l, uint32_t offset) {

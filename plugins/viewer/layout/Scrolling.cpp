@@ -97,7 +97,7 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
   if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
     Line text = LineAt(doc, row, l.page);
-    uint32_t base = doc.lines.starts[row];
+    uint32_t base = LineStart(doc, row);
     Cursor a = SeekOffset(text, from - base, Cursor{});
     uint32_t endRel = to - base < text.size ? to - base : text.size;
     Cursor b = to > from ? SeekOffset(text, endRel, a) : a;

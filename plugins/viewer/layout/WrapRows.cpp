@@ -114,7 +114,7 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
 
 uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, uint32_t offset) {
   Line line = LineAt(doc, index, page);
-  uint32_t rel = offset - doc.lines.starts[index];
+  uint32_t rel = offset - LineStart(doc, index);
   WrapResume from = Nearest(w, index, rel, true);
   uint32_t row = from.row;
   Cursor c = from.at;

@@ -35,10 +35,10 @@ void Settle(Document& doc) {
   }
 }
 
-// The scan's offsets moved by `by` (subtracted), in the scan's state and
-// in the starts from `first` on. Distances, which the scan compares, stay
-// as they are, and kNone comes back as itself.
-void Shift(Document& doc, uint32_t by, uint32_t first) {
+// The scan's offsets moved by `by` (subtracted); the starts it keeps count
+// from the data's start. Distances, which the scan compares, stay as they
+// are, and kNone comes back as itself.
+void Shift(Document& doc, uint32_t by) {
   IndexScan& s = doc.scan;
   s.origin += by;
   s.scanned -= by;
@@ -46,7 +46,6 @@ void Shift(Document& doc, uint32_t by, uint32_t first) {
   s.afterCr -= by;
   s.lastSpecial -= by;
   s.openStart -= by;
-  for (uint32_t i = first; i < s.pushed; ++i) doc.lines.starts[i] -= by;
 }
 
 // The scan a span at a time, each in the span's own offsets, so that only
@@ -81,11 +80,11 @@ void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
       return;
     }
     uint32_t end = span.size < until - from ? from + span.size : until;
-    uint32_t before = s.scanned, first = s.pushed ? s.pushed - 1 : 0;
+    uint32_t before = s.scanned;
     bool high = doc.lines.firstHigh != kNone;
-    Shift(doc, from, first);
+    Shift(doc, from);
     ContinueLineIndex(span.bytes, doc.size - from, doc.encoding, end - from, doc.lines, s, doc.page, stopAtHigh);
-    Shift(doc, 0 - from, first);
+    Shift(doc, 0 - from);
     if (!high && doc.lines.firstHigh != kNone) doc.lines.firstHigh += from;
     if (s.scanned == before && !s.done) return;
   }
@@ -149,6 +148,7 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding fo
 
 bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) {
   Document doc;
+  doc.scan.maxEntries = out.scan.maxEntries;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
@@ -164,6 +164,7 @@ bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) 
 
 bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page) {
   Document doc;
+  doc.scan.maxEntries = out.scan.maxEntries;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
@@ -203,11 +204,15 @@ bool GrowDocument(Document& doc, const ByteSource& bytes) {
   if (tail.size < unit) return false;
   uint32_t endUnit = unit == 2 ? Unit16(tail.bytes, doc.encoding) : tail.bytes[0];
   bool closed = old == doc.bom || endUnit == '\n' || endUnit == '\r' || s.pushed < 2;
+  // The sentinel given up; a start at the old end is kept if its line is.
   --s.pushed;
+  uint32_t mask = (1u << lines.shift) - 1;
   if (closed) {
-    lines.starts[s.pushed++] = old;
+    if ((s.pushed & mask) == 0) lines.starts[s.pushed >> lines.shift] = old;
+    ++s.pushed;
     s.last = old;
   }
+  lines.kept = uint32_t((uint64_t(s.pushed) + mask) >> lines.shift);
   s.openStart = kNone;
   s.open = true;
   s.done = false;
@@ -233,9 +238,74 @@ uint32_t LineCount(Document& doc) {
   return doc.lines.count;
 }
 
+namespace {
+
+// The start `skip` line ends after the line start `at`, by the index's
+// rules (LF, CR, CR LF, in the document's units); `limit`, a start the index
+// keeps or where it stopped, when fewer lie before it. The bytes are read
+// span by span, as lines may cross views' edges.
+uint32_t SkipLines(const Document& doc, uint32_t at, uint32_t skip, uint32_t limit) {
+  bool wide = IsWide(doc.encoding);
+  uint32_t unit = wide ? 2 : 1;
+  bool cr = false;  // the unit before was a CR, whose line end a LF may still join
+  while (at < limit && limit - at >= unit) {
+    Span s = SpanAt(doc.bytes, at, limit - at);
+    uint32_t n = s.size < limit - at ? s.size : limit - at;
+    uint8_t copy[2];
+    if (n < unit) {
+      // A unit across views' edges.
+      if (!CopyBytes(doc.bytes, at, unit, copy)) return limit;
+      s.bytes = copy;
+      n = unit;
+    }
+    n &= ~(unit - 1);
+    for (uint32_t k = 0; k < n; k += unit) {
+      uint32_t u = wide ? Unit16(s.bytes + k, doc.encoding) : s.bytes[k];
+      if (cr && u != '\n' && --skip == 0) return at + k;
+      cr = u == '\r';
+      if (u == '\n' && --skip == 0) return at + k + unit;
+    }
+    at += n;
+  }
+  // A CR the last whole unit: the start it makes lies before an odd byte
+  // at the end.
+  return cr && skip == 1 ? at : limit;
+}
+
+// Where the lines after entry j's end: the next entry, or where the scan is.
+uint32_t EntryLimit(const Document& doc, uint32_t j) {
+  return j + 1 < doc.lines.kept ? doc.lines.starts[j + 1] : doc.scan.scanned;
+}
+
+// The start of line i + 1, line i's being `start`: a walk over lines finds
+// each from the one before.
+uint32_t NextStart(const Document& doc, uint32_t i, uint32_t start) {
+  uint32_t next = i + 1, j = next >> doc.lines.shift;
+  if ((next & ((1u << doc.lines.shift) - 1)) == 0) return doc.lines.starts[j];
+  return SkipLines(doc, start, 1, EntryLimit(doc, j));
+}
+
+}  // namespace
+
+uint32_t LineStart(const Document& doc, uint32_t i) {
+  uint32_t j = i >> doc.lines.shift, skip = i & ((1u << doc.lines.shift) - 1);
+  if (!skip) return doc.lines.starts[j];
+  uint32_t from = doc.lines.starts[j];
+  if (doc.foundLine <= i && doc.foundLine >> doc.lines.shift == j && doc.foundLine < doc.lines.count) {
+    from = doc.foundStart;
+    skip = i - doc.foundLine;
+  }
+  uint32_t start = skip ? SkipLines(doc, from, skip, EntryLimit(doc, j)) : from;
+  if (i < doc.lines.count) {
+    doc.foundLine = i;
+    doc.foundStart = start;
+  }
+  return start;
+}
+
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
-  uint32_t start = doc.lines.starts[i];
-  uint32_t n = doc.lines.starts[i + 1] - start;
+  uint32_t start = LineStart(doc, i);
+  uint32_t n = NextStart(doc, i, start) - start;
   bool wide = IsWide(doc.encoding);
   // The line end first: the line's own span is then the latest handed out.
   uint8_t copy[4];
@@ -259,12 +329,24 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
 }
 
 uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
-  return LastAtOrBefore(doc.lines.starts, doc.lines.count, offset);
+  const LineIndex& x = doc.lines;
+  if (!x.shift) return LastAtOrBefore(x.starts, x.count, offset);
+  // The nearest kept start, then the lines up to the next one.
+  uint32_t mask = (1u << x.shift) - 1;
+  uint32_t j = LastAtOrBefore(x.starts, uint32_t((uint64_t(x.count) + mask) >> x.shift), offset);
+  uint32_t line = j << x.shift, start = x.starts[j];
+  while (line + 1 < x.count && ((line + 1) & mask) != 0) {
+    uint32_t next = NextStart(doc, line, start);
+    if (next > offset) break;
+    ++line;
+    start = next;
+  }
+  return line;
 }
 
 Line OpenLine(const Document& doc, const CodePage* codePage) {
   if (doc.scan.done) return {nullptr, 0, doc.encoding, codePage};
-  uint32_t start = doc.lines.starts[doc.lines.count], end = doc.scan.scanned;
+  uint32_t start = LineStart(doc, doc.lines.count), end = doc.scan.scanned;
   // A CR that waits for its LF ends the line: it is no part of it.
   if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
   Span s = SpanAt(doc.bytes, start, end - start);

@@ -29,6 +29,10 @@ struct Document {
   // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
   LineIndex lines;
   IndexScan scan;
+  // The latest start found between kept ones, so that a walk over the
+  // lines of a thinned index reads on from the line before, not from the
+  // kept start. The start of a line whose end is known never changes.
+  mutable uint32_t foundLine = kNone, foundStart = 0;
   // The encoding no longer changes. Until then it is Ansi while the bytes
   // indexed are all below 0x80, which both 8-bit readings show alike.
   bool settled = false;
@@ -36,7 +40,8 @@ struct Document {
 
 // Detects the encoding from a BOM and indexes a first part, enough for the
 // first screen of most files; the bytes stay the caller's. False when
-// memory runs out. `page` is the code page 8-bit text is shown in.
+// memory runs out. `page` is the code page 8-bit text is shown in. A cap
+// on the index's entries in `out.scan.maxEntries` (a test's) is kept.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page = nullptr);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
@@ -70,6 +75,10 @@ bool EnsureLine(Document& doc, uint32_t i);
 // Completes the index: the true number of lines.
 uint32_t LineCount(Document& doc);
 
+// The byte where line i starts, i up to the count of known lines (that
+// one's: the next line's, or the end). Found from the nearest start the
+// index keeps, should it be thinned.
+uint32_t LineStart(const Document& doc, uint32_t i);
 // Line i of the known lines.
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // The line that holds byte `offset` (the last known line past the end).

@@ -24,8 +24,10 @@ struct Builder {
   uint32_t unit;  // 1 for byte text, 2 for UTF-16
   Encoding encoding;
   uint32_t* starts = nullptr;
-  uint32_t count = 0;
+  uint32_t count = 0;  // starts found; line i's is kept when i & mask is 0, as entry i >> shift
   uint32_t cap = 0;
+  uint32_t shift = 0, mask = 0;
+  uint32_t maxEntries;
   uint32_t last = 0;                        // start of the line being scanned
   uint32_t afterCr = kNone;                 // the start that the latest CR made
   bool open = false;                        // a line has started that no line end closed yet
@@ -47,6 +49,9 @@ struct Builder {
         starts(lines.starts),
         count(s.pushed),
         cap(s.cap),
+        shift(lines.shift),
+        mask((1u << lines.shift) - 1),
+        maxEntries(s.maxEntries),
         last(s.last),
         afterCr(s.afterCr),
         open(s.open),
@@ -79,6 +84,7 @@ struct Builder {
   PELL_HOT bool special(uint32_t end) const { return lastSpecial - last < end - last; }
 
   PELL_COLD bool resize(uint32_t grown) {
+    if (grown > maxEntries) grown = maxEntries;
     void* p = grown > cap ? std::realloc(starts, size_t(grown) * sizeof(uint32_t)) : nullptr;
     if (!p) return false;
     starts = static_cast<uint32_t*>(p);
@@ -99,13 +105,52 @@ struct Builder {
           resize(uint32_t(projected)))
         return true;
     }
-    if (resize(cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2)) return true;
-    return ok = false;
+    return resize(cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2);
   }
 
+  // Entries held: one for each start kept so far.
+  uint32_t held() const { return uint32_t((uint64_t(count) + mask) >> shift); }
+
+  // Every other entry given up, in place: the index goes on in the memory
+  // it has rather than end where a larger block cannot be had.
+  PELL_COLD bool thin() {
+    if (cap < 2 || shift == 31) return false;
+    uint32_t n = held();
+    for (uint32_t j = 0; 2 * j < n; ++j) starts[j] = starts[2 * j];
+    ++shift;
+    mask = mask * 2 + 1;
+    return true;
+  }
+
+  // Room for one more entry, grown or thinned; false when neither can give it.
+  PELL_COLD bool room(uint32_t at) {
+    while (held() >= cap)
+      if (!grow(at) && !thin()) return ok = false;
+    return true;
+  }
+
+  // A start found where no entry is free: it is kept only if the index,
+  // thinned to make room, still keeps its line.
+  PELL_COLD void pushFull(uint32_t at) {
+    if (!room(at)) return;
+    if ((count & mask) == 0) starts[count >> shift] = at + origin;
+    ++count;
+  }
+
+  // Entries hold offsets from the data's start, whatever the piece's origin.
   PELL_HOT void push(uint32_t at) {
-    if (count == cap && !grow(at)) return;
-    starts[count++] = at;
+    if ((count & mask) == 0) {
+      if ((count >> shift) == cap) return pushFull(at);
+      starts[count >> shift] = at + origin;
+    }
+    ++count;
+  }
+
+  // The end of the data, which is kept whatever line it falls to.
+  void pushSentinel() {
+    if (held() == cap && !room(size)) return;
+    starts[held()] = size + origin;
+    ++count;
   }
 
   // A line without a special unit takes a cell a unit: only its length is
@@ -129,7 +174,8 @@ struct Builder {
   PELL_HOT void end(uint32_t at, bool lf) {
     if (!ok) return;
     if (lf && afterCr == at) {
-      // The LF of a CR LF: the line the CR started is no line yet.
+      // The LF of a CR LF: the line the CR started is no line yet (its
+      // entry, if it was kept, is written again).
       --count;
       startLine(at + unit);
       return;
@@ -141,14 +187,14 @@ struct Builder {
 
   // The entries to the exact count: a lazily grown index must not keep
   // twice its size for as long as the file is shown.
-  void trim() {
-    if (cap == count || count == 0) return;
-    void* p = std::malloc(size_t(count) * sizeof(uint32_t));
+  void trim(uint32_t kept) {
+    if (cap == kept || kept == 0) return;
+    void* p = std::malloc(size_t(kept) * sizeof(uint32_t));
     if (!p) return;
-    std::memcpy(p, starts, size_t(count) * sizeof(uint32_t));
+    std::memcpy(p, starts, size_t(kept) * sizeof(uint32_t));
     std::free(starts);
     starts = static_cast<uint32_t*>(p);
-    cap = count;
+    cap = kept;
   }
 
   void save(LineIndex& lines, IndexScan& s, uint32_t scanned) {
@@ -156,7 +202,7 @@ struct Builder {
     if (ok && scanned == size) {
       if (open) closeLine(size);
       open = false;
-      push(size);
+      pushSentinel();
     } else if (open && special(scanned)) {
       // The open line's count goes on from here in the next piece. A
       // character the piece's end cuts is not counted yet: no character
@@ -184,8 +230,8 @@ struct Builder {
       lines.count = count >= 2 ? count - 2 : 0;
     } else if (scanned == size) {
       s.done = true;
-      trim();
       lines.count = count - 1;
+      trim(((count - 1 + uint64_t(mask)) >> shift) + 1);
     } else {
       lines.count = count - 1 - (afterCr == scanned ? 1 : 0);
     }
@@ -193,12 +239,14 @@ struct Builder {
       // An index without lines still holds its sentinel.
       std::free(starts);
       starts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
-      if (starts) starts[0] = size;
+      if (starts) starts[0] = size + origin;
       cap = starts ? 1 : 0;
       count = cap;
       if (!starts) ok = false;
     }
     lines.starts = starts;
+    lines.shift = shift;
+    lines.kept = s.done && ok && count ? uint32_t(((count - 1 + uint64_t(mask)) >> shift) + 1) : held();
     uint32_t plain = unit == 1 ? longest : (longest + 1) / 2;
     uint32_t bytes = longest > longestCounted ? longest : longestCounted;
     lines.longest = unit == 1 ? bytes : (bytes + 1) / 2;
@@ -361,8 +409,11 @@ bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding
 }  // namespace
 
 bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan) {
+  uint32_t maxEntries = scan.maxEntries;
   lines = LineIndex{};
   scan = IndexScan{};
+  scan.maxEntries = maxEntries;
+  if (estimate > maxEntries) estimate = maxEntries;
   LineIndex none;
   Builder b(nullptr, size, Encoding::Ansi, none, scan);
   if (estimate) {
@@ -373,6 +424,8 @@ bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex&
   b.startLine(begin);
   if (!b.ok) return false;
   lines.starts = b.starts;
+  lines.kept = b.held();
+  lines.shift = b.shift;
   scan.pushed = b.count;
   scan.cap = b.cap;
   scan.last = b.last;

@@ -8,9 +8,14 @@ namespace pell::viewer {
 // Offsets of line starts in bytes from the start of the data (BOM included),
 // plus one sentinel at the end of the data. A line end at the very end of
 // the data starts no further line, so "a\n" is one line and "" none.
+// Where memory ran short the index is thinned: it keeps the start of every
+// 2^shift-th line only (entry j is line j << shift), the sentinel still
+// last, and the lines between are found again from the nearest one kept.
 struct LineIndex {
-  uint32_t* starts = nullptr;  // count + 1 entries
+  uint32_t* starts = nullptr;  // `kept` entries: count + 1 unthinned
   uint32_t count = 0;
+  uint32_t kept = 0;
+  uint32_t shift = 0;
   uint32_t longest = 0;        // code units of the longest line, line end excluded
   uint32_t widest = 0;         // cells of the widest line, as Columns counts them
   uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
@@ -30,13 +35,14 @@ bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, En
 void FreeLineIndex(LineIndex& index);
 
 // An index built in pieces cut anywhere. Between pieces its LineIndex holds
-// the lines whose ends are known, every start and the sentinel final (a CR
-// at a piece's end waits for the next unit: it may be half of a CR LF);
-// `longest`, `widest` and `firstHigh` cover the bytes scanned. Once done it is the
-// index BuildLineIndex makes, its memory cut to the entries it holds.
+// the lines whose ends are known, every start it keeps and the sentinel
+// final (a CR at a piece's end waits for the next unit: it may be half of a
+// CR LF); `longest`, `widest` and `firstHigh` cover the bytes scanned. Once
+// done it is the index BuildLineIndex makes (thinned, every 2^shift-th of
+// its starts), its memory cut to the entries it holds.
 struct IndexScan {
   uint32_t scanned = 0;  // every line end before this byte is in the index
-  uint32_t pushed = 0;   // starts written, a line's that is still open included
+  uint32_t pushed = 0;   // starts found, a line's that is still open included (kept or not)
   uint32_t cap = 0;
   uint32_t last = 0;            // start of the line being scanned
   uint32_t afterCr = kNone;     // the start that the latest CR made
@@ -51,15 +57,20 @@ struct IndexScan {
   bool open = false;
   // Where the index began (past the BOM), and what the offsets of the piece
   // being scanned count from: a piece read through a view counts from the
-  // view's start.
+  // view's start (the starts kept count from the data's, as the index may
+  // thin them in any piece).
   uint32_t begin = 0;
   uint32_t origin = 0;
   bool ok = true;  // false once memory ran out: the index then ends early
   bool done = false;
+  // The most entries the index may take; a test's cap, kept by
+  // BeginLineIndex, to thin the index early.
+  uint32_t maxEntries = 0xFFFFFFFFu;
 };
 
 // Starts an index of data[begin, size) with room for `estimate` lines;
-// false when memory runs out.
+// false when memory runs out. The index thins itself rather than grow
+// past the memory it can have.
 bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan);
 // Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
 // whole unit), or with `stopAtHigh` before the first byte past ASCII, whose

@@ -10,9 +10,9 @@ uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const Co
   if (to > doc.size) to = doc.size;
   if (from >= to) return 0;
   uint32_t units = 0;
-  for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && doc.lines.starts[i] < to; ++i) {
+  for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && LineStart(doc, i) < to; ++i) {
     Line l = LineAt(doc, i, codePage);
-    uint32_t start = doc.lines.starts[i], contentEnd = start + l.size, next = doc.lines.starts[i + 1];
+    uint32_t start = LineStart(doc, i), contentEnd = start + l.size, next = LineStart(doc, i + 1);
     uint32_t a = from > start ? from - start : 0, b = (to < contentEnd ? to : contentEnd) - start;
     if (a < b) units += LineText(l, a, b, out ? out + units : nullptr);
     if (to > contentEnd && next > contentEnd && from < next) {

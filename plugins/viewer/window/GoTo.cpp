@@ -98,7 +98,7 @@ void GoTo(View& v, uint32_t target) {
   } else {
     if (!doc.lines.count) return;
     uint32_t line = target < 1 ? 0 : target > doc.lines.count ? doc.lines.count - 1 : target - 1;
-    offset = doc.lines.starts[line];
+    offset = LineStart(doc, line);
   }
   uint32_t row = RowOfOffset(l, offset);
   ScrollView(v, int64_t(row) - kContextAbove, l.hex ? l.left : 0);

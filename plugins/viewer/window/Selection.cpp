@@ -15,7 +15,7 @@ namespace pell::viewer {
 
 namespace {
 
-uint32_t LineStart(const View& v, uint32_t line) { return v.file.doc.lines.starts[line]; }
+uint32_t LineStart(const View& v, uint32_t line) { return LineStart(v.file.doc, line); }
 
 // In hex: the boundary between bytes nearest to a point of the window.
 uint32_t HexOffsetAt(View& v, int x, int y) {

@@ -4,7 +4,6 @@
 // themselves: a few kept, the least recently used one given up.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "Matcher.h"
 #include "ascii_tables.h"
 #include "latin1.h"
+#include "view_copies.h"
 
 using namespace pell::viewer;
 
@@ -21,34 +21,6 @@ namespace {
 using Bytes = std::string;
 
 const uint8_t* U(const Bytes& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// Each view a block of its own, as a mapped view is: reads past it do not
-// find the next bytes by chance. Records what is made and given up.
-struct Copies {
-  ViewCache cache;
-  const uint8_t* whole;
-  std::vector<std::pair<uint32_t, uint32_t>> made;  // base, size
-  uint32_t live = 0, mostLive = 0;
-  Copies(const Bytes& b, uint32_t viewSize, uint32_t grain) : whole(U(b)) {
-    cache.size = uint32_t(b.size());
-    cache.viewSize = viewSize;
-    cache.grain = grain;
-    cache.context = this;
-    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
-      auto& self = *static_cast<Copies*>(c);
-      auto* v = new uint8_t[n];
-      std::memcpy(v, self.whole + base, n);
-      self.made.push_back({base, n});
-      if (++self.live > self.mostLive) self.mostLive = self.live;
-      return v;
-    };
-    cache.drop = [](void* c, const uint8_t* v, uint32_t) {
-      --static_cast<Copies*>(c)->live;
-      delete[] v;
-    };
-  }
-  ~Copies() { DropViews(cache); }
-};
 
 // Leads 0x81 to 0x9F, each with any trail from 0x40 on.
 const CodePage* DoubleByte() {

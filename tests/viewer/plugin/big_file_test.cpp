@@ -9,73 +9,105 @@ namespace pelltest::plugin {
 
 namespace {
 
-constexpr int kLineBytes = 100;  // ten digits, 89 x's, LF
+constexpr uint32_t kLineBytes = 100;  // ten digits, 89 x's, LF
+// Lines short enough that the index of 3 GiB of them, at 4 bytes a line,
+// finds no block of its size in this host's address space: it is thinned.
+constexpr uint32_t kShortLineBytes = 44;
 
-std::wstring LineText(uint32_t i) {
+std::wstring LineText(uint32_t i, uint32_t lineBytes = kLineBytes) {
   wchar_t digits[16];
   swprintf(digits, 16, L"%010u", i);
-  return digits + std::wstring(kLineBytes - 11, L'x');
+  return digits + std::wstring(lineBytes - 11, L'x');
 }
 
 // `lines` numbered lines, or with `oneLine` as many bytes of x's in one
 // line, written a few MiB at a time.
-bool WriteBig(const std::string& path, uint32_t lines, bool oneLine) {
+bool WriteBig(const std::string& path, uint32_t lines, bool oneLine, uint32_t lineBytes = kLineBytes) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const uint32_t perBlock = 40000;
-  std::string block(size_t(perBlock) * kLineBytes, 'x');
+  std::string block(size_t(perBlock) * lineBytes, 'x');
   bool ok = true;
   for (uint32_t first = 0; ok && first < lines; first += perBlock) {
     uint32_t n = lines - first < perBlock ? lines - first : perBlock;
     for (uint32_t k = 0; k < n && !oneLine; ++k) {
-      char* line = &block[size_t(k) * kLineBytes];
+      char* line = &block[size_t(k) * lineBytes];
       char digits[16];
       snprintf(digits, sizeof digits, "%010u", first + k);
       memcpy(line, digits, 10);
-      line[kLineBytes - 1] = '\n';
+      line[lineBytes - 1] = '\n';
     }
     DWORD put = 0;
-    ok = WriteFile(h, block.data(), DWORD(size_t(n) * kLineBytes), &put, nullptr) && put == DWORD(n) * kLineBytes;
+    ok = WriteFile(h, block.data(), DWORD(size_t(n) * lineBytes), &put, nullptr) && put == DWORD(n) * lineBytes;
   }
   CloseHandle(h);
   return ok;
 }
 
-// The address space that mapped files take in this process.
-uint64_t MappedBytes() {
+// The address space that committed memory of a type (mapped files, the
+// process's own) takes in this process.
+uint64_t CommittedBytes(DWORD type) {
   uint64_t total = 0;
   MEMORY_BASIC_INFORMATION m;
   for (const char* at = nullptr; VirtualQuery(at, &m, sizeof m) == sizeof m;
        at = static_cast<const char*>(m.BaseAddress) + m.RegionSize) {
-    if (m.Type == MEM_MAPPED && m.State == MEM_COMMIT) total += m.RegionSize;
+    if (m.Type == type && m.State == MEM_COMMIT) total += m.RegionSize;
     if (static_cast<const char*>(m.BaseAddress) + m.RegionSize < at) break;
   }
   return total;
 }
 
+uint64_t MappedBytes() { return CommittedBytes(MEM_MAPPED); }
+
+// The free address space left in holes of 64 MiB (a little more where a
+// smaller one lies beside), as a host's that has run a while may be: no
+// block as large as a big file's whole index is free.
+struct Holes {
+  std::vector<void*> kept;
+  Holes() {
+    std::vector<void*> all;
+    while (void* p = VirtualAlloc(nullptr, 64 << 20, MEM_RESERVE, PAGE_NOACCESS)) all.push_back(p);
+    for (size_t i = 0; i < all.size(); ++i)
+      if (i % 2)
+        VirtualFree(all[i], 0, MEM_RELEASE);
+      else
+        kept.push_back(all[i]);
+  }
+  ~Holes() {
+    for (void* p : kept) VirtualFree(p, 0, MEM_RELEASE);
+  }
+  Holes(const Holes&) = delete;
+  Holes& operator=(const Holes&) = delete;
+};
+
 class ViewerPluginBig : public ViewerPlugin {
  protected:
-  // Opens `lines` lines of kLineBytes, goes to the end, and checks that the
-  // last line shows there, that a search finds the line before it, and that
-  // the views took no more than five of 32 MiB (four, and the index's).
-  void OpensAndScrollsToItsEnd(uint32_t lines) {
+  // Opens `lines` lines of `lineBytes`, goes to the end, and checks that
+  // every line is indexed, that the last shows there, that a search finds
+  // the line before it, and that the views took no more than five of
+  // 32 MiB (four, and the index's).
+  void OpensAndScrollsToItsEnd(uint32_t lines, uint32_t lineBytes = kLineBytes) {
     std::string path = dir_ + "big.txt";
     files_.push_back(path);
-    ASSERT_TRUE(WriteBig(path, lines, false));
-    uint64_t before = MappedBytes();
+    ASSERT_TRUE(WriteBig(path, lines, false, lineBytes));
+    uint64_t before = MappedBytes(), ownBefore = CommittedBytes(MEM_PRIVATE);
+    DWORD start = GetTickCount();
     HWND w = Load(path);
     ASSERT_NE(w, nullptr);
     MoveWindow(w, 0, 0, 120 * CellOf(w).cx, 400, TRUE);
     Key(w, VK_END, true);
+    DWORD took = GetTickCount() - start;
     SCROLLINFO si = Bar(w, SB_VERT);
-    EXPECT_EQ(uint32_t(si.nMax), lines - 1);
+    EXPECT_EQ(uint32_t(si.nMax), lines - 1) << "the lines indexed";
     EXPECT_EQ(si.nPos, LastPageStart(si));
-    EXPECT_TRUE(Shows(w, int(si.nPage) - 1, LineText(lines - 1)));
-    uint64_t used = MappedBytes() - before;
-    std::printf("mapped for %u lines: %llu KiB\n", lines, static_cast<unsigned long long>(used >> 10));
+    EXPECT_TRUE(Shows(w, int(si.nPage) - 1, LineText(lines - 1, lineBytes)));
+    uint64_t used = MappedBytes() - before, own = CommittedBytes(MEM_PRIVATE) - ownBefore;
+    std::printf("%u lines: opened and at the end in %lu ms; mapped %llu KiB, own memory %llu KiB more\n", lines,
+                static_cast<unsigned long>(took), static_cast<unsigned long long>(used >> 10),
+                static_cast<unsigned long long>(own >> 10));
     EXPECT_LE(used, 5ull * (32 << 20));
     // Searched back from the end, a chunk at a time.
-    std::wstring want = LineText(lines - 2).substr(0, 10);
+    std::wstring want = LineText(lines - 2, lineBytes).substr(0, 10);
     EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(want.c_str()), lcs_findfirst | lcs_backwards), LISTPLUGIN_OK);
     ThePlugin().close(w);
   }
@@ -87,8 +119,12 @@ class ViewerPluginBig : public ViewerPlugin {
 TEST_F(ViewerPluginBig, AFileOfViewsOpensScrollsToItsEndAndIsSearched) { OpensAndScrollsToItsEnd(1800000); }
 
 // Slow and large, run by name: a 3 GiB file in this host, which is not
-// large-address-aware.
-TEST_F(ViewerPluginBig, DISABLED_ThreeGiBOfShortLines) { OpensAndScrollsToItsEnd(uint32_t((3ull << 30) / kLineBytes)); }
+// large-address-aware, of lines so short that their index (293 MB at 4
+// bytes a line) finds no block of its size: it thins itself.
+TEST_F(ViewerPluginBig, DISABLED_ThreeGiBOfShortLines) {
+  Holes holes;
+  OpensAndScrollsToItsEnd(uint32_t((3ull << 30) / kShortLineBytes), kShortLineBytes);
+}
 
 TEST_F(ViewerPluginBig, DISABLED_ThreeGiBInOneLine) {
   std::string path = dir_ + "one.txt";

@@ -1,0 +1,38 @@
+// Views of a few bytes for the model's tests, each a block of its own.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bytes.h"
+
+// Each view a block of its own, as a mapped view is: reads past it do not
+// find the next bytes by chance. Records what is made and given up.
+struct Copies {
+  using ViewCache = pell::viewer::ViewCache;
+  ViewCache cache;
+  const uint8_t* whole;
+  std::vector<std::pair<uint32_t, uint32_t>> made;  // base, size
+  uint32_t live = 0, mostLive = 0;
+  Copies(const std::string& b, uint32_t viewSize, uint32_t grain) : whole(reinterpret_cast<const uint8_t*>(b.data())) {
+    cache.size = uint32_t(b.size());
+    cache.viewSize = viewSize;
+    cache.grain = grain;
+    cache.context = this;
+    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+      auto& self = *static_cast<Copies*>(c);
+      auto* v = new uint8_t[n];
+      std::memcpy(v, self.whole + base, n);
+      self.made.push_back({base, n});
+      if (++self.live > self.mostLive) self.mostLive = self.live;
+      return v;
+    };
+    cache.drop = [](void* c, const uint8_t* v, uint32_t) {
+      --static_cast<Copies*>(c)->live;
+      delete[] v;
+    };
+  }
+  ~Copies() { DropViews(cache); }
+};
