@@ -276,9 +276,10 @@ void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND 
 
 bool HostFixture::SendProbe(UINT message, WPARAM wParam, LPARAM lParam) {
   // Sent as before, but the answer is awaited by WaitUntil rather than by a
-  // timeout the server keeps: a pause of the whole machine moves the
-  // server's clock past such a timeout the moment it resumes, before the
-  // host can answer. A late answer is for a wait that has ended.
+  // timeout the server keeps, which a pause of the whole machine can move
+  // past before the host can answer; and as long as any other answer of the
+  // host, as a machine just resumed runs as cold as a first start. A late
+  // answer is for a wait that has ended.
   static ULONG_PTR s_sent = 0;
   static struct {
     ULONG_PTR serial;
@@ -289,14 +290,12 @@ bool HostFixture::SendProbe(UINT message, WPARAM wParam, LPARAM lParam) {
     s_answer = {answered, result};
   };
   if (!plugin_ || !SendMessageCallbackA(plugin_, message, wParam, lParam, onAnswer, serial)) return false;
-  return WaitUntil(
-             [&] {
-               // The callback runs inside a look at the queue, once the answer has come.
-               MSG ignored;
-               PeekMessageA(&ignored, nullptr, 0, 0, PM_NOREMOVE);
-               return s_answer.serial == serial;
-             },
-             5000) &&
+  return WaitUntil([&] {
+           // The callback runs inside a look at the queue, once the answer has come.
+           MSG ignored;
+           PeekMessageA(&ignored, nullptr, 0, 0, PM_NOREMOVE);
+           return s_answer.serial == serial;
+         }) &&
          s_answer.result == kProbeAck;
 }
 
