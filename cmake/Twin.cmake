@@ -52,8 +52,8 @@ function(pell_add_test name target)
 endfunction()
 
 # Tests run by PELL_DESKTOP_LAUNCHER: each takes one of CTest's resource
-# "desktops", so that no two share one; scripts/test.sh writes the spec of
-# as many as run side by side.
+# "desktops", so that no two share one; scripts/test.sh writes the resource
+# file of as many as run side by side.
 function(pell_desktop_test)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS desktops:1)
 endfunction()

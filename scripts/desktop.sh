@@ -3,13 +3,13 @@
 # screen, the clipboard) on a desktop of its own: an X display of its own
 # and a Wine prefix of its own, <prefix>-desktop<N>, so its own wineserver,
 # virtual desktop, clipboard and focus. CTest hands out the desktops (the
-# resource "desktops" of the spec file that scripts/test.sh writes); run
+# resource "desktops" of the resource file that scripts/test.sh writes); run
 # without one, the tests take turns on desktop 0.
 # Usage: scripts/desktop.sh PREFIX COMMAND [ARGS...]
 #   PREFIX: the session's prefix, which the desktop's prefix is copied from
 # Inside, PELL_WINE_PREFIX, WINEPREFIX and DISPLAY name the desktop's.
-#        scripts/desktop.sh --spec FILE PREFIX [CTEST ARGS...]
-#   writes the spec file of as many desktops as those arguments run tests
+#        scripts/desktop.sh --resources FILE PREFIX [CTEST ARGS...]
+#   writes the resource file of as many desktops as those arguments run tests
 #   side by side (-j N; 8 for a bare -j; 1 without) and makes their
 #   prefixes; in a session of PREFIX (scripts/session.sh), before its tests.
 set -uo pipefail
@@ -37,8 +37,8 @@ make_copy() { # ORIGIN COPY
   ) 9>"$origin.lock" || { echo "desktop: cannot copy $origin to $copy" >&2; return 2; }
 }
 
-if [ "${1:-}" = --spec ]; then
-  [ $# -ge 3 ] || { echo "usage: $0 --spec FILE PREFIX [CTEST ARGS...]" >&2; exit 2; }
+if [ "${1:-}" = --resources ]; then
+  [ $# -ge 3 ] || { echo "usage: $0 --resources FILE PREFIX [CTEST ARGS...]" >&2; exit 2; }
   file="$2" origin="$3"; shift 3
   n=1
   while [ $# -gt 0 ]; do

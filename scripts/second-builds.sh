@@ -12,8 +12,8 @@ source "$root/scripts/source-date.sh"
 jobs="$(nproc)"
 session() { bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" "$@"; }
 # The desktop tests' desktops, as many as run side by side.
-spec="$build/desktops.json"
-session bash "$root/scripts/desktop.sh" --spec "$spec" "$build/wine-prefix" "$@"
+resources="$build/desktops.json"
+session bash "$root/scripts/desktop.sh" --resources "$resources" "$build/wine-prefix" "$@"
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
 for linker in bfd lld; do
@@ -24,10 +24,10 @@ for linker in bfd lld; do
 done
 echo "== clang (GNU ld): the end-to-end tests"
 PELL_HOST_EXE="$(winpath "$build/clang-bfd/bin/PellLoader.exe")" \
-  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(e2e_|viewer_e2e$)' "$@"
+  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$resources" -R '^(e2e_|viewer_e2e$)' "$@"
 echo "== clang (lld): start, show, close"
 PELL_HOST_EXE="$(winpath "$build/clang-lld/bin/PellLoader.exe")" \
-  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(e2e_hosting|viewer_e2e)$' "$@"
+  session ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$resources" -R '^(e2e_hosting|viewer_e2e)$' "$@"
 
 echo "== undefined behaviour trapped: the Wine tests"
 tree="$build/ubsan"
@@ -35,6 +35,6 @@ cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-m
   -DPELL_UBSAN_TRAP=ON -DPELL_WARNINGS_AS_ERRORS=ON >/dev/null
 nice cmake --build "$tree" -j"$jobs"
 bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
-  bash "$root/scripts/desktop.sh" --spec "$spec" "$tree/wine-prefix" "$@"
+  bash "$root/scripts/desktop.sh" --resources "$resources" "$tree/wine-prefix" "$@"
 bash "$root/scripts/session.sh" --virtual "$tree/wine-prefix" \
-  ctest --test-dir "$tree" --output-on-failure --timeout 600 --resource-spec-file "$spec" -R '^(unit|harness_|e2e_|viewer_)' "$@"
+  ctest --test-dir "$tree" --output-on-failure --timeout 600 --resource-spec-file "$resources" -R '^(unit|harness_|e2e_|viewer_)' "$@"

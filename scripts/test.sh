@@ -13,8 +13,9 @@ nice bash "$root/scripts/build.sh"
 # As many desktops as tests run side by side, each a display and a copy of
 # the prefix of its own (scripts/desktop.sh).
 bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
-  bash "$root/scripts/desktop.sh" --spec "$build/desktops.json" "$build/wine-prefix" "$@"
+  bash "$root/scripts/desktop.sh" --resources "$build/desktops.json" "$build/wine-prefix" "$@"
 
+# CTest hands the desktops of that resource file out to the tests.
 bash "$root/scripts/session.sh" --virtual "$build/wine-prefix" \
   ctest --test-dir "$build" --output-on-failure --timeout 600 --resource-spec-file "$build/desktops.json" "$@"
 

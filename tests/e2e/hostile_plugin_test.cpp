@@ -226,10 +226,11 @@ TEST_F(Hostile, EndOfSessionSavesAndClosesAsACloseDoes) {
   ASSERT_TRUE(main);
   ASSERT_TRUE(SetWindowPos(main, nullptr, 110, 120, 500, 300, SWP_NOZORDER));
   DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
+  ASSERT_TRUE(
+      SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kTimeoutMs, &answer));
   EXPECT_NE(answer, 0u) << "the session must not be blocked";
   EXPECT_FALSE(FileExists("Pell.ini")) << "nothing is saved before the session really ends";
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
+  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kTimeoutMs, &answer));
 
   std::string ini = ReadFile("Pell.ini");
   EXPECT_EQ(IniValue(ini, "Win", "Left"), "110");
@@ -251,7 +252,7 @@ TEST_F(Hostile, EndOfSessionDuringACallSavesAndClosesNothingUnderIt) {
   ASSERT_TRUE(DropFile(Dir() + "next.txt"));
   ASSERT_TRUE(WaitLog("pump_start"));
   DWORD_PTR answer = 0;
-  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer));
+  ASSERT_TRUE(SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, kTimeoutMs, &answer));
   EXPECT_TRUE(IniValue(ReadFile("Pell.ini"), "Win", "Width")) << "the placement is saved at once";
   EXPECT_EQ(Count("ListCloseWindow"), 0) << "the plug-in window was closed under ListOpnFile";
   ASSERT_TRUE(ReleasePump());

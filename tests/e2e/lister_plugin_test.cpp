@@ -34,7 +34,7 @@ class Lister : public HostFixture {
 
   void Click(HWND dialog, int id) {
     DWORD_PTR ignored;
-    ASSERT_TRUE(SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+    ASSERT_TRUE(SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored));
   }
 
   // The search calls of the log, as "text flags".
@@ -254,7 +254,7 @@ TEST_F(Lister, F3RepeatsTheLastSearchWithoutTheDialogAndReportsNoMatch) {
   FindNext(dialog, L"needle");
   ASSERT_TRUE(WaitSearches(1));
   DWORD_PTR ignored;
-  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+  ASSERT_TRUE(SendMessageTimeoutA(dialog, WM_COMMAND, IDCANCEL, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &ignored));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
 
   ASSERT_TRUE(SendProbe(kProbeFocus));

@@ -94,4 +94,22 @@ TEST(DriverLog, ParsesEventsFieldsAndEscapes) {
   EXPECT_EQ(lines[2].Int("freelibrary"), 1);
 }
 
+// A step of the wait that took long stands for a pause of the whole machine,
+// in which what is waited on could not run: little of it counts, and the
+// condition is looked at again. A condition that never holds still ends the
+// wait.
+TEST(DriverWait, CountsALongStepForLittleAndStillEnds) {
+  int looks = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (++looks == 1) Sleep(3000);
+        return looks == 2;
+      },
+      1500))
+      << "the step of 3 s ended a wait of 1.5 s";
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(WaitUntil([] { return false; }, 300));
+  EXPECT_LT(GetTickCount() - start, kTimeoutMs) << "a wait of 0.3 s went on";
+}
+
 }  // namespace

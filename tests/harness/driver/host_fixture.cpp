@@ -218,7 +218,7 @@ void HostFixture::CloseAndExpectExitZero(HWND main) {
 }
 
 long HostFixture::WaitExit(DWORD ms) {
-  if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+  if (!pi_.hProcess || !WaitUntil([&] { return !Running(); }, ms)) return -1;
   DWORD code = 0;
   GetExitCodeProcess(pi_.hProcess, &code);
   return static_cast<long>(code);
@@ -275,9 +275,28 @@ void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND 
 }
 
 bool HostFixture::SendProbe(UINT message, WPARAM wParam, LPARAM lParam) {
-  DWORD_PTR result = 0;
-  return plugin_ && SendMessageTimeoutA(plugin_, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result) &&
-         static_cast<LRESULT>(result) == kProbeAck;
+  // Sent as before, but the answer is awaited by WaitUntil rather than by a
+  // timeout the server keeps, which a pause of the whole machine can move
+  // past before the host can answer; and as long as any other answer of the
+  // host, as a machine just resumed runs as cold as a first start. A late
+  // answer is for a wait that has ended.
+  static ULONG_PTR s_sent = 0;
+  static struct {
+    ULONG_PTR serial;
+    LRESULT result;
+  } s_answer{};
+  const ULONG_PTR serial = ++s_sent;
+  SENDASYNCPROC onAnswer = [](HWND, UINT, ULONG_PTR answered, LRESULT result) CALLBACK -> void {
+    s_answer = {answered, result};
+  };
+  if (!plugin_ || !SendMessageCallbackA(plugin_, message, wParam, lParam, onAnswer, serial)) return false;
+  return WaitUntil([&] {
+           // The callback runs inside a look at the queue, once the answer has come.
+           MSG ignored;
+           PeekMessageA(&ignored, nullptr, 0, 0, PM_NOREMOVE);
+           return s_answer.serial == serial;
+         }) &&
+         s_answer.result == kProbeAck;
 }
 
 bool HostFixture::ReleasePump() {

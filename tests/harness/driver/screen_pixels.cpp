@@ -52,7 +52,7 @@ const char* ToString(IconKind kind) {
 IconKind ReadIconKind(HWND box) {
   HWND icon = IconOf(box);
   DWORD_PTR shown = 0;
-  if (!icon || (SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 5000, &shown) && !shown))
+  if (!icon || (SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &shown) && !shown))
     return IconKind::None;
   BringOnScreen(box, icon);
   const RECT r = WindowRect(icon);

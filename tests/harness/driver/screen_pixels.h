@@ -45,7 +45,7 @@ class ViewerRows {
   int HighlightInView() const;
   // Paints the view now, then waits until what the screen shows meets
   // cond: a wait for an empty row cannot pass on a view not painted yet.
-  bool PaintAndWait(const std::function<bool()>& cond, DWORD ms = 5000) const;
+  bool PaintAndWait(const std::function<bool()>& cond, DWORD ms = kTimeoutMs) const;
 
  private:
   int InkInBand(int top, int height) const;

@@ -239,12 +239,12 @@ TEST_P(FileChange, IsShownOnTheNextLook) {
   if (c.followsEnd) Key(w, VK_END, true);
   if (c.before) {
     Append(path, c.before);
-    ASSERT_TRUE(PumpUntil([&] { return ShownBytes(w) == text + c.before; }, 5000)) << "the first growth not shown";
+    ASSERT_TRUE(PumpUntil([&] { return ShownBytes(w) == text + c.before; })) << "the first growth not shown";
   }
   ASSERT_TRUE(c.change(path, text)) << "the file did not change";
 
   const std::string want = c.shows(text);
-  EXPECT_TRUE(PumpUntil([&] { return NoticeOf(w) == c.notice && ShownBytes(w) == want; }, 5000))
+  EXPECT_TRUE(PumpUntil([&] { return NoticeOf(w) == c.notice && ShownBytes(w) == want; }))
       << "shows " << ShownBytes(w).size() << " of " << want.size() << " bytes; notice: " << Narrow(NoticeOf(w));
   // Every line of it, found by the index.
   ThePlugin().command(w, lc_selectall, 0);

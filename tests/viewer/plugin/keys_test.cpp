@@ -85,15 +85,7 @@ TEST_F(ViewerPlugin, EscapeIsForwardedToTheParentAsItsOwnKeyDown) {
   HWND w = Load(Write("a.txt", "a"));
   ASSERT_NE(w, nullptr);
   SendMessageA(w, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-  DWORD until = GetTickCount() + 5000;
-  MSG m;
-  while (g_parentKeys.count == 0 && GetTickCount() < until) {
-    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageA(&m);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  }
+  PumpUntil([] { return g_parentKeys.count != 0; });
   EXPECT_EQ(g_parentKeys.count, 1);
   EXPECT_EQ(g_parentKeys.wp, WPARAM(VK_ESCAPE));
   EXPECT_EQ(g_parentKeys.lp, LPARAM(0x00010001));
@@ -271,14 +263,7 @@ TEST_P(ViewerPluginUpKey, GoesToTheParent) {
   HWND w = Load(Write("a.txt", "a"));
   ASSERT_NE(w, nullptr);
   Key(w, k.key, k.ctrl);
-  DWORD until = GetTickCount() + 5000;
-  MSG m;
-  while (g_parentKeys.count == 0 && GetTickCount() < until) {
-    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&m);
-    else
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
+  PumpUntil([] { return g_parentKeys.count != 0; });
   EXPECT_EQ(g_parentKeys.count, 1);
   EXPECT_EQ(g_parentKeys.wp, k.key);
   ThePlugin().close(w);

@@ -282,17 +282,14 @@ TEST_F(ViewerPlugin, DragHeldPastTheEdgeScrollsOnFasterTheFartherAway) {
   POINT held{1, bottom + 1};
   ClientToScreen(w, &held);
   SetCursorPos(held.x, held.y);
-  ASSERT_TRUE(PumpUntil(
-      [&] {
-        POINT at{};
-        return GetCursorPos(&at) && at.x == held.x && at.y == held.y && !HIWORD(GetQueueStatus(QS_MOUSE));
-      },
-      5000))
-      << "the pointer never rested at the edge";
+  ASSERT_TRUE(PumpUntil([&] {
+    POINT at{};
+    return GetCursorPos(&at) && at.x == held.x && at.y == held.y && !HIWORD(GetQueueStatus(QS_MOUSE));
+  })) << "the pointer never rested at the edge";
   SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, cell.cy / 2));
   SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1, bottom + 1));
   EXPECT_EQ(Bar(w, SB_VERT).nPos, 1) << "one row for the move itself";
-  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nPos >= 4; }, 5000)) << "no scrolling while held";
+  EXPECT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nPos >= 4; })) << "no scrolling while held";
 
   struct {
     int rowsBelow;  // how far past the bottom edge the pointer is held
