@@ -110,11 +110,13 @@ TEST_F(ViewerPluginLazy, WorkOverEveryLineShowsItsProgress) {
 }
 
 // Idle, the index grows about as fast as when a key asks for all of it:
-// the gaps between timer ticks must not dominate. The best of five runs
-// each, so that a busy machine (eight tests at a time, one of them built with
-// undefined behaviour trapped) does not decide; the bound leaves room for a
-// loaded one (the index on timer ticks alone takes about 2.6 times the
-// forced one, which it still catches). The benchmark holds the tight target.
+// the gaps between its slices must not dominate. Both clocks start once the
+// window has painted, as a host's loop paints before the index's first
+// timer: the first paint (the frame and its bars, up to 100 ms on a loaded
+// machine) is no part of either side. The best of five runs each, so that
+// a busy machine (eight tests at a time, one of them built with undefined
+// behaviour trapped) does not decide; the bound leaves room for a loaded
+// one. The benchmark holds the tight target.
 TEST_F(ViewerPluginLazy, TheBackgroundIndexKeepsPaceWithTheForcedOne) {
   const int n = 4000000;  // about 46 MB of short lines
   const std::string path = Write("many.txt", Lines(n));
@@ -122,6 +124,7 @@ TEST_F(ViewerPluginLazy, TheBackgroundIndexKeepsPaceWithTheForcedOne) {
   for (int run = 0; run < 5; ++run) {
     HWND w = Load(path);
     ASSERT_NE(w, nullptr);
+    UpdateWindow(w);
     double t = Ms();
     Key(w, VK_END, true);
     forced = std::min(forced, Ms() - t);
@@ -129,6 +132,7 @@ TEST_F(ViewerPluginLazy, TheBackgroundIndexKeepsPaceWithTheForcedOne) {
     ThePlugin().close(w);
     w = Load(path);
     ASSERT_NE(w, nullptr);
+    UpdateWindow(w);
     t = Ms();
     ASSERT_TRUE(PumpUntil([&] { return Bar(w, SB_VERT).nMax == n - 1; }));
     background = std::min(background, Ms() - t);
