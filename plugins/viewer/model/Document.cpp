@@ -206,13 +206,12 @@ bool GrowDocument(Document& doc, const ByteSource& bytes) {
   bool closed = old == doc.bom || endUnit == '\n' || endUnit == '\r' || s.pushed < 2;
   // The sentinel given up; a start at the old end is kept if its line is.
   --s.pushed;
-  uint32_t mask = (1u << lines.shift) - 1;
   if (closed) {
-    if ((s.pushed & mask) == 0) lines.starts[s.pushed >> lines.shift] = old;
+    if ((s.pushed & KeptMask(lines.shift)) == 0) lines.starts[s.pushed >> lines.shift] = old;
     ++s.pushed;
     s.last = old;
   }
-  lines.kept = uint32_t((uint64_t(s.pushed) + mask) >> lines.shift);
+  lines.kept = EntriesFor(s.pushed, lines.shift);
   s.openStart = kNone;
   s.open = true;
   s.done = false;
@@ -281,14 +280,14 @@ uint32_t EntryLimit(const Document& doc, uint32_t j) {
 // each from the one before.
 uint32_t NextStart(const Document& doc, uint32_t i, uint32_t start) {
   uint32_t next = i + 1, j = next >> doc.lines.shift;
-  if ((next & ((1u << doc.lines.shift) - 1)) == 0) return doc.lines.starts[j];
+  if ((next & KeptMask(doc.lines.shift)) == 0) return doc.lines.starts[j];
   return SkipLines(doc, start, 1, EntryLimit(doc, j));
 }
 
 }  // namespace
 
 uint32_t LineStart(const Document& doc, uint32_t i) {
-  uint32_t j = i >> doc.lines.shift, skip = i & ((1u << doc.lines.shift) - 1);
+  uint32_t j = i >> doc.lines.shift, skip = i & KeptMask(doc.lines.shift);
   if (!skip) return doc.lines.starts[j];
   uint32_t from = doc.lines.starts[j];
   if (doc.foundLine <= i && doc.foundLine >> doc.lines.shift == j && doc.foundLine < doc.lines.count) {
@@ -332,8 +331,8 @@ uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
   const LineIndex& x = doc.lines;
   if (!x.shift) return LastAtOrBefore(x.starts, x.count, offset);
   // The nearest kept start, then the lines up to the next one.
-  uint32_t mask = (1u << x.shift) - 1;
-  uint32_t j = LastAtOrBefore(x.starts, uint32_t((uint64_t(x.count) + mask) >> x.shift), offset);
+  uint32_t mask = KeptMask(x.shift);
+  uint32_t j = LastAtOrBefore(x.starts, EntriesFor(x.count, x.shift), offset);
   uint32_t line = j << x.shift, start = x.starts[j];
   while (line + 1 < x.count && ((line + 1) & mask) != 0) {
     uint32_t next = NextStart(doc, line, start);

@@ -50,7 +50,7 @@ struct Builder {
         count(s.pushed),
         cap(s.cap),
         shift(lines.shift),
-        mask((1u << lines.shift) - 1),
+        mask(KeptMask(lines.shift)),
         maxEntries(s.maxEntries),
         last(s.last),
         afterCr(s.afterCr),
@@ -109,7 +109,7 @@ struct Builder {
   }
 
   // Entries held: one for each start kept so far.
-  uint32_t held() const { return uint32_t((uint64_t(count) + mask) >> shift); }
+  uint32_t held() const { return EntriesFor(count, shift); }
 
   // Every other entry given up, in place: the index goes on in the memory
   // it has rather than end where a larger block cannot be had.
@@ -231,7 +231,7 @@ struct Builder {
     } else if (scanned == size) {
       s.done = true;
       lines.count = count - 1;
-      trim(((count - 1 + uint64_t(mask)) >> shift) + 1);
+      trim(EntriesFor(lines.count, shift) + 1);  // the lines' and the sentinel
     } else {
       lines.count = count - 1 - (afterCr == scanned ? 1 : 0);
     }
@@ -246,7 +246,7 @@ struct Builder {
     }
     lines.starts = starts;
     lines.shift = shift;
-    lines.kept = s.done && ok && count ? uint32_t(((count - 1 + uint64_t(mask)) >> shift) + 1) : held();
+    lines.kept = s.done && ok && count ? EntriesFor(count - 1, shift) + 1 : held();
     uint32_t plain = unit == 1 ? longest : (longest + 1) / 2;
     uint32_t bytes = longest > longestCounted ? longest : longestCounted;
     lines.longest = unit == 1 ? bytes : (bytes + 1) / 2;

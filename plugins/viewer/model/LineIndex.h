@@ -21,6 +21,11 @@ struct LineIndex {
   uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
 };
 
+// Thinned by `shift`, line i's start is kept when i & KeptMask(shift) is 0,
+// as entry i >> shift; the starts of lines [0, n) take EntriesFor(n, shift).
+inline uint32_t KeptMask(uint32_t shift) { return (1u << shift) - 1; }
+inline uint32_t EntriesFor(uint32_t n, uint32_t shift) { return uint32_t((uint64_t(n) + KeptMask(shift)) >> shift); }
+
 // Room for the lines of so many bytes of ordinary text, reserved up front.
 inline uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
 

@@ -275,11 +275,11 @@ void HostFixture::ExpectErrorThenExit(const std::string& text, HWND owner, HWND 
 }
 
 bool HostFixture::SendProbe(UINT message, WPARAM wParam, LPARAM lParam) {
-  // Sent as before, but the answer is awaited by WaitUntil rather than by a
-  // timeout the server keeps, which a pause of the whole machine can move
-  // past before the host can answer; and as long as any other answer of the
-  // host, as a machine just resumed runs as cold as a first start. A late
-  // answer is for a wait that has ended.
+  // The answer is awaited by WaitUntil, not by a timeout the server keeps,
+  // which a pause of the whole machine can move past before the host can
+  // answer; and as long as any other answer of the host, as a machine just
+  // resumed runs as cold as a first start. A late answer is for a wait that
+  // has ended.
   static ULONG_PTR s_sent = 0;
   static struct {
     ULONG_PTR serial;
