@@ -149,6 +149,7 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding fo
 bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) {
   Document doc;
   doc.scan.maxEntries = out.scan.maxEntries;
+  doc.lines.memory = out.lines.memory;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
@@ -165,6 +166,7 @@ bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) 
 bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page) {
   Document doc;
   doc.scan.maxEntries = out.scan.maxEntries;
+  doc.lines.memory = out.lines.memory;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;

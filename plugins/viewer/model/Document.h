@@ -41,7 +41,8 @@ struct Document {
 // Detects the encoding from a BOM and indexes a first part, enough for the
 // first screen of most files; the bytes stay the caller's. False when
 // memory runs out. `page` is the code page 8-bit text is shown in. A cap
-// on the index's entries in `out.scan.maxEntries` (a test's) is kept.
+// on the index's entries in `out.scan.maxEntries` (a test's) is kept, and
+// so is the memory its starts take, `out.lines.memory`.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page = nullptr);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
