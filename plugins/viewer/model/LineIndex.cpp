@@ -235,6 +235,15 @@ struct Builder {
     startLine(at + unit);
   }
 
+  // A CR LF in one: what `end` makes of its CR and then its LF, with no
+  // start pushed for the LF to take back.
+  PELL_HOT void endPair(uint32_t at) {
+    if (!ok) return;
+    closeLine(at);
+    afterCr = at + unit;
+    startLine(at + 2 * unit);
+  }
+
   // The entries to the exact count: a lazily grown index must not keep
   // twice its size for as long as the file is shown. A reservation gives
   // back its tail in place, unless it spans more than twice the entries:
@@ -382,13 +391,17 @@ PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& 
     }
     unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)));
     if (low) {
-      unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-      special |= low & ~m;
-      while (m) {
+      unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+      unsigned pairs = crs & (lfs >> 1);
+      special |= low & ~(lfs | crs);
+      for (unsigned m = (lfs | crs) & ~(pairs << 1); m; m &= m - 1) {
         uint32_t bit = uint32_t(__builtin_ctz(m));
-        m &= m - 1;
         if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
-        b.end(p + bit, data[p + bit] == '\n');
+        if ((pairs >> bit) & 1)
+          b.endPair(p + bit);
+        else
+          b.end(p + bit, (lfs >> bit) & 1);
       }
     }
     if (special) b.lastSpecial = p + 31 - uint32_t(__builtin_clz(special));
