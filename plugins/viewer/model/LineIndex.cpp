@@ -34,7 +34,8 @@ uint32_t* Reserve(const StartsMemory& m, uint32_t span, uint32_t used) {
 }
 
 // Line starts are collected here; every line end found by either scan goes
-// through `end`, so the two scans cannot disagree on what a line is. The
+// through `end` (a CR LF the vector scan finds whole through `endPair`, which
+// is `end` of both), so the two scans cannot disagree on what a line is. The
 // state lives in locals during a piece and in an IndexScan between pieces.
 struct Builder {
   const uint8_t* data;
