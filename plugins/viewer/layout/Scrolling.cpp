@@ -96,11 +96,9 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
   if (row < l.top + around) top = row - around;
   if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
-    Line text = LineAt(doc, row, l.page);
     uint32_t base = LineStart(doc, row);
-    Cursor a = SeekOffset(text, from - base, Cursor{});
-    uint32_t endRel = to - base < text.size ? to - base : text.size;
-    Cursor b = to > from ? SeekOffset(text, endRel, a) : a;
+    Cursor a = CellOfOffset(l, row, from - base);
+    Cursor b = to > from ? CellOfOffset(l, row, to - base, a) : a;
     uint32_t endCol = b.column > a.column ? b.column : a.column + 1;
     if (endCol > l.width) {
       // Tabs in a long line can reach past the width the index knows.
@@ -116,8 +114,7 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
 uint32_t LeftShowingEnd(Layout& l, uint32_t row) {
   if (l.hex || l.wrap.on || row >= l.doc->lines.count) return 0;
   // A file of one line is as wide as that line: no walk over it again.
-  uint32_t end =
-      l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest : LineColumns(LineAt(*l.doc, row, l.page));
+  uint32_t end = l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest : ColumnsOfLine(l, row);
   return end > l.cols ? end - l.cols : 0;
 }
 
@@ -131,7 +128,7 @@ void CoverOpenLine(Layout& l) {
     uint32_t open = doc.lines.count;
     if (open < l.top || open - l.top > l.rows) return false;
     RowSpan s = RowAt(l, open);
-    return SeekColumn(s.text, past, s.start).offset >= s.text.size;
+    return s.partLast && SeekColumn(s.text, past, s.start).offset >= s.text.size;
   });
   TakeGrowth(l, before);
 }
