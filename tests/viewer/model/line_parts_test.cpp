@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LineParts.h"
+#include "SelectionText.h"
 #include "Wrap.h"
 #include "latin1.h"
 #include "view_copies.h"
@@ -55,10 +56,11 @@ class LinePartsTest : public ::testing::TestWithParam<PartCase> {
  protected:
   // The line read through views of `viewSize` bytes, its marks every 16.
   struct Viewed {
+    std::string text;  // first: the views copy from it
     Copies views;
     Document doc;
     PartMarks marks;
-    Viewed(const PartCase& c, uint32_t viewSize) : views(c.line, viewSize, 1) {
+    Viewed(const PartCase& c, uint32_t viewSize) : text(Text(c)), views(text, viewSize, 1) {
       EXPECT_TRUE(OpenDocument(ViewedBytes(views.cache), doc, c.encoding, Page(c)));
       marks.step = 16;
     }
@@ -71,12 +73,19 @@ class LinePartsTest : public ::testing::TestWithParam<PartCase> {
     }
   };
   static const CodePage* Page(const PartCase& c) { return c.pairs ? DoubleByte() : Latin1(); }
+  // The line, then a line end and a short line.
+  static std::string Text(const PartCase& c) {
+    if (c.encoding == Encoding::Utf16LE) return c.line + std::string("\n\0z\0", 4);
+    if (c.encoding == Encoding::Utf16BE) return c.line + std::string("\0\n\0z", 4);
+    return c.line + "\nz";
+  }
 };
 
 TEST_P(LinePartsTest, ColumnsAndOffsetsAreTheWholeLines) {
   const PartCase& c = GetParam();
   Document whole;
-  ASSERT_TRUE(OpenDocument(U(c.line), uint32_t(c.line.size()), whole, c.encoding, Page(c)));
+  std::string text = Text(c);
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), whole, c.encoding, Page(c)));
   Line line = LineAt(whole, 0, Page(c));
   uint32_t columns = LineColumns(line);
   for (uint32_t viewSize : {9u, 13u, 24u}) {
@@ -99,6 +108,14 @@ TEST_P(LinePartsTest, ColumnsAndOffsetsAreTheWholeLines) {
         EXPECT_EQ(LongSeekOffset(parts, at, Cursor{}), SeekOffset(line, at, Cursor{}))
             << "byte " << at << ", views of " << viewSize;
     }
+    // The text of a selection from a cell on, within the line and past its end.
+    for (Cursor from; from.offset < line.size; from = NextCell(line, from))
+      for (uint32_t to : {from.offset + 1, from.offset + 9, line.size, whole.size}) {
+        std::u16string a(2 * whole.size, u'?'), b(2 * whole.size, u'?');
+        a.resize(SelectionText(whole, from.offset, to, Page(c), a.data()));
+        b.resize(SelectionText(v.doc, from.offset, to, Page(c), b.data()));
+        EXPECT_EQ(b, a) << "bytes " << from.offset << " to " << to << ", views of " << viewSize;
+      }
   }
   CloseDocument(whole);
 }
@@ -106,7 +123,8 @@ TEST_P(LinePartsTest, ColumnsAndOffsetsAreTheWholeLines) {
 TEST_P(LinePartsTest, WrappedRowsAndTheirCellsAreTheWholeLines) {
   const PartCase& c = GetParam();
   Document whole;
-  ASSERT_TRUE(OpenDocument(U(c.line), uint32_t(c.line.size()), whole, c.encoding, Page(c)));
+  std::string text = Text(c);
+  ASSERT_TRUE(OpenDocument(U(text), uint32_t(text.size()), whole, c.encoding, Page(c)));
   Line line = LineAt(whole, 0, Page(c));
   // A row reads its bytes from one view: views hold a row of 5 cells.
   Viewed v(c, 40);
