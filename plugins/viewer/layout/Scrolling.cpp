@@ -1,6 +1,8 @@
 // Scrolling and the window's geometry; the index follows what the view needs.
 #include "Scrolling.h"
 
+#include <climits>
+
 #include "Cells.h"
 #include "Rows.h"
 #include "WrapRows.h"
@@ -133,14 +135,36 @@ void CoverOpenLine(Layout& l) {
   TakeGrowth(l, before);
 }
 
+namespace {
+
+// A range past what a bar's int holds (a line of more than 2 G columns) in
+// units of 2^shift; at the far end the thumb is at the bar's last page.
+BarRange Scaled(uint32_t max, uint32_t page, uint32_t pos) {
+  BarRange r{max, page, pos};
+  while ((max >> r.shift) > uint32_t(INT_MAX)) ++r.shift;
+  if (!r.shift) return r;
+  r.max = max >> r.shift;
+  r.page = page >> r.shift ? page >> r.shift : 1;
+  r.pos = uint64_t(pos) + page > max ? r.max - r.page + 1 : pos >> r.shift;
+  return r;
+}
+
+}  // namespace
+
 BarRange VerticalBar(const Layout& l) {
   uint32_t n = RowCount(l);
-  return {n ? n - 1 : 0, l.rows, l.top};
+  return Scaled(n ? n - 1 : 0, l.rows, l.top);
 }
 
 BarRange HorizontalBar(const Layout& l) {
   uint32_t w = WidthOf(l);
-  return {w ? w - 1 : 0, l.cols, l.left};
+  return Scaled(w ? w - 1 : 0, l.cols, l.left);
+}
+
+int64_t BarPlace(const Layout& l, bool vert, int pos) {
+  BarRange r = vert ? VerticalBar(l) : HorizontalBar(l);
+  if (r.shift && pos >= int(r.max - r.page + 1)) return vert ? MaxTop(l) : MaxLeft(l);
+  return int64_t(pos) << r.shift;
 }
 
 }  // namespace pell::viewer

@@ -293,3 +293,31 @@ TEST(LayoutLongLine, ARangePastTheFirstViewsIsRevealed) {
     EXPECT_NE(TwoLayouts::Shown(t.b, row - t.b.top).find(u"29"), std::u16string::npos) << "wrap " << wrap;
   }
 }
+
+// A line wider than a bar's int holds: the horizontal bar counts in pairs
+// of columns, its thumb at the last page at the far end, and back.
+TEST(LayoutScrolling, ARangePastWhatABarHoldsIsScaled) {
+  struct Case {
+    const char* name;
+    uint32_t width, left;
+    uint32_t wantMax, wantPos;
+    uint8_t wantShift;
+  };
+  const Case cases[] = {
+      {"fits", 100, 96, 99, 96, 0},
+      {"the int's largest", 0x80000000u, 5, 0x7FFFFFFFu, 5, 0},
+      {"past it, at the start", 3000000000u, 0, 1499999999u, 0, 1},
+      {"past it, inside", 3000000000u, 1001, 1499999999u, 500, 1},
+      {"past it, at the end", 3000000000u, 3000000000u - 4, 1499999999u, 1499999998u, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f("a\n", 5, 4);
+    f.l.width = c.width;
+    f.l.left = c.left;
+    BarRange r = HorizontalBar(f.l);
+    EXPECT_EQ(r.max, c.wantMax) << c.name;
+    EXPECT_EQ(r.pos, c.wantPos) << c.name;
+    EXPECT_EQ(r.shift, c.wantShift) << c.name;
+    EXPECT_EQ(BarPlace(f.l, false, int(r.pos)), c.left - (c.left % 2 && c.wantShift ? 1 : 0)) << c.name;
+  }
+}
