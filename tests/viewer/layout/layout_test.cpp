@@ -237,10 +237,12 @@ struct TwoLayouts {
 // A line of 32 pieces of Latin, Greek, CJK, a combining mark and a tab.
 std::string ManyViewsLong() {
   std::string s;
-  for (int i = 0; i < 32; ++i)
-    s += "ab \xCE\xB1\xE6\x97\xA5"
-         "e\xCC\x81\t" +
-         std::to_string(i) + " ";
+  for (int i = 0; i < 32; ++i) {
+    s += "ab \xCE\xB1\xE6\x97\xA5";
+    s += "e\xCC\x81\t";
+    s += std::to_string(i);
+    s += ' ';
+  }
   return s;
 }
 

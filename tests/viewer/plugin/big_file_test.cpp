@@ -164,6 +164,11 @@ void ShowsTheEndOfOneLine(HWND w, uint64_t xs, const std::wstring& tail) {
   ASSERT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(want.c_str()), lcs_findfirst), LISTPLUGIN_OK);
   EXPECT_EQ(Copied(w), want);
   EXPECT_GT(Highlighted(w), 0) << "the match is in view";
+  // The caret, at the match's end, moved in the line.
+  for (int i = 0; i < 3; ++i) KeyWith(w, VK_LEFT, true, false);
+  EXPECT_EQ(Copied(w), want.substr(0, want.size() - 3)) << "Shift+Left";
+  KeyWith(w, VK_END, true, false);
+  EXPECT_EQ(Copied(w), want) << "Shift+End";
 }
 
 // Past the size mapped in one piece, one line of 170 MB.
