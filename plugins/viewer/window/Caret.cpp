@@ -21,7 +21,9 @@ bool CaretPixel(View& v, POINT& at) {
   if (row < l.top || row - l.top >= l.rows) return false;
   RowSpan s = RowAt(l, row);
   if (s.line == kNone) return false;
-  uint32_t rel = caret - LineStart(doc, s.line);
+  uint32_t partBase = LineStart(doc, s.line) + s.partStart;
+  if (caret < partBase) return false;
+  uint32_t rel = caret - partBase;
   if (rel < s.start.offset) return false;
   Cursor c = SeekOffset(s.text, rel, s.start);
   uint32_t first = l.wrap.on ? s.start.column : s.firstCol;
@@ -52,7 +54,7 @@ CaretPoint StatusPoint(View& v) {
     auto& known = v.caretColumn;
     if (known.offset != p.offset || known.page != l.page || known.encoding != doc.encoding) {
       uint32_t start = LineStart(doc, p.line);
-      known.column = SeekOffset(LineAt(doc, p.line, l.page), p.offset - start, Cursor{}).column;
+      known.column = CellOfOffset(l, p.line, p.offset - start).column;
       known.offset = p.offset;
       known.page = l.page;
       known.encoding = doc.encoding;
@@ -64,7 +66,7 @@ CaretPoint StatusPoint(View& v) {
   if (s.line == kNone) return p;
   p.line = s.line;
   p.column = l.wrap.on ? s.start.column : s.firstCol;
-  p.offset = LineStart(doc, s.line) + s.start.offset;
+  p.offset = LineStart(doc, s.line) + s.partStart + s.start.offset;
   return p;
 }
 

@@ -52,13 +52,14 @@ void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row,
   uint32_t from = v.sel.From(), to = v.sel.To();
   if (from >= to) return;
   const Document& doc = v.file.doc;
-  uint32_t base = LineStart(doc, span.line);
+  uint32_t base = LineStart(doc, span.line) + span.partStart;
   const Line& line = span.text;
   Cursor shownEnd = v.layout.wrap.on ? span.end : SeekColumn(line, span.firstCol + v.layout.cols + 1, span.start);
   uint32_t rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
   uint32_t contentEnd = base + line.size, next = LineStart(doc, span.line + 1);
   // A selected line end shows as one cell after the line.
-  bool lineEnd = shownEnd.offset >= line.size && next > contentEnd && from <= contentEnd && to > contentEnd;
+  bool lineEnd =
+      span.partLast && shownEnd.offset >= line.size && next > contentEnd && from <= contentEnd && to > contentEnd;
   if (!lineEnd && (to <= rowFrom || from >= rowTo)) return;
   if (from > rowTo) return;
   uint32_t a = (from > rowFrom ? from : rowFrom) - base, b = (to < rowTo ? to : rowTo) - base;
