@@ -1,6 +1,7 @@
 // The viewer against references, in pairs: each pair's two sides alternate
 // in one process (machine noise under Wine is large) and their medians are
-// compared with the pair's target ratio.
+// compared with the pair's target ratio; the 20 MiB pairs of a few
+// milliseconds are judged on the median of each round's own ratio.
 //   first paint: ListLoad to the end of the first paint of 20 MiB (short
 //     lines, one line) against 1 KiB, and 1 KiB against a bare window of
 //     this program's own that draws the same rows, one ExtTextOutW each, in
@@ -244,7 +245,21 @@ struct Pair {
 
 bool g_met = true;
 
-// Alternates the two sides, each round in the other order, and reports.
+// The sides' medians and the ratio judged against the pair's target.
+void Report(const Pair& p, double ma, double mb, double ratio) {
+  std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
+  if (p.target > 0) {
+    bool met = ratio <= p.target;
+    if (!met) g_met = false;
+    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
+  } else {
+    std::printf("  (no target)\n");
+  }
+  std::fflush(stdout);
+}
+
+// Alternates the two sides, each round in the other order, and compares
+// their medians.
 void Compare(const Pair& p, int reps, const std::function<double()>& a, const std::function<double()>& b) {
   std::vector<double> as, bs;
   for (int r = 0; r < reps; ++r) {
@@ -259,16 +274,36 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
     }
     Drain();
   }
-  double ma = Median(as), mb = Median(bs), ratio = ma / mb;
-  std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
-  if (p.target > 0) {
-    bool met = ratio <= p.target;
-    if (!met) g_met = false;
-    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
-  } else {
-    std::printf("  (no target)\n");
+  Report(p, Median(as), Median(bs), Median(as) / Median(bs));
+}
+
+// The pairs whose sides differ by a millisecond or less: each round runs
+// the two sides back to back, in turn first, and the pair is judged on the
+// median of the rounds' own ratios, so that the machine's pace, which
+// other processes change from one moment to the next, is nearly the same
+// for both halves of a ratio. The first rounds warm both sides and are not
+// counted.
+void CompareRounds(const Pair& p, int rounds, const std::function<double()>& a, const std::function<double()>& b) {
+  const int kWarm = 2;
+  std::vector<double> as, bs, ratios;
+  for (int r = 0; r < kWarm + rounds; ++r) {
+    double ta, tb;
+    if (r % 2) {
+      tb = b();
+      Drain();
+      ta = a();
+    } else {
+      ta = a();
+      Drain();
+      tb = b();
+    }
+    Drain();
+    if (r < kWarm) continue;
+    as.push_back(ta);
+    bs.push_back(tb);
+    ratios.push_back(ta / tb);
   }
-  std::fflush(stdout);
+  Report(p, Median(as), Median(bs), Median(ratios));
 }
 
 // ---- At scale ----------------------------------------------------------
@@ -751,12 +786,12 @@ int main(int argc, char** argv) {
   // and resizes of a few milliseconds, which vary with the display's work.
   const int paintReps = 3 * reps;
   std::printf("first paint, repaint and resize pairs: %d samples a side\n", paintReps);
-  Compare(
+  CompareRounds(
       {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(shortPath); },
       small1);
-  Compare(
+  CompareRounds(
       {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(onePath); }, small1);
-  Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, paintReps, small1, barePaint);
+  CompareRounds({"first paint, 1 KiB", "viewer", "bare window", 1.1}, paintReps, small1, barePaint);
   // The status line and the gutter, shown or not as the settings file says.
   if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
     std::string ini = std::string(tmp) + "pell-bench.ini";
@@ -769,7 +804,7 @@ int main(int argc, char** argv) {
       setParams(&params);
       return loadPaint(smallPath);
     };
-    Compare(
+    CompareRounds(
         {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, paintReps, [&] { return margins(true); },
         [&] { return margins(false); });
     setParams(nullptr);
@@ -823,10 +858,10 @@ int main(int argc, char** argv) {
       UpdateWindow(w);
       return t;
     };
-    Compare(
+    CompareRounds(
         {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps,
         [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
-    Compare(
+    CompareRounds(
         {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps, [&] { return resize(viewer, bare); },
         [&] { return resize(bare, viewer); });
 
@@ -845,7 +880,7 @@ int main(int argc, char** argv) {
       ReadFile(h, bytes.data(), kSize, &got, nullptr);
       CloseHandle(h);
       wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
-      Compare(
+      CompareRounds(
           {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
           [&] {
             double t = Now();
