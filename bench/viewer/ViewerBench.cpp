@@ -1,11 +1,13 @@
 // The viewer against references, in pairs: each pair's two sides alternate
 // in one process (machine noise under Wine is large) and their medians are
 // compared with the pair's target ratio; the 20 MiB pairs of a few
-// milliseconds are judged on the median of each round's own ratio.
+// milliseconds are judged on the median of each sample's ratio to the
+// other side's next.
 //   first paint: ListLoad to the end of the first paint of 20 MiB (short
 //     lines, one line) against 1 KiB, and 1 KiB against a bare window of
 //     this program's own that draws the same rows, one ExtTextOutW each, in
-//     the viewer's font;
+//     the viewer's font, and reads the file, shows the viewer's bars and
+//     takes the focus as the viewer must;
 //   full index of 20 MiB (the viewer's text model on the mapped file)
 //     against one plain read of it;
 //   the first paint of 1 KiB with the status line and the gutter against
@@ -151,10 +153,31 @@ struct Bare {
   std::vector<std::wstring> rows;
   HFONT font = nullptr;
   int cellHeight = 16;
+  // The scroll bars as the viewer's window on the same file shows them,
+  // set before the window is first drawn, as the viewer sets its own.
+  bool bars = false;
+  SCROLLINFO vert{}, horz{};
 } g_bare;
+
+// A viewer window's bars, for the bare window to show the same frame.
+void CopyBars(HWND viewer) {
+  for (SCROLLINFO* si : {&g_bare.vert, &g_bare.horz}) {
+    *si = SCROLLINFO{};
+    si->cbSize = sizeof *si;
+    si->fMask = SIF_ALL;
+    GetScrollInfo(viewer, si == &g_bare.vert ? SB_VERT : SB_HORZ, si);
+    si->fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  }
+  g_bare.bars = true;
+}
 
 LRESULT CALLBACK BareProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_CREATE && g_bare.bars) {
+    SetScrollInfo(w, SB_VERT, &g_bare.vert, FALSE);
+    SetScrollInfo(w, SB_HORZ, &g_bare.horz, FALSE);
+    return 0;
+  }
   if (msg != WM_PAINT) return DefWindowProcW(w, msg, wp, lp);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
@@ -277,26 +300,22 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
   Report(p, Median(as), Median(bs), Median(as) / Median(bs));
 }
 
-// The pairs whose sides differ by a millisecond or less: each round runs
-// the two sides back to back, in turn first, and the pair is judged on the
-// median of the rounds' own ratios, so that the machine's pace, which
-// other processes change from one moment to the next, is nearly the same
-// for both halves of a ratio. The first rounds warm both sides and are not
-// counted.
+// The pairs whose sides differ by a millisecond or less: the sides take
+// turns sample by sample, each sample after one of the other side, and the
+// pair is judged on the median of each A's ratio to the B right after it,
+// so that the machine's pace, which other processes change from one moment
+// to the next, is nearly the same for both halves of a ratio. (Rounds in
+// turn first would put a side after itself every other round, and whatever
+// a switch of sides costs, a window shown or a settings file read anew,
+// would then split the ratios in two.) The first rounds warm both sides
+// and are not counted.
 void CompareRounds(const Pair& p, int rounds, const std::function<double()>& a, const std::function<double()>& b) {
   const int kWarm = 2;
   std::vector<double> as, bs, ratios;
   for (int r = 0; r < kWarm + rounds; ++r) {
-    double ta, tb;
-    if (r % 2) {
-      tb = b();
-      Drain();
-      ta = a();
-    } else {
-      ta = a();
-      Drain();
-      tb = b();
-    }
+    double ta = a();
+    Drain();
+    double tb = b();
     Drain();
     if (r < kWarm) continue;
     as.push_back(ta);
@@ -751,6 +770,10 @@ int main(int argc, char** argv) {
     if (tm.tmHeight > 0) g_bare.cellHeight = tm.tmHeight;
   }
   close(first);
+  if (HWND w = load(parent, const_cast<char*>(smallPath.c_str()), 16)) {
+    CopyBars(w);
+    close(w);
+  }
   RECT client;
   GetClientRect(parent, &client);
   const size_t screenRows = size_t(client.bottom / g_bare.cellHeight + 1);
@@ -771,9 +794,19 @@ int main(int argc, char** argv) {
     close(w);
     return t;
   };
+  // The bare window does what the viewer must do besides its own work: it
+  // reads the file, shows the bars as the viewer's window on it does and
+  // takes the focus, as a lister's window does.
   auto barePaint = [&] {
     double t = Now();
+    HANDLE h = CreateFileA(smallPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    char bytes[2 * kSmall];
+    DWORD got = 0;
+    ReadFile(h, bytes, sizeof bytes, &got, nullptr);
+    CloseHandle(h);
     HWND w = CreateBare(parent);
+    SetFocus(w);
     UpdateWindow(w);
     t = Now() - t;
     DestroyWindow(w);
@@ -827,6 +860,7 @@ int main(int argc, char** argv) {
   {
     g_bare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
     HWND viewer = load(parent, const_cast<char*>(shortPath.c_str()), 16);
+    CopyBars(viewer);
     HWND bare = CreateBare(parent);
     UpdateWindow(viewer);
     UpdateWindow(bare);
@@ -880,8 +914,9 @@ int main(int argc, char** argv) {
       ReadFile(h, bytes.data(), kSize, &got, nullptr);
       CloseHandle(h);
       wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
+      // A few milliseconds a side: ten times the samples.
       CompareRounds(
-          {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
+          {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, 10 * reps,
           [&] {
             double t = Now();
             search(viewer, absent, lcs_findfirst);
