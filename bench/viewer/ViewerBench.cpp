@@ -817,14 +817,17 @@ int main(int argc, char** argv) {
   // both sides of a pair, and it varies more than the viewer's own work
   // does: these pairs take three times the samples, and so do the repaints
   // and resizes of a few milliseconds, which vary with the display's work.
-  const int paintReps = 3 * reps;
-  std::printf("first paint, repaint and resize pairs: %d samples a side\n", paintReps);
+  // The 1 KiB pairs and the full repaint, whose sides differ by a few
+  // percent and are nearest their targets, take twice as many again.
+  const int paintReps = 3 * reps, closeReps = 2 * paintReps;
+  std::printf("first paint, repaint and resize pairs: %d samples a side (1 KiB, margins, full repaint: %d)\n",
+              paintReps, closeReps);
   CompareRounds(
       {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(shortPath); },
       small1);
   CompareRounds(
       {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(onePath); }, small1);
-  CompareRounds({"first paint, 1 KiB", "viewer", "bare window", 1.1}, paintReps, small1, barePaint);
+  CompareRounds({"first paint, 1 KiB", "viewer", "bare window", 1.1}, closeReps, small1, barePaint);
   // The status line and the gutter, shown or not as the settings file says.
   if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
     std::string ini = std::string(tmp) + "pell-bench.ini";
@@ -838,7 +841,7 @@ int main(int argc, char** argv) {
       return loadPaint(smallPath);
     };
     CompareRounds(
-        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, paintReps, [&] { return margins(true); },
+        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, closeReps, [&] { return margins(true); },
         [&] { return margins(false); });
     setParams(nullptr);
     DeleteFileA(ini.c_str());
@@ -893,7 +896,7 @@ int main(int argc, char** argv) {
       return t;
     };
     CompareRounds(
-        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps,
+        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, closeReps,
         [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
     CompareRounds(
         {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps, [&] { return resize(viewer, bare); },
