@@ -1,10 +1,13 @@
 // The viewer against references, in pairs: each pair's two sides alternate
 // in one process (machine noise under Wine is large) and their medians are
-// compared with the pair's target ratio.
+// compared with the pair's target ratio; the 20 MiB pairs of a few
+// milliseconds are judged on the median of each sample's ratio to the
+// other side's next.
 //   first paint: ListLoad to the end of the first paint of 20 MiB (short
 //     lines, one line) against 1 KiB, and 1 KiB against a bare window of
 //     this program's own that draws the same rows, one ExtTextOutW each, in
-//     the viewer's font;
+//     the viewer's font, and reads the file, shows the viewer's bars and
+//     takes the focus as the viewer must;
 //   full index of 20 MiB (the viewer's text model on the mapped file)
 //     against one plain read of it;
 //   the first paint of 1 KiB with the status line and the gutter against
@@ -150,10 +153,31 @@ struct Bare {
   std::vector<std::wstring> rows;
   HFONT font = nullptr;
   int cellHeight = 16;
+  // The scroll bars as the viewer's window on the same file shows them,
+  // set before the window is first drawn, as the viewer sets its own.
+  bool bars = false;
+  SCROLLINFO vert{}, horz{};
 } g_bare;
+
+// A viewer window's bars, for the bare window to show the same frame.
+void CopyBars(HWND viewer) {
+  for (SCROLLINFO* si : {&g_bare.vert, &g_bare.horz}) {
+    *si = SCROLLINFO{};
+    si->cbSize = sizeof *si;
+    si->fMask = SIF_ALL;
+    GetScrollInfo(viewer, si == &g_bare.vert ? SB_VERT : SB_HORZ, si);
+    si->fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  }
+  g_bare.bars = true;
+}
 
 LRESULT CALLBACK BareProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_CREATE && g_bare.bars) {
+    SetScrollInfo(w, SB_VERT, &g_bare.vert, FALSE);
+    SetScrollInfo(w, SB_HORZ, &g_bare.horz, FALSE);
+    return 0;
+  }
   if (msg != WM_PAINT) return DefWindowProcW(w, msg, wp, lp);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
@@ -244,7 +268,21 @@ struct Pair {
 
 bool g_met = true;
 
-// Alternates the two sides, each round in the other order, and reports.
+// The sides' medians and the ratio judged against the pair's target.
+void Report(const Pair& p, double ma, double mb, double ratio) {
+  std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
+  if (p.target > 0) {
+    bool met = ratio <= p.target;
+    if (!met) g_met = false;
+    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
+  } else {
+    std::printf("  (no target)\n");
+  }
+  std::fflush(stdout);
+}
+
+// Alternates the two sides, each round in the other order, and compares
+// their medians.
 void Compare(const Pair& p, int reps, const std::function<double()>& a, const std::function<double()>& b) {
   std::vector<double> as, bs;
   for (int r = 0; r < reps; ++r) {
@@ -259,16 +297,32 @@ void Compare(const Pair& p, int reps, const std::function<double()>& a, const st
     }
     Drain();
   }
-  double ma = Median(as), mb = Median(bs), ratio = ma / mb;
-  std::printf("%-34s %-16s %9.3f  %-16s %9.3f  ratio %6.3f", p.name, p.sideA, ma, p.sideB, mb, ratio);
-  if (p.target > 0) {
-    bool met = ratio <= p.target;
-    if (!met) g_met = false;
-    std::printf("  target <= %g %s\n", p.target, met ? "met" : "missed");
-  } else {
-    std::printf("  (no target)\n");
+  Report(p, Median(as), Median(bs), Median(as) / Median(bs));
+}
+
+// The pairs whose sides differ by a millisecond or less: the sides take
+// turns sample by sample, each sample after one of the other side, and the
+// pair is judged on the median of each A's ratio to the B right after it,
+// so that the machine's pace, which other processes change from one moment
+// to the next, is nearly the same for both halves of a ratio. (Rounds in
+// turn first would put a side after itself every other round, and whatever
+// a switch of sides costs, a window shown or a settings file read anew,
+// would then split the ratios in two.) The first rounds warm both sides
+// and are not counted.
+void CompareRounds(const Pair& p, int rounds, const std::function<double()>& a, const std::function<double()>& b) {
+  const int kWarm = 2;
+  std::vector<double> as, bs, ratios;
+  for (int r = 0; r < kWarm + rounds; ++r) {
+    double ta = a();
+    Drain();
+    double tb = b();
+    Drain();
+    if (r < kWarm) continue;
+    as.push_back(ta);
+    bs.push_back(tb);
+    ratios.push_back(ta / tb);
   }
-  std::fflush(stdout);
+  Report(p, Median(as), Median(bs), Median(ratios));
 }
 
 // ---- At scale ----------------------------------------------------------
@@ -716,6 +770,10 @@ int main(int argc, char** argv) {
     if (tm.tmHeight > 0) g_bare.cellHeight = tm.tmHeight;
   }
   close(first);
+  if (HWND w = load(parent, const_cast<char*>(smallPath.c_str()), 16)) {
+    CopyBars(w);
+    close(w);
+  }
   RECT client;
   GetClientRect(parent, &client);
   const size_t screenRows = size_t(client.bottom / g_bare.cellHeight + 1);
@@ -736,9 +794,19 @@ int main(int argc, char** argv) {
     close(w);
     return t;
   };
+  // The bare window does what the viewer must do besides its own work: it
+  // reads the file, shows the bars as the viewer's window on it does and
+  // takes the focus, as a lister's window does.
   auto barePaint = [&] {
     double t = Now();
+    HANDLE h = CreateFileA(smallPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    char bytes[2 * kSmall];
+    DWORD got = 0;
+    ReadFile(h, bytes, sizeof bytes, &got, nullptr);
+    CloseHandle(h);
     HWND w = CreateBare(parent);
+    SetFocus(w);
     UpdateWindow(w);
     t = Now() - t;
     DestroyWindow(w);
@@ -749,14 +817,17 @@ int main(int argc, char** argv) {
   // both sides of a pair, and it varies more than the viewer's own work
   // does: these pairs take three times the samples, and so do the repaints
   // and resizes of a few milliseconds, which vary with the display's work.
-  const int paintReps = 3 * reps;
-  std::printf("first paint, repaint and resize pairs: %d samples a side\n", paintReps);
-  Compare(
+  // The 1 KiB pairs and the full repaint, whose sides differ by a few
+  // percent and are nearest their targets, take twice as many again.
+  const int paintReps = 3 * reps, closeReps = 2 * paintReps;
+  std::printf("first paint, repaint and resize pairs: %d samples a side (1 KiB, margins, full repaint: %d)\n",
+              paintReps, closeReps);
+  CompareRounds(
       {"first paint, 20 MiB short lines", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(shortPath); },
       small1);
-  Compare(
+  CompareRounds(
       {"first paint, 20 MiB one line", "20 MiB", "1 KiB", 1.2}, paintReps, [&] { return loadPaint(onePath); }, small1);
-  Compare({"first paint, 1 KiB", "viewer", "bare window", 1.1}, paintReps, small1, barePaint);
+  CompareRounds({"first paint, 1 KiB", "viewer", "bare window", 1.1}, closeReps, small1, barePaint);
   // The status line and the gutter, shown or not as the settings file says.
   if (auto setParams = Export<ListSetDefaultParamsProc*>(m, "ListSetDefaultParams")) {
     std::string ini = std::string(tmp) + "pell-bench.ini";
@@ -769,8 +840,8 @@ int main(int argc, char** argv) {
       setParams(&params);
       return loadPaint(smallPath);
     };
-    Compare(
-        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, paintReps, [&] { return margins(true); },
+    CompareRounds(
+        {"first paint, 1 KiB, margins", "status+gutter", "neither", 1.05}, closeReps, [&] { return margins(true); },
         [&] { return margins(false); });
     setParams(nullptr);
     DeleteFileA(ini.c_str());
@@ -792,6 +863,7 @@ int main(int argc, char** argv) {
   {
     g_bare.rows = FirstRows(text.substr(0, 64 * 1024), screenRows);
     HWND viewer = load(parent, const_cast<char*>(shortPath.c_str()), 16);
+    CopyBars(viewer);
     HWND bare = CreateBare(parent);
     UpdateWindow(viewer);
     UpdateWindow(bare);
@@ -823,10 +895,10 @@ int main(int argc, char** argv) {
       UpdateWindow(w);
       return t;
     };
-    Compare(
-        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps,
+    CompareRounds(
+        {"full repaint, 20 MiB short lines", "viewer", "bare window", 1.2}, closeReps,
         [&] { return repaint(viewer, bare); }, [&] { return repaint(bare, viewer); });
-    Compare(
+    CompareRounds(
         {"resize, 20 MiB short lines", "viewer", "bare window", 1.2}, paintReps, [&] { return resize(viewer, bare); },
         [&] { return resize(bare, viewer); });
 
@@ -845,8 +917,9 @@ int main(int argc, char** argv) {
       ReadFile(h, bytes.data(), kSize, &got, nullptr);
       CloseHandle(h);
       wchar_t absent[] = L"Qz absent";  // no q in the file, of either case
-      Compare(
-          {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, reps,
+      // A few milliseconds a side: ten times the samples.
+      CompareRounds(
+          {"search absent, 20 MiB, any case", "ListSearchTextW", "plain scan", 2.0}, 10 * reps,
           [&] {
             double t = Now();
             search(viewer, absent, lcs_findfirst);

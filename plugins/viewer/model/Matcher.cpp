@@ -160,7 +160,16 @@ struct Matcher : MatchPlan {
       if (OverBudget(p)) return Linear(p, out);
 #if defined(__SSE2__)
       if (nUsed && size - p >= 64 + reach) {
-        if (AnyIn64<kSimple, kWide>(p)) {
+        // Most of a search: blocks that no start passes, up to the next
+        // report. The budget cannot run out while nothing is compared.
+        uint32_t last = size - 64 - reach, due = report - 1;
+        if (due < last) last = due;
+        bool any = AnyIn64<kSimple, kWide>(p);
+        while (!any && p + 64 <= last) {
+          p += 64;
+          any = AnyIn64<kSimple, kWide>(p);
+        }
+        if (any) {
           for (uint32_t b = p; b < p + 64; b += 16) {
             for (unsigned m = BlockMask<kSimple, kWide>(b); m; m &= m - 1)
               if (Take(b + uint32_t(__builtin_ctz(m)), out)) return true;
@@ -213,8 +222,14 @@ struct Matcher : MatchPlan {
 #if defined(__SSE2__)
       bool fits = nUsed && p <= size && size - p >= reach;
       if (fits && p - lo >= 64) {
+        // As forwards: the blocks no start passes, down to the next report.
         uint32_t b = p - 64;
-        if (AnyIn64<kSimple, kWide>(b)) {
+        bool any = AnyIn64<kSimple, kWide>(b);
+        while (!any && b > report && b - lo >= 64) {
+          b -= 64;
+          any = AnyIn64<kSimple, kWide>(b);
+        }
+        if (any) {
           for (uint32_t k = 4; k-- > 0;)
             if (TakeLast<kSimple, kWide>(b + 16 * k, out)) return true;
         }

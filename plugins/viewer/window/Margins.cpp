@@ -16,7 +16,7 @@ bool FitGutter(View& v) {
 }
 
 void InvalidateStatusLine(const View& v) {
-  if (!v.statusLine || !v.wnd) return;
+  if (!v.statusLine || !v.wnd || !IsWindowVisible(v.wnd)) return;
   RECT rc;
   GetClientRect(v.wnd, &rc);
   rc.top = rc.bottom - StatusHeight(v);

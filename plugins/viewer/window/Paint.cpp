@@ -158,12 +158,16 @@ void PaintHint(const View& v, HDC dc, const RECT& client) {
 
 void Paint(View& v) {
   scoped::PaintDc dc(v.wnd);
+  // The rows of the area to paint, laid out from the area BeginPaint gives:
+  // asking for it before costs some systems a trip to the server a paint.
+  RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
+  LayOutRows(v.layout, rows.first, rows.last);
+  v.stale = false;
   scoped::Selection font(dc, v.font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   RECT client;
   GetClientRect(v.wnd, &client);
-  RowBounds rows = RowsOf(dc.Area(), v.cellHeight);
   // The rows are drawn as if the window began right of the gutter, each
   // clipped to its own cells; the status line is drawn last, over the row
   // it cuts, so the DC needs no clip of its own.
@@ -198,11 +202,6 @@ void OnPaint(View& v) {
   // which this paint then draws too.
   CoverOpenLine(v.layout);
   TakeDamage(v);
-  RECT area{};
-  GetUpdateRect(v.wnd, &area, FALSE);
-  RowBounds rows = RowsOf(area, v.cellHeight);
-  LayOutRows(v.layout, rows.first, rows.last);
-  v.stale = false;
   Paint(v);
   // A line wider than known widens the scroll range.
   TakeDamage(v);

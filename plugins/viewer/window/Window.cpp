@@ -73,8 +73,10 @@ LRESULT ViewProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: OnCreate(*v); return 0;
     case WM_SIZE:
       Resize(*v, true);  // the new size repaints the frame, bars included
-      // The status line sits at the bottom, wherever that now is.
-      if (v->statusLine) InvalidateRect(wnd, nullptr, FALSE);
+      // The status line sits at the bottom, wherever that now is. A window
+      // not shown yet is drawn whole once it is, and each call costs some
+      // systems a trip to the server.
+      if (v->statusLine && IsWindowVisible(wnd)) InvalidateRect(wnd, nullptr, FALSE);
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
