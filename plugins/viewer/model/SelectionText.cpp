@@ -5,15 +5,16 @@
 
 namespace pell::viewer {
 
-uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage, char16_t* out) {
+uint32_t SelectionText(const Document& doc, FileOffset from, FileOffset to, const CodePage* codePage, char16_t* out) {
   if (from < doc.bom) from = doc.bom;
   if (to > doc.size) to = doc.size;
   if (from >= to) return 0;
   uint32_t units = 0;
   for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && LineStart(doc, i) < to; ++i) {
     Line l = LineAt(doc, i, codePage);
-    uint32_t start = LineStart(doc, i), contentEnd = start + l.size, next = LineStart(doc, i + 1);
-    uint32_t a = from > start ? from - start : 0, b = (to < contentEnd ? to : contentEnd) - start;
+    FileOffset start = LineStart(doc, i), contentEnd = start + l.size, next = LineStart(doc, i + 1);
+    // Offsets within the line: 32 bits.
+    uint32_t a = from > start ? uint32_t(from - start) : 0, b = uint32_t((to < contentEnd ? to : contentEnd) - start);
     if (a < b) units += LineText(l, a, b, out ? out + units : nullptr);
     if (to > contentEnd && next > contentEnd && from < next) {
       if (out) {
@@ -26,11 +27,12 @@ uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const Co
   return units;
 }
 
-uint64_t SelectionTextBound(const Document& doc, uint32_t from, uint32_t to) {
+uint64_t SelectionTextBound(const Document& doc, FileOffset from, FileOffset to) {
   if (from < doc.bom) from = doc.bom;
   if (to > doc.size) to = doc.size;
   if (from >= to || !doc.lines.count) return 0;
-  uint32_t bytes = to - from, lines = LineOfOffset(doc, to - 1) - LineOfOffset(doc, from) + 1;
+  uint64_t bytes = to - from;
+  uint32_t lines = LineOfOffset(doc, to - 1) - LineOfOffset(doc, from) + 1;
   return uint64_t(IsWide(doc.encoding) ? (bytes + 1) / 2 : bytes) + lines;
 }
 
