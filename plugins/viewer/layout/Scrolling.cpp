@@ -73,7 +73,7 @@ void SetGeometry(Layout& l, uint32_t rows, uint32_t cols) {
 void Rewrap(Layout& l) {
   Wrapping& w = l.wrap;
   if (!w.on || l.hex || (w.firstRow && w.cellsPerRow == l.cols)) return;
-  uint32_t byte = w.firstRow ? TopByte(l) : l.doc->bom;
+  FileOffset byte = w.firstRow ? TopByte(l) : l.doc->bom;
   CompleteIndex(l);
   if (!BuildWrapRows(w, *l.doc, l.page, l.cols, l.progress)) {
     FreeWrapRows(w);
@@ -87,7 +87,7 @@ void Rewrap(Layout& l) {
   l.damage.bars |= kBoth;
 }
 
-void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
+void RevealRange(Layout& l, FileOffset from, FileOffset to, uint32_t context) {
   const Document& doc = *l.doc;
   if (!doc.lines.count && !l.hex) return;
   uint32_t row = RowOfOffset(l, from);
@@ -97,9 +97,9 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
   if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
     Line text = LineAt(doc, row, l.page);
-    uint32_t base = LineStart(doc, row);
-    Cursor a = SeekOffset(text, from - base, Cursor{});
-    uint32_t endRel = to - base < text.size ? to - base : text.size;
+    FileOffset base = LineStart(doc, row);
+    Cursor a = SeekOffset(text, from - base < kNone ? uint32_t(from - base) : kNone, Cursor{});
+    uint32_t endRel = to - base < text.size ? uint32_t(to - base) : text.size;
     Cursor b = to > from ? SeekOffset(text, endRel, a) : a;
     uint32_t endCol = b.column > a.column ? b.column : a.column + 1;
     if (endCol > l.width) {

@@ -112,9 +112,10 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
   return s;
 }
 
-uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, uint32_t offset) {
+uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, FileOffset offset) {
   Line line = LineAt(doc, index, page);
-  uint32_t rel = offset - LineStart(doc, index);
+  FileOffset start = LineStart(doc, index);
+  uint32_t rel = offset - start < kNone ? uint32_t(offset - start) : kNone;
   WrapResume from = Nearest(w, index, rel, true);
   uint32_t row = from.row;
   Cursor c = from.at;

@@ -456,14 +456,16 @@ bool BeginLineIndex(FileOffset size, FileOffset begin, uint32_t estimate, LineIn
   scan.maxEntries = maxEntries;
   if (estimate > maxEntries) estimate = maxEntries;
   LineIndex none;
-  // Only whether the data holds a byte past the BOM bears on the first start.
+  // The data's size bears only on the first start, which is 64 bits here.
   Builder b(nullptr, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size), Encoding::Ansi, none, scan);
   if (estimate) {
     b.starts = static_cast<uint32_t*>(std::malloc(size_t(estimate) * sizeof(uint32_t)));
     if (b.starts) b.cap = estimate;
+    b.setLimit();
   }
   b.last = uint32_t(begin);
-  b.startLine(uint32_t(begin));
+  b.open = begin < size;
+  if (b.open) b.push(uint32_t(begin));
   if (!b.ok) return false;
   lines.starts = b.starts;
   lines.kept = b.held();

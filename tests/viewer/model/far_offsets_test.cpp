@@ -89,38 +89,44 @@ TEST_P(FarOffsetsTest, AnswerAsAtTheStart) {
   const FarCase& c = GetParam();
   uint32_t n = uint32_t(c.bytes.size());
   // Unthinned, and thinned to every 4th start, past one step of the high
-  // part and past a second.
+  // part and past a second; and with the text's first byte the last below
+  // 4 GiB.
   for (uint32_t maxEntries : {0xFFFFFFFFu, 3u}) {
-    for (FileOffset base : {kGiB4 - 96, 2 * kGiB4 - 96}) {
+    for (FileOffset base : {kGiB4 - 96, 2 * kGiB4 - 96, kGiB4 - 1}) {
       SCOPED_TRACE(testing::Message() << "base " << base << ", most entries " << maxEntries);
-      Opened low(c.bytes, 0, c.encoding, maxEntries), past(c.bytes, base, c.encoding, maxEntries);
+      // The low copy starts as far into a view as the far one: a line longer
+      // than a view shows as much of itself in both.
+      FileOffset lowBase = base % 16, shift = base - lowBase;
+      Opened low(c.bytes, lowBase, c.encoding, maxEntries), past(c.bytes, base, c.encoding, maxEntries);
       const Document &a = low.doc, &b = past.doc;
       ASSERT_EQ(b.lines.count, a.lines.count);
       ASSERT_EQ(b.lines.shift, a.lines.shift);
       for (uint32_t i = 0; i <= a.lines.count; ++i) {
-        EXPECT_EQ(LineStart(b, i), LineStart(a, i) + base) << "line " << i;
+        EXPECT_EQ(LineStart(b, i), LineStart(a, i) + shift) << "line " << i;
         if (i < a.lines.count) {
           EXPECT_EQ(LineAt(b, i, Latin1()).size, LineAt(a, i, Latin1()).size) << "line " << i;
         }
       }
-      for (uint32_t k = 0; k <= n; ++k) EXPECT_EQ(LineOfOffset(b, base + k), LineOfOffset(a, k)) << "offset " << k;
+      for (uint32_t k = 0; k <= n; ++k)
+        EXPECT_EQ(LineOfOffset(b, base + k), LineOfOffset(a, lowBase + k)) << "offset " << k;
       SearchPattern p{reinterpret_cast<const uint8_t*>(c.pattern.data()), uint32_t(c.pattern.size()), true, false,
                       &AsciiTables()};
       for (uint32_t k = 0; k <= n; k += 5) {
         for (bool back : {false, true}) {
           Match ma, mb;
-          bool fa = FindMatch(a, p, k, back, ma), fb = FindMatch(b, p, base + k, back, mb);
+          bool fa = FindMatch(a, p, lowBase + k, back, ma), fb = FindMatch(b, p, base + k, back, mb);
           ASSERT_EQ(fb, fa) << "from " << k << (back ? " back" : "");
           if (fa) {
-            EXPECT_EQ(mb.start, ma.start + base) << "from " << k << (back ? " back" : "");
-            EXPECT_EQ(mb.end, ma.end + base) << "from " << k << (back ? " back" : "");
+            EXPECT_EQ(mb.start, ma.start + shift) << "from " << k << (back ? " back" : "");
+            EXPECT_EQ(mb.end, ma.end + shift) << "from " << k << (back ? " back" : "");
           }
         }
       }
       for (uint32_t from : {0u, 60u, 94u, 95u, 96u, 97u})
         for (uint32_t to : {96u, 97u, 120u, n})
           if (from < to) {
-            EXPECT_EQ(Selected(b, base + from, base + to), Selected(a, from, to)) << from << ".." << to;
+            EXPECT_EQ(Selected(b, base + from, base + to), Selected(a, lowBase + from, lowBase + to))
+                << from << ".." << to;
           }
     }
   }
