@@ -138,7 +138,13 @@ void CoverOpenLine(Layout& l) {
 
 BarRange VerticalBar(const Layout& l) {
   uint32_t n = RowCount(l);
-  return {n ? n - 1 : 0, l.rows, l.top};
+  BarRange r{n ? n - 1 : 0, l.rows, l.top};
+  while (r.max >> r.shift > 0x7FFFFFFFu) ++r.shift;
+  if (!r.shift) return r;
+  r.max >>= r.shift;
+  r.pos >>= r.shift;
+  r.page = r.page >> r.shift ? r.page >> r.shift : 1;
+  return r;
 }
 
 BarRange HorizontalBar(const Layout& l) {

@@ -23,8 +23,11 @@ uint32_t LeftShowingEnd(Layout& l, uint32_t row);
 // row shows (and the one after, so nothing of the last cell is cut).
 void CoverOpenLine(Layout& l);
 
+// A bar's range takes 31 bits: more rows (hex rows of a file past 32 GiB)
+// are given in units of 2^shift rows.
 struct BarRange {
   uint32_t max, page, pos;
+  uint32_t shift = 0;
 };
 BarRange VerticalBar(const Layout& l);
 BarRange HorizontalBar(const Layout& l);

@@ -7,8 +7,6 @@ namespace pell::viewer {
 
 namespace {
 
-// Offsets past 4 GiB are not shown yet.
-constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
 // Files past this are mapped in views, a few at a time, so that a 32-bit
 // host without much free address space in one piece opens them as well:
 // the bytes never take more than this much of the address space. A view
@@ -98,7 +96,7 @@ ViewCache* MapViews(HANDLE mapping, FileOffset size) {
 }  // namespace
 
 ByteSource FileBytes(const MappedFile& f) {
-  if (!f.views) return WholeBytes(f.bytes, f.size);
+  if (!f.views) return WholeBytes(f.bytes, uint32_t(f.size));  // mapped whole: 128 MiB at most
   ByteSource s = ViewedBytes(*f.views);
   s.size = f.size;
   return s;
@@ -141,7 +139,7 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
   if (!h) return false;
   MappedFile f;
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0 && size.QuadPart <= kMaxFileSize;
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0;
   if (ok) f.id = IdentityOf(h);
   if (ok && size.QuadPart > 0 && size.QuadPart <= kReadUpTo) {
     f.bytes = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, SIZE_T(size.QuadPart)));
