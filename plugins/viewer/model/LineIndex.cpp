@@ -426,7 +426,8 @@ bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t un
   uint32_t from = EntriesFor(firstLine, lines.shift);
   if (!NoteHighParts(lines, from, lines.kept, ref)) {
     // Only the starts before these are whole: the index ends before them.
-    lines.count = from > 1 ? ((from - 1) << lines.shift) : 0;
+    uint32_t whole = from > 1 ? (from - 1) << lines.shift : 0;
+    if (whole < lines.count) lines.count = whole;
     lines.kept = from;
     s.ok = false;
     s.done = true;
