@@ -28,6 +28,7 @@
 #include "SelectionText.h"
 #include "Cells.h"
 #include "Hex.h"
+#include "LineParts.h"
 #include "Wrap.h"
 
 using namespace pell::viewer;
@@ -633,6 +634,45 @@ void checkWrap(const Line& line, uint32_t cellsPerRow) {
   }
 }
 
+bool sameCell(Cursor a, Cursor b) { return a.offset == b.offset && a.column == b.column; }
+
+// Line i, longer than a view, read a part at a time answers as the whole
+// line: the cell of each column and of each byte, and the start of each row
+// that a view holds with the bytes a walk reads past it.
+void checkLongLine(const Document& whole, const Document& viewed, uint32_t i, const CodePage* page, PartMarks* marks,
+                   uint32_t reach, uint8_t opt) {
+  Line w = LineAt(whole, i, page);
+  LineExtent e = ExtentOf(viewed, i);
+  CHECK(e.size == w.size && e.lineStart == whole.lines.starts[i]);
+  LongLine l{&viewed, e, page, marks};
+  // Each column and byte on from the one before; now and then from the
+  // start, which the marks shorten.
+  uint32_t columns = LineColumns(w);
+  Cursor before;
+  for (uint32_t col = 0; col <= columns + 1 && col < 4096; ++col) {
+    Cursor want = SeekColumn(w, col, before);
+    CHECK(sameCell(LongSeekColumn(l, col, before), want));
+    if (col % 61 == opt % 61) CHECK(sameCell(LongSeekColumn(l, col, Cursor{}), want));
+    before = want;
+  }
+  CHECK(LongSeekColumn(l, kNone, Cursor{}).column == columns);
+  before = Cursor{};
+  for (uint32_t at = 0; at <= w.size + 1 && at < 8192; ++at) {
+    Cursor want = SeekOffset(w, at, before);
+    CHECK(sameCell(LongSeekOffset(l, at, before), want));
+    if (at % 67 == opt % 67) CHECK(sameCell(LongSeekOffset(l, at, Cursor{}), want));
+    before = want;
+  }
+  uint32_t cellsPerRow = 1 + opt % 20;
+  LinePiece piece;
+  for (Cursor row; row.offset < w.size;) {
+    Cursor next = NextRowStart(w, row, cellsPerRow), fwd = SeekColumn(w, row.column + cellsPerRow, row);
+    uint32_t far = (next.offset > fwd.offset ? next.offset : fwd.offset) + 8;
+    if (far - row.offset <= reach) CHECK(sameCell(LongNextRowStart(l, piece, row, cellsPerRow), next));
+    row = next;
+  }
+}
+
 // The document read through views answers as the whole buffer does: the
 // same index, each line the same bytes (as far as a view holds it), the
 // same hex rows.
@@ -672,6 +712,21 @@ void checkViewed(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* p
     uint32_t raw = whole.lines.starts[i + 1] - whole.lines.starts[i];
     CHECK(v.size <= w.size && (v.size == 0 || memcmp(v.bytes, w.bytes, v.size) == 0));
     if (raw <= reach) CHECK(v.size == w.size);
+  }
+  // Lines longer than a view, with marks every few bytes and without.
+  PartMarks marks;
+  marks.step = 5 + opt % 24;
+  for (uint32_t i = 0; i < whole.lines.count && i < 16; ++i)
+    if (whole.lines.starts[i + 1] - whole.lines.starts[i] > reach)
+      checkLongLine(whole, viewed, i, page, opt & 1 ? &marks : nullptr, reach, uint8_t(opt + i));
+  FreePartMarks(marks);
+  // A selection's text, from any byte to the end and to a byte before it.
+  uint32_t from = whole.bom + (size > whole.bom ? opt % (size - whole.bom + 1) : 0);
+  for (uint32_t to : {size, from + (size - from) / 2}) {
+    std::vector<char16_t> a(2 * size_t(size) + 2), b(2 * size_t(size) + 2);
+    uint32_t n = SelectionText(whole, from, to, page, a.data());
+    CHECK(SelectionText(viewed, from, to, page, b.data()) == n &&
+          memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0);
   }
   const uint32_t per = HexBytesPerRow(HexRowWidth(kHexRowBytes) - (opt % 3) * 20);
   char16_t a[kHexRowWidth], b[kHexRowWidth];

@@ -6,6 +6,7 @@
 
 #include "Document.h"
 #include "Hex.h"
+#include "LineParts.h"
 
 namespace pell::viewer {
 
@@ -48,13 +49,17 @@ struct Wrapping {
 };
 
 // What one row of the window shows.
+// A line longer than a view shows a part of it from the row's first cell:
+// its cursors' offsets are then from `partStart`, their columns the line's.
 struct RowSpan {
   uint32_t line = kNone;  // kNone: below the last row
   Line text{};
   Cursor start;           // the row's first cell (no wrap: the cell at the left edge)
   uint32_t firstCol = 0;  // the column at the window's left edge
-  Cursor end;             // wrap: the next row's start; no wrap: the line's end
+  Cursor end;             // wrap: the next row's start; no wrap: the end of `text`
   bool lastOfLine = true;
+  uint32_t partStart = 0;  // the byte of the line `text` begins at
+  bool partLast = true;    // `text` runs to the line's end
 };
 
 // A row as a paint draws it: its span and its rendered text, `cells[i]`
@@ -84,6 +89,7 @@ struct Layout {
   uint32_t rows = 1, cols = 1;  // whole rows and columns that fit
   uint32_t width = 0;           // columns of the widest line known
   ResumePoint resume[kResumePoints];
+  PartMarks partMarks;  // of the latest line longer than a view walked over
   Wrapping wrap;
   Damage damage;  // since the window last took it
   // Told how far the rows of every line are counted, when wrapping a large

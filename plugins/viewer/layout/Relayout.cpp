@@ -14,6 +14,7 @@ namespace {
 void ForgetWalks(Layout& l) {
   l.width = l.hex ? HexRowWidth(l.hexPerRow) : KnownWidth(*l.doc);
   for (ResumePoint& r : l.resume) r = ResumePoint{};
+  l.partMarks.line = kNone;
 }
 
 void Redraw(Layout& l) {
@@ -43,6 +44,7 @@ void ResetLayout(Layout& l, bool hex) {
 
 void FreeLayout(Layout& l) {
   FreeWrapRows(l.wrap);
+  FreePartMarks(l.partMarks);
   FreeShownRows(l);
 }
 

@@ -20,6 +20,23 @@ Cursor LeftEdgeOf(Layout& l, const Line& line, uint32_t index) {
   return r.at;
 }
 
+// A line longer than a view: the part from the cell at the left edge.
+RowSpan LongRowAt(Layout& l, RowSpan s, const LineExtent& e) {
+  LongLine line{l.doc, e, l.page, &l.partMarks};
+  ResumePoint& r = l.resume[s.line % kResumePoints];
+  Cursor from = r.line == s.line ? r.at : Cursor{};
+  r.line = s.line;
+  r.at = LongSeekColumn(line, l.left, from);
+  LinePiece p = PieceAt(line, r.at.offset);
+  s.text = p.text;
+  s.partStart = p.partStart;
+  s.partLast = p.last;
+  s.start = {0, r.at.column};
+  s.firstCol = l.left;
+  s.end = {p.text.size, kNone};
+  return s;
+}
+
 }  // namespace
 
 uint32_t RowCount(const Layout& l) {
@@ -45,7 +62,9 @@ RowSpan RowAt(Layout& l, uint32_t row) {
   bool known = row < doc.lines.count;
   if (!known && (row != doc.lines.count || IndexComplete(doc))) return s;
   s.line = row;
-  s.text = known ? LineAt(doc, row, l.page) : OpenLine(doc, l.page);
+  LineExtent e = ExtentOf(doc, row);
+  s.text = LinePart(doc, e, 0, l.page);
+  if (s.text.size < e.size) return LongRowAt(l, s, e);
   s.start = LeftEdgeOf(l, s.text, row);
   s.firstCol = l.left;
   s.end = {s.text.size, kNone};
@@ -57,7 +76,7 @@ FileOffset TopByte(Layout& l) {
   RowSpan s = RowAt(l, l.top);
   // Below the last line (an empty file): the end.
   if (s.line == kNone) return l.doc->size;
-  return LineStart(*l.doc, s.line) + (l.wrap.on ? s.start.offset : 0);
+  return LineStart(*l.doc, s.line) + (l.wrap.on ? s.partStart + s.start.offset : 0);
 }
 
 uint32_t RowOfOffset(Layout& l, FileOffset offset) {
@@ -68,6 +87,37 @@ uint32_t RowOfOffset(Layout& l, FileOffset offset) {
   if (!doc.lines.count) return 0;
   uint32_t index = LineOfOffset(doc, offset);
   return l.wrap.on ? WrapRowOfOffset(l.wrap, doc, l.page, index, offset) : index;
+}
+
+Cursor CellOfOffset(Layout& l, uint32_t line, uint32_t rel, Cursor from) {
+  LineExtent e = ExtentOf(*l.doc, line);
+  Line text = LinePart(*l.doc, e, 0, l.page);
+  if (text.size == e.size) return SeekOffset(text, rel, from);
+  return LongSeekOffset({l.doc, e, l.page, &l.partMarks}, rel, from);
+}
+
+Cursor CellOfColumn(Layout& l, uint32_t line, uint32_t col) {
+  LineExtent e = ExtentOf(*l.doc, line);
+  Line text = LinePart(*l.doc, e, 0, l.page);
+  if (text.size == e.size) return SeekColumn(text, col, Cursor{});
+  return LongSeekColumn({l.doc, e, l.page, &l.partMarks}, col, Cursor{});
+}
+
+RowSpan PartFrom(Layout& l, RowSpan s, Cursor cell) {
+  LinePiece p = PieceAt({l.doc, ExtentOf(*l.doc, s.line), l.page, nullptr}, cell.offset);
+  s.text = p.text;
+  s.partStart = p.partStart;
+  s.partLast = p.last;
+  s.start = {0, cell.column};
+  s.end = {p.text.size, kNone};
+  return s;
+}
+
+uint32_t ColumnsOfLine(Layout& l, uint32_t line) {
+  LineExtent e = ExtentOf(*l.doc, line);
+  Line text = LinePart(*l.doc, e, 0, l.page);
+  if (text.size == e.size) return LineColumns(text);
+  return LongSeekColumn({l.doc, e, l.page, &l.partMarks}, kNone, Cursor{}).column;
 }
 
 void TakeGrowth(Layout& l, uint32_t linesBefore) {

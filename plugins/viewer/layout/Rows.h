@@ -21,6 +21,17 @@ FileOffset TopByte(Layout& l);
 // The row that holds byte `offset` of the document; completes the index.
 uint32_t RowOfOffset(Layout& l, FileOffset offset);
 
+// The cell of line `line` that holds its byte `rel` (the line's end past
+// it), searched on from `from`, and the columns the whole line takes: lines longer than a view are
+// walked over in parts.
+Cursor CellOfOffset(Layout& l, uint32_t line, uint32_t rel, Cursor from = Cursor{});
+uint32_t ColumnsOfLine(Layout& l, uint32_t line);
+// The cell of line `line` that holds column `col`.
+Cursor CellOfColumn(Layout& l, uint32_t line, uint32_t col);
+// The row `s` of an unwrapped line longer than a view with the part from
+// `cell` of it (a cursor of the whole line).
+RowSpan PartFrom(Layout& l, RowSpan s, Cursor cell);
+
 // The index grew from `linesBefore` lines: the scroll ranges follow it, and
 // rows that showed nothing because the index had not reached them are
 // damaged. The open line's row showed its known part, which is what the

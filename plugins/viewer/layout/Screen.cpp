@@ -67,7 +67,10 @@ void LayOutRows(Layout& l, uint32_t first, uint32_t last) {
     // code units; the open line's end is not known yet.
     if (!l.wrap.on && index < rowCount) {
       const Line& line = span.text;
-      uint32_t w = line.size <= kLongLine ? LineColumns(line) : end.offset >= line.size ? end.column : 0;
+      bool whole = span.partStart == 0 && span.partLast;
+      uint32_t w = whole && line.size <= kLongLine            ? LineColumns(line)
+                   : span.partLast && end.offset >= line.size ? end.column
+                                                              : 0;
       if (w > widest) widest = w;
     }
   }

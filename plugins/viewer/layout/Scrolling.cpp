@@ -1,6 +1,8 @@
 // Scrolling and the window's geometry; the index follows what the view needs.
 #include "Scrolling.h"
 
+#include <climits>
+
 #include "Cells.h"
 #include "Rows.h"
 #include "WrapRows.h"
@@ -96,11 +98,9 @@ void RevealRange(Layout& l, FileOffset from, FileOffset to, uint32_t context) {
   if (row < l.top + around) top = row - around;
   if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
-    Line text = LineAt(doc, row, l.page);
     FileOffset base = LineStart(doc, row);
-    Cursor a = SeekOffset(text, from - base < kNone ? uint32_t(from - base) : kNone, Cursor{});
-    uint32_t endRel = to - base < text.size ? uint32_t(to - base) : text.size;
-    Cursor b = to > from ? SeekOffset(text, endRel, a) : a;
+    Cursor a = CellOfOffset(l, row, from - base < kNone ? uint32_t(from - base) : kNone);
+    Cursor b = to > from ? CellOfOffset(l, row, to - base < kNone ? uint32_t(to - base) : kNone, a) : a;
     uint32_t endCol = b.column > a.column ? b.column : a.column + 1;
     if (endCol > l.width) {
       // Tabs in a long line can reach past the width the index knows.
@@ -116,8 +116,7 @@ void RevealRange(Layout& l, FileOffset from, FileOffset to, uint32_t context) {
 uint32_t LeftShowingEnd(Layout& l, uint32_t row) {
   if (l.hex || l.wrap.on || row >= l.doc->lines.count) return 0;
   // A file of one line is as wide as that line: no walk over it again.
-  uint32_t end =
-      l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest : LineColumns(LineAt(*l.doc, row, l.page));
+  uint32_t end = l.doc->lines.count == 1 && IndexComplete(*l.doc) ? l.doc->lines.widest : ColumnsOfLine(l, row);
   return end > l.cols ? end - l.cols : 0;
 }
 
@@ -131,25 +130,41 @@ void CoverOpenLine(Layout& l) {
     uint32_t open = doc.lines.count;
     if (open < l.top || open - l.top > l.rows) return false;
     RowSpan s = RowAt(l, open);
-    return SeekColumn(s.text, past, s.start).offset >= s.text.size;
+    return s.partLast && SeekColumn(s.text, past, s.start).offset >= s.text.size;
   });
   TakeGrowth(l, before);
 }
 
+namespace {
+
+// A range past what a bar's int holds (a line of more than 2 G columns) in
+// units of 2^shift; at the far end the thumb is at the bar's last page.
+BarRange Scaled(uint32_t max, uint32_t page, uint32_t pos) {
+  BarRange r{max, page, pos};
+  while ((max >> r.shift) > uint32_t(INT_MAX)) ++r.shift;
+  if (!r.shift) return r;
+  r.max = max >> r.shift;
+  r.page = page >> r.shift ? page >> r.shift : 1;
+  r.pos = uint64_t(pos) + page > max ? r.max - r.page + 1 : pos >> r.shift;
+  return r;
+}
+
+}  // namespace
+
 BarRange VerticalBar(const Layout& l) {
   uint32_t n = RowCount(l);
-  BarRange r{n ? n - 1 : 0, l.rows, l.top};
-  while (r.max >> r.shift > 0x7FFFFFFFu) ++r.shift;
-  if (!r.shift) return r;
-  r.max >>= r.shift;
-  r.pos >>= r.shift;
-  r.page = r.page >> r.shift ? r.page >> r.shift : 1;
-  return r;
+  return Scaled(n ? n - 1 : 0, l.rows, l.top);
 }
 
 BarRange HorizontalBar(const Layout& l) {
   uint32_t w = WidthOf(l);
-  return {w ? w - 1 : 0, l.cols, l.left};
+  return Scaled(w ? w - 1 : 0, l.cols, l.left);
+}
+
+int64_t BarPlace(const Layout& l, bool vert, int pos) {
+  BarRange r = vert ? VerticalBar(l) : HorizontalBar(l);
+  if (r.shift && pos >= int(r.max - r.page + 1)) return vert ? MaxTop(l) : MaxLeft(l);
+  return int64_t(pos) << r.shift;
 }
 
 }  // namespace pell::viewer

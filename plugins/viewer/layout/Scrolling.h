@@ -23,13 +23,15 @@ uint32_t LeftShowingEnd(Layout& l, uint32_t row);
 // row shows (and the one after, so nothing of the last cell is cut).
 void CoverOpenLine(Layout& l);
 
-// A bar's range takes 31 bits: more rows (hex rows of a file past 32 GiB)
-// are given in units of 2^shift rows.
+// A bar's range, page and position in units of 2^shift rows or columns,
+// so that a range past what a bar holds (an int) still fits it.
 struct BarRange {
   uint32_t max, page, pos;
-  uint32_t shift = 0;
+  uint8_t shift = 0;
 };
 BarRange VerticalBar(const Layout& l);
 BarRange HorizontalBar(const Layout& l);
+// The top row or left column a bar's thumb at `pos` stands for.
+int64_t BarPlace(const Layout& l, bool vert, int pos);
 
 }  // namespace pell::viewer

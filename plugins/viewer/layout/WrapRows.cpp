@@ -18,8 +18,8 @@ void FreeMarks(RowMarks& m) {
 
 // A walk over a long line passes row `row` at `c`: kept when it extends the
 // marks.
-void Mark(RowMarks& m, uint32_t index, const Line& line, uint32_t row, Cursor c) {
-  if (line.size <= kLongLine || row % kMarkStep) return;
+void Mark(RowMarks& m, uint32_t index, uint32_t lineSize, uint32_t row, Cursor c) {
+  if (lineSize <= kLongLine || row % kMarkStep) return;
   if (m.line != index) {
     m.line = index;
     m.count = 0;
@@ -53,16 +53,35 @@ WrapResume Nearest(const Wrapping& w, uint32_t index, uint32_t k, bool byOffset)
   return best;
 }
 
-// The start of row `k` of line `index`, from the nearest earlier row a
-// walk has reached.
-Cursor RowStart(Wrapping& w, uint32_t index, const Line& line, uint32_t k) {
+// Steps from row to row of a line: over the line itself, or over parts of
+// a line longer than a view.
+struct RowWalk {
+  Line whole;
+  LongLine parts;
+  LinePiece piece;
+  bool inParts;
+  uint32_t size;
+  Cursor Next(Cursor c, uint32_t cellsPerRow) {
+    return inParts ? LongNextRowStart(parts, piece, c, cellsPerRow) : NextRowStart(whole, c, cellsPerRow);
+  }
+};
+
+RowWalk WalkOf(const Document& doc, const CodePage* page, uint32_t index) {
+  LineExtent e = ExtentOf(doc, index);
+  Line text = LinePart(doc, e, 0, page);
+  return {text, {&doc, e, page, nullptr}, LinePiece{}, text.size < e.size, e.size};
+}
+
+// The start of row `k` of the line, from the nearest earlier row a walk
+// has reached.
+Cursor RowStart(Wrapping& w, uint32_t index, RowWalk& line, uint32_t k) {
   if (k == 0) return Cursor{};
   WrapResume from = Nearest(w, index, k, false);
   uint32_t row = from.row;
   Cursor c = from.at;
   for (; row < k && c.offset < line.size;) {
-    c = NextRowStart(line, c, w.cellsPerRow);
-    Mark(w.marks, index, line, ++row, c);
+    c = line.Next(c, w.cellsPerRow);
+    Mark(w.marks, index, line.size, ++row, c);
   }
   w.resume[index % kResumePoints] = {index, row, c};
   return c;
@@ -75,10 +94,21 @@ bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint3
   uint32_t* rows = static_cast<uint32_t*>(std::malloc((size_t(doc.lines.count) + 1) * sizeof(uint32_t)));
   if (!rows) return false;
   uint32_t total = 0;
+  RowMarks marks;
   for (uint32_t i = 0; i < doc.lines.count; ++i) {
     if (progress && i % kWrapReportLines == 0) progress->report(progress->context, i, doc.lines.count);
     rows[i] = total;
-    total += RowsOfLine(LineAt(doc, i, page), cellsPerRow);
+    RowWalk line = WalkOf(doc, page, i);
+    if (!line.inParts) {
+      total += RowsOfLine(line.whole, cellsPerRow);
+      continue;
+    }
+    // A line longer than a view is walked row by row once: its marks make
+    // any row of it near to reach.
+    uint32_t n = 1;
+    for (Cursor c = line.Next(Cursor{}, cellsPerRow); c.offset < line.size; c = line.Next(c, cellsPerRow))
+      Mark(marks, i, line.size, n++, c);
+    total += n;
   }
   rows[doc.lines.count] = total;
   std::free(w.firstRow);
@@ -87,6 +117,7 @@ bool BuildWrapRows(Wrapping& w, const Document& doc, const CodePage* page, uint3
   w.cellsPerRow = cellsPerRow;
   for (WrapResume& r : w.resume) r = WrapResume{};
   FreeMarks(w.marks);
+  w.marks = marks;
   return true;
 }
 
@@ -103,8 +134,23 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
   if (row >= w.total || !doc.lines.count) return s;
   uint32_t index = LastAtOrBefore(w.firstRow, doc.lines.count, row);
   s.line = index;
-  s.text = LineAt(doc, index, page);
-  s.start = RowStart(w, index, s.text, row - w.firstRow[index]);
+  RowWalk line = WalkOf(doc, page, index);
+  s.text = line.whole;
+  s.start = RowStart(w, index, line, row - w.firstRow[index]);
+  if (line.inParts) {
+    // The part from the row's first cell.
+    Cursor start = s.start;
+    LinePiece p = PieceAt(line.parts, start.offset);
+    Cursor next = LongNextRowStart(line.parts, p, start, w.cellsPerRow);
+    s.text = p.text;
+    s.partStart = p.partStart;
+    s.partLast = p.last;
+    s.start = {0, start.column};
+    s.firstCol = start.column;
+    s.end = {next.offset - p.partStart, next.column};
+    s.lastOfLine = next.offset >= line.size;
+    return s;
+  }
   s.firstCol = s.start.column;
   s.end = NextRowStart(s.text, s.start, w.cellsPerRow);
   if (s.end.offset == s.start.offset) s.end = SeekColumn(s.text, kNone, s.start);  // the empty line
@@ -113,17 +159,17 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
 }
 
 uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, FileOffset offset) {
-  Line line = LineAt(doc, index, page);
-  FileOffset start = LineStart(doc, index);
+  RowWalk line = WalkOf(doc, page, index);
+  FileOffset start = line.parts.extent.lineStart;
   uint32_t rel = offset - start < kNone ? uint32_t(offset - start) : kNone;
   WrapResume from = Nearest(w, index, rel, true);
   uint32_t row = from.row;
   Cursor c = from.at;
   for (;;) {
-    Cursor next = NextRowStart(line, c, w.cellsPerRow);
+    Cursor next = line.Next(c, w.cellsPerRow);
     if (next.offset > rel || next.offset >= line.size) break;
     c = next;
-    Mark(w.marks, index, line, ++row, c);
+    Mark(w.marks, index, line.size, ++row, c);
   }
   w.resume[index % kResumePoints] = {index, row, c};
   return w.firstRow[index] + row;

@@ -4,14 +4,17 @@
 
 namespace pell::viewer {
 
-Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
+Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) { return SeekColumnWithin(line, col, from, line.size); }
+
+Cursor SeekColumnWithin(const Line& line, uint32_t col, Cursor from, uint32_t limit) {
   Cursor c = from.column <= col ? from : Cursor{};
-  uint32_t unitBytes = IsWide(line.encoding) ? 2 : 1;
-  while (c.offset < line.size && c.column < col) {
-    uint32_t run = PlainRun(line, c.offset, col - c.column);
-    c.offset += run * unitBytes;
+  uint32_t unitShift = IsWide(line.encoding) ? 1 : 0;
+  while (c.offset < limit && c.column < col) {
+    uint32_t room = (limit - c.offset + unitShift) >> unitShift, most = col - c.column;
+    uint32_t run = PlainRun(line, c.offset, room < most ? room : most);
+    c.offset += run << unitShift;
     c.column += run;
-    if (c.offset >= line.size || c.column >= col) break;
+    if (c.offset >= limit || c.column >= col) break;
     Step s = NextStep(line, c.offset);
     uint32_t w = CellWidth(s.cp, c.column);
     if (c.column + w > col) break;
@@ -19,7 +22,7 @@ Cursor SeekColumn(const Line& line, uint32_t col, Cursor from) {
     c.offset += s.len;
   }
   // Marks that take no cell belong to the character before them.
-  while (c.offset < line.size && c.column == col && col != 0) {
+  while (c.offset < limit && c.column == col && col != 0) {
     Step s = NextStep(line, c.offset);
     if (s.cp == '\t' || CellsOf(s.cp) != 0) break;
     c.offset += s.len;

@@ -13,6 +13,10 @@ Script ScriptOf(const Document& doc, const CodePage* codePage);
 // The cell that holds column `col`, searched forward from `from` (a cell
 // start); the line's end when the line is shorter.
 Cursor SeekColumn(const Line& line, uint32_t col, Cursor from);
+// The same, stopping at the first cell that starts at or past byte `limit`
+// when that comes first: a walk over part of a longer line stops before a
+// character its part may cut.
+Cursor SeekColumnWithin(const Line& line, uint32_t col, Cursor from, uint32_t limit);
 
 // The cell after the one at `at` (the line's end stays where it is).
 Cursor NextCell(const Line& line, Cursor at);

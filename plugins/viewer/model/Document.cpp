@@ -163,6 +163,7 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding fo
 bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) {
   Document doc;
   doc.scan.maxEntries = out.scan.maxEntries;
+  doc.lines.memory = out.lines.memory;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
@@ -186,6 +187,7 @@ bool OpenDocumentFrom(const ByteSource& bytes, FileOffset begin, Document& out, 
                       const CodePage* page) {
   Document doc;
   doc.scan.maxEntries = out.scan.maxEntries;
+  doc.lines.memory = out.lines.memory;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
@@ -341,7 +343,10 @@ FileOffset LineStart(const Document& doc, uint32_t i) {
   return start;
 }
 
-Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
+namespace {
+
+// Line i's bytes without its line end, i below the count of known lines.
+LineExtent KnownExtent(const Document& doc, uint32_t i) {
   FileOffset start = LineStart(doc, i);
   uint32_t n = Clamp32(NextStart(doc, i, start) - start);
   bool wide = IsWide(doc.encoding);
@@ -349,8 +354,7 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   uint8_t copy[4];
   uint32_t tail = n < (wide ? 4u : 2u) ? n : wide ? 4 : 2;
   const uint8_t* end = doc.bytes.whole ? doc.bytes.whole + size_t(start + n - tail) : copy;
-  if (tail && !doc.bytes.whole && !CopyBytes(doc.bytes, start + n - tail, tail, copy))
-    return {nullptr, 0, doc.encoding, codePage};
+  if (tail && !doc.bytes.whole && !CopyBytes(doc.bytes, start + n - tail, tail, copy)) return {i, start, 0};
   if (wide) {
     if ((n & 1) == 0) {
       if (n && tail >= 2 && Unit16(end + tail - 2, doc.encoding) == '\n') n -= 2, tail -= 2;
@@ -360,10 +364,37 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
     if (n && end[tail - 1] == '\n') --n, --tail;
     if (n && tail && end[tail - 1] == '\r') --n;
   }
-  Span s = SpanAt(doc.bytes, start, n);
-  // A line longer than a span shows as far as the span holds it.
-  if (s.size < n) n = s.size - (wide ? s.size & 1 : 0);
+  return {i, start, n};
+}
+
+}  // namespace
+
+namespace {
+constexpr uint32_t kPartWant = 64 * 1024;
+}  // namespace
+
+LineExtent ExtentOf(const Document& doc, uint32_t i) {
+  if (i < doc.lines.count) return KnownExtent(doc, i);
+  if (i > doc.lines.count || doc.scan.done) return {};
+  FileOffset start = LineStart(doc, doc.lines.count), end = doc.scan.scanned;
+  // A CR that waits for its LF ends the line: it is no part of it.
+  if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
+  return {i, start, Clamp32(end - start)};
+}
+
+Line LinePart(const Document& doc, const LineExtent& line, uint32_t at, const CodePage* codePage) {
+  uint32_t n = line.size - at;
+  // Past what a span holds from any byte, a part need not be the largest:
+  // a view that holds a good stretch from the byte serves.
+  uint32_t want = n <= doc.bytes.reach || n <= kPartWant ? n : kPartWant;
+  Span s = SpanAt(doc.bytes, line.lineStart + at, want);
+  // A part cut by the span's end ends on a whole unit.
+  if (s.size < n) n = s.size - (IsWide(doc.encoding) ? s.size & 1 : 0);
   return {s.bytes, n, doc.encoding, codePage};
+}
+
+Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
+  return LinePart(doc, KnownExtent(doc, i), 0, codePage);
 }
 
 uint32_t LineOfOffset(const Document& doc, FileOffset offset) {
@@ -385,12 +416,7 @@ uint32_t LineOfOffset(const Document& doc, FileOffset offset) {
 
 Line OpenLine(const Document& doc, const CodePage* codePage) {
   if (doc.scan.done) return {nullptr, 0, doc.encoding, codePage};
-  FileOffset start = LineStart(doc, doc.lines.count), end = doc.scan.scanned;
-  // A CR that waits for its LF ends the line: it is no part of it.
-  if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
-  Span s = SpanAt(doc.bytes, start, Clamp32(end - start));
-  uint32_t n = s.size < end - start ? s.size - (IsWide(doc.encoding) ? s.size & 1 : 0) : uint32_t(end - start);
-  return {s.bytes, n, doc.encoding, codePage};
+  return LinePart(doc, ExtentOf(doc, doc.lines.count), 0, codePage);
 }
 
 uint32_t KnownWidth(const Document& doc) {

@@ -42,7 +42,8 @@ struct Document {
 // Detects the encoding from a BOM and indexes a first part, enough for the
 // first screen of most files; the bytes stay the caller's. False when
 // memory runs out. `page` is the code page 8-bit text is shown in. A cap
-// on the index's entries in `out.scan.maxEntries` (a test's) is kept.
+// on the index's entries in `out.scan.maxEntries` (a test's) is kept, and
+// so is the memory its starts take, `out.lines.memory`.
 bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, const CodePage* page = nullptr);
 // The same with the encoding the user chose: a byte order mark of that
 // encoding is skipped, any other is shown as text.
@@ -84,7 +85,21 @@ uint32_t LineCount(Document& doc);
 // one's: the next line's, or the end). Found from the nearest start the
 // index keeps, should it be thinned.
 FileOffset LineStart(const Document& doc, uint32_t i);
-// Line i of the known lines.
+// Where a line lies: its first byte in the file and its bytes without its
+// line end.
+struct LineExtent {
+  uint32_t index = kNone;
+  FileOffset lineStart = 0;
+  uint32_t size = 0;
+};
+// Line i of the known lines, or the open line's known part (i the count of
+// known lines, the index incomplete); an empty extent past them.
+LineExtent ExtentOf(const Document& doc, uint32_t i);
+// The bytes of the line from byte `at` of it on, as many as one span holds
+// (all of them for a line shorter than a view); none when they cannot be
+// mapped.
+Line LinePart(const Document& doc, const LineExtent& line, uint32_t at, const CodePage* codePage);
+// Line i of the known lines: as much of it as one span holds.
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // The line that holds byte `offset` (the last known line past the end).
 uint32_t LineOfOffset(const Document& doc, FileOffset offset);

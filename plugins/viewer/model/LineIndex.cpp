@@ -15,8 +15,27 @@ namespace pell::viewer {
 
 namespace {
 
+size_t BytesOf(uint32_t entries) { return size_t(entries) * sizeof(uint32_t); }
+
+void FreeStarts(const StartsMemory* memory, uint32_t* starts, uint32_t reserved) {
+  if (reserved)
+    memory->release(memory->context, starts);
+  else
+    std::free(starts);
+}
+
+// A reservation of `span` entries with the first `used` committed; null
+// when either cannot be had.
+uint32_t* Reserve(const StartsMemory& m, uint32_t span, uint32_t used) {
+  void* p = m.reserve(m.context, BytesOf(span));
+  if (p && m.commit(m.context, p, BytesOf(used))) return static_cast<uint32_t*>(p);
+  if (p) m.release(m.context, p);
+  return nullptr;
+}
+
 // Line starts are collected here; every line end found by either scan goes
-// through `end`, so the two scans cannot disagree on what a line is. The
+// through `end` (a CR LF the vector scan finds whole through `endPair`, which
+// is `end` of both), so the two scans cannot disagree on what a line is. The
 // state lives in locals during a piece and in an IndexScan between pieces.
 struct Builder {
   const uint8_t* data;
@@ -26,6 +45,8 @@ struct Builder {
   uint32_t* starts = nullptr;
   uint32_t count = 0;  // starts found; line i's is kept when i & mask is 0, as entry i >> shift
   uint32_t cap = 0;
+  const StartsMemory* memory;
+  uint32_t reserved;  // as in LineIndex
   uint32_t shift = 0, mask = 0;
   uint32_t limit = 0;  // entries the hot path writes before it asks for room: at most cap
   uint32_t maxEntries;
@@ -52,6 +73,8 @@ struct Builder {
         starts(lines.starts),
         count(s.pushed),
         cap(s.cap),
+        memory(lines.memory),
+        reserved(lines.reserved),
         shift(lines.shift),
         mask(KeptMask(lines.shift)),
         maxEntries(s.maxEntries),
@@ -106,12 +129,39 @@ struct Builder {
   // stays the same whatever offset a piece counts from.
   PELL_HOT bool special(uint32_t end) const { return lastSpecial - last < end - last; }
 
+  // More of the reservation committed; else a large block takes a
+  // reservation with room for a density that changes (where the owner
+  // gives one), any other the heap's.
   PELL_COLD bool resize(uint32_t grown) {
     if (grown > maxEntries) grown = maxEntries;
-    void* p = grown > cap ? std::realloc(starts, size_t(grown) * sizeof(uint32_t)) : nullptr;
-    if (!p) return false;
-    starts = static_cast<uint32_t*>(p);
+    if (grown <= cap || uint64_t(grown) * sizeof(uint32_t) > ~size_t(0)) return false;
+    if (reserved >= grown) {
+      if (!memory->commit(memory->context, starts + cap, BytesOf(grown - cap))) return false;
+      cap = grown;
+      setLimit();
+      return true;
+    }
+    uint32_t* p = nullptr;
+    uint32_t span = 0;
+    if (memory && grown >= kReservedFrom) {
+      uint64_t roomy = uint64_t(grown) + grown / 8;
+      if (roomy > maxEntries) roomy = maxEntries;
+      if (roomy * sizeof(uint32_t) <= ~size_t(0)) p = Reserve(*memory, span = uint32_t(roomy), grown);
+      if (!p) p = Reserve(*memory, span = grown, grown);
+      if (!p) span = 0;
+    }
+    if (!p && !reserved) {
+      p = static_cast<uint32_t*>(std::realloc(starts, BytesOf(grown)));
+      if (!p) return false;
+    } else {
+      if (!p) p = static_cast<uint32_t*>(std::malloc(BytesOf(grown)));
+      if (!p) return false;
+      if (cap) std::memcpy(p, starts, BytesOf(cap));
+      FreeStarts(memory, starts, reserved);
+    }
+    starts = p;
     cap = grown;
+    reserved = span;
     setLimit();
     return true;
   }
@@ -122,13 +172,16 @@ struct Builder {
   // Offsets from the data's start, whatever offset the piece counts from.
   PELL_COLD bool grow(uint32_t at) {
     FileOffset here = at + origin, end = size + origin;
+    uint64_t projected = 0;
     if (count >= 16 && here > begin) {
-      uint64_t projected = uint64_t(count) * (end - begin) / (here - begin);
+      projected = uint64_t(count) * (end - begin) / (here - begin);
       projected += projected / 16 + 16;
       if (projected > uint64_t(cap) * 2 && projected <= 0xFFFFFFFFu && projected <= (~size_t(0) >> 2) &&
           resize(uint32_t(projected)))
         return true;
     }
+    // What the reservation still holds is committed before the starts move.
+    if (reserved > cap && resize(projected > cap && projected < reserved ? uint32_t(projected) : reserved)) return true;
     return resize(cap < 16 ? 16 : cap > 0x3FFFFFFFu ? 0xFFFFFFFFu : cap * 2);
   }
 
@@ -211,16 +264,33 @@ struct Builder {
     startLine(at + unit);
   }
 
+  // A CR LF in one: what `end` makes of its CR and then its LF, with no
+  // start pushed for the LF to take back.
+  PELL_HOT void endPair(uint32_t at) {
+    if (!ok) return;
+    closeLine(at);
+    afterCr = at + unit;
+    startLine(at + 2 * unit);
+  }
+
   // The entries to the exact count: a lazily grown index must not keep
-  // twice its size for as long as the file is shown.
+  // twice its size for as long as the file is shown. A reservation gives
+  // back its tail in place, unless it spans more than twice the entries:
+  // then its address space goes back too, in a copy.
   void trim(uint32_t kept) {
     if (cap == kept || kept == 0) return;
-    void* p = std::malloc(size_t(kept) * sizeof(uint32_t));
+    if (reserved && kept >= reserved / 2) {
+      memory->decommit(memory->context, starts + kept, BytesOf(cap - kept));
+      cap = kept;
+      return;
+    }
+    void* p = std::malloc(BytesOf(kept));
     if (!p) return;
-    std::memcpy(p, starts, size_t(kept) * sizeof(uint32_t));
-    std::free(starts);
+    std::memcpy(p, starts, BytesOf(kept));
+    FreeStarts(memory, starts, reserved);
     starts = static_cast<uint32_t*>(p);
     cap = kept;
+    reserved = 0;
   }
 
   void save(LineIndex& lines, IndexScan& s, uint32_t scanned) {
@@ -263,7 +333,8 @@ struct Builder {
     }
     if (s.done && count == 0) {
       // An index without lines still holds its sentinel.
-      std::free(starts);
+      FreeStarts(memory, starts, reserved);
+      reserved = 0;
       starts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
       if (starts) starts[0] = size + low;
       cap = starts ? 1 : 0;
@@ -271,6 +342,7 @@ struct Builder {
       if (!starts) ok = false;
     }
     lines.starts = starts;
+    lines.reserved = reserved;
     lines.shift = shift;
     lines.kept = s.done && ok && count ? EntriesFor(count - 1, shift) + 1 : held();
     uint32_t plain = unit == 1 ? longest : (longest + 1) / 2;
@@ -350,13 +422,17 @@ PELL_HOT uint32_t VectorBytes(Builder& b, uint32_t p, uint32_t until, uint32_t& 
     }
     unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v)));
     if (low) {
-      unsigned m = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-      special |= low & ~m;
-      while (m) {
+      unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+      unsigned pairs = crs & (lfs >> 1);
+      special |= low & ~(lfs | crs);
+      for (unsigned m = (lfs | crs) & ~(pairs << 1); m; m &= m - 1) {
         uint32_t bit = uint32_t(__builtin_ctz(m));
-        m &= m - 1;
         if (special) b.lastSpecial = LastSpecialBefore(p, special, bit, b.lastSpecial);
-        b.end(p + bit, data[p + bit] == '\n');
+        if ((pairs >> bit) & 1)
+          b.endPair(p + bit);
+        else
+          b.end(p + bit, (lfs >> bit) & 1);
       }
     }
     if (special) b.lastSpecial = p + 31 - uint32_t(__builtin_clz(special));
@@ -441,7 +517,7 @@ bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding
   IndexScan scan;
   if (!BeginLineIndex(size, begin, EstimateLines(size - begin), lines, scan) ||
       !Continue(data, size, encoding, size, lines, scan, vector, page, false)) {
-    std::free(lines.starts);
+    FreeLineIndex(lines);
     return false;
   }
   out = lines;
@@ -452,23 +528,23 @@ bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding
 
 bool BeginLineIndex(FileOffset size, FileOffset begin, uint32_t estimate, LineIndex& lines, IndexScan& scan) {
   uint32_t maxEntries = scan.maxEntries;
+  const StartsMemory* memory = lines.memory;
   lines = LineIndex{};
+  lines.memory = memory;
   scan = IndexScan{};
   scan.maxEntries = maxEntries;
-  if (estimate > maxEntries) estimate = maxEntries;
-  LineIndex none;
   // The data's size bears only on the first start, which is 64 bits here.
-  Builder b(nullptr, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size), Encoding::Ansi, none, scan);
-  if (estimate) {
-    b.starts = static_cast<uint32_t*>(std::malloc(size_t(estimate) * sizeof(uint32_t)));
-    if (b.starts) b.cap = estimate;
-    b.setLimit();
-  }
+  Builder b(nullptr, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size), Encoding::Ansi, lines, scan);
+  if (estimate) b.resize(estimate);
   b.last = uint32_t(begin);
   b.open = begin < size;
   if (b.open) b.push(uint32_t(begin));
-  if (!b.ok) return false;
+  if (!b.ok) {
+    FreeStarts(memory, b.starts, b.reserved);
+    return false;
+  }
   lines.starts = b.starts;
+  lines.reserved = b.reserved;
   lines.kept = b.held();
   lines.shift = b.shift;
   scan.pushed = b.count;
@@ -505,7 +581,7 @@ bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding
 }
 
 void FreeLineIndex(LineIndex& index) {
-  std::free(index.starts);
+  FreeStarts(index.memory, index.starts, index.reserved);
   std::free(index.highs);
   index = LineIndex{};
 }

@@ -5,6 +5,21 @@
 
 namespace pell::viewer {
 
+// Where a large index's starts may live instead of the heap: address space
+// reserved up front and committed as the index grows, so that it grows
+// without a copy and gives back its unused tail at the end without one.
+// The owner's (the system's pages; a test's fake). A commit covers the
+// pages the range touches; a decommit the pages from the first that starts
+// in the range on to the one its end falls in, as no byte past its end is
+// in use.
+struct StartsMemory {
+  void* (*reserve)(void* context, size_t bytes) = nullptr;  // null: none to be had
+  bool (*commit)(void* context, void* at, size_t bytes) = nullptr;
+  void (*decommit)(void* context, void* at, size_t bytes) = nullptr;
+  void (*release)(void* context, void* base) = nullptr;
+  void* context = nullptr;
+};
+
 // Offsets of line starts in bytes from the start of the data (BOM included),
 // plus one sentinel at the end of the data. A line end at the very end of
 // the data starts no further line, so "a\n" is one line and "" none.
@@ -25,7 +40,16 @@ struct LineIndex {
   uint32_t longest = 0;              // code units of the longest line, line end excluded
   uint32_t widest = 0;               // cells of the widest line, as Columns counts them
   FileOffset firstHigh = kNoOffset;  // first byte >= 0x80 after the BOM (8-bit encodings only)
+  // Null: the starts are a heap block. Else a block this large takes a
+  // reservation, kept by BeginLineIndex; `reserved` is the entries the
+  // starts' reservation spans, 0 for a heap block.
+  const StartsMemory* memory = nullptr;
+  uint32_t reserved = 0;
 };
+
+// Blocks of fewer entries stay on the heap: a reservation takes address
+// space in larger grains.
+inline constexpr uint32_t kReservedFrom = 1u << 18;
 
 // Thinned by `shift`, line i's start is kept when i & KeptMask(shift) is 0,
 // as entry i >> shift; the starts of lines [0, n) take EntriesFor(n, shift).
@@ -100,8 +124,8 @@ struct IndexScan {
   uint32_t maxEntries = 0xFFFFFFFFu;
 };
 
-// Starts an index of data[begin, size) with room for `estimate` lines;
-// false when memory runs out. The index thins itself rather than grow
+// Starts an index of data[begin, size) with room for `estimate` lines, in
+// `lines.memory` as it was; false when memory runs out. The index thins itself rather than grow
 // past the memory it can have.
 bool BeginLineIndex(FileOffset size, FileOffset begin, uint32_t estimate, LineIndex& lines, IndexScan& scan);
 // Scans on up to byte `until` (the data's end at most; UTF-16 stops at a

@@ -19,20 +19,30 @@ bool SpaceAt(const Line& line, uint32_t offset) {
 }  // namespace
 
 Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow) {
+  return NextRowStartWithin(line, row, cellsPerRow, line.size, nullptr);
+}
+
+Cursor NextRowStartWithin(const Line& line, Cursor row, uint32_t cellsPerRow, uint32_t limit, bool* cut) {
   if (row.offset >= line.size) return row;
-  Cursor next = SeekColumn(line, row.column + (cellsPerRow ? cellsPerRow : 1), row);
+  Cursor next = SeekColumnWithin(line, row.column + (cellsPerRow ? cellsPerRow : 1), row, limit);
+  if (next.offset >= limit && limit < line.size) {
+    *cut = true;
+    return next;
+  }
   if (next.offset == row.offset) {
     // A cell wider than the row: it alone, with the marks that follow it.
     next = NextCell(line, row);
-    for (Cursor after = NextCell(line, next); after.offset != next.offset && after.column == next.column;
-         after = NextCell(line, next))
+    for (Cursor after;
+         next.offset < limit && (after = NextCell(line, next)).offset != next.offset && after.column == next.column;)
       next = after;
+    if (next.offset >= limit && limit < line.size) *cut = true;
     return next;
   }
   if (next.offset >= line.size) return next;
   // A word that ends at the edge keeps the spaces after it, past the edge.
   if (SpaceAt(line, next.offset)) {
-    while (next.offset < line.size && SpaceAt(line, next.offset)) next = NextCell(line, next);
+    while (next.offset < limit && SpaceAt(line, next.offset)) next = NextCell(line, next);
+    if (next.offset >= limit && limit < line.size) *cut = true;
     return next;
   }
   // Else the row ends after its last space; a word longer than a row is cut.

@@ -13,6 +13,9 @@ namespace pell::viewer {
 // cells. A cell wider than a whole row takes a row of its own. The line's
 // end when the row reaches it.
 Cursor NextRowStart(const Line& line, Cursor row, uint32_t cellsPerRow);
+// The same, reading no character that starts at or past byte `limit`: when
+// the row would, `cut` is set and the answer is not the row's.
+Cursor NextRowStartWithin(const Line& line, Cursor row, uint32_t cellsPerRow, uint32_t limit, bool* cut);
 
 // The starts of at most `max` rows from the row that starts at `from` on;
 // returns how many were written. Every cell lies in exactly one row; an

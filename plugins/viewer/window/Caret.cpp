@@ -21,9 +21,9 @@ bool CaretPixel(View& v, POINT& at) {
   if (row < l.top || row - l.top >= l.rows) return false;
   RowSpan s = RowAt(l, row);
   if (s.line == kNone) return false;
-  FileOffset start = LineStart(doc, s.line);
-  if (caret - start > kNone) return false;
-  uint32_t rel = uint32_t(caret - start);
+  FileOffset partBase = LineStart(doc, s.line) + s.partStart;
+  if (caret < partBase || caret - partBase > kNone) return false;
+  uint32_t rel = uint32_t(caret - partBase);
   if (rel < s.start.offset) return false;
   Cursor c = SeekOffset(s.text, rel, s.start);
   uint32_t first = l.wrap.on ? s.start.column : s.firstCol;
@@ -55,7 +55,7 @@ CaretPoint StatusPoint(View& v) {
     if (known.offset != p.offset || known.page != l.page || known.encoding != doc.encoding) {
       FileOffset start = LineStart(doc, p.line);
       uint32_t rel = p.offset - start < kNone ? uint32_t(p.offset - start) : kNone;
-      known.column = SeekOffset(LineAt(doc, p.line, l.page), rel, Cursor{}).column;
+      known.column = CellOfOffset(l, p.line, rel).column;
       known.offset = p.offset;
       known.page = l.page;
       known.encoding = doc.encoding;
@@ -67,7 +67,7 @@ CaretPoint StatusPoint(View& v) {
   if (s.line == kNone) return p;
   p.line = s.line;
   p.column = l.wrap.on ? s.start.column : s.firstCol;
-  p.offset = LineStart(doc, s.line) + s.start.offset;
+  p.offset = LineStart(doc, s.line) + s.partStart + s.start.offset;
   return p;
 }
 

@@ -23,7 +23,7 @@ void PaintGutter(const View& v, HDC dc, uint32_t first, uint32_t last) {
   for (uint32_t r = first; r < last; ++r) {
     const ShownRow* s = ShownRowAt(v.layout, r);
     // A wrapped line is numbered on its first row only.
-    bool numbered = s && s->span.line != kNone && (!v.layout.wrap.on || s->span.start.offset == 0);
+    bool numbered = s && s->span.line != kNone && (!v.layout.wrap.on || s->span.partStart + s->span.start.offset == 0);
     if (!numbered) continue;
     RECT cell{0, int(r) * v.cellHeight, width, int(r + 1) * v.cellHeight};
     ExtTextOutW(dc, 0, cell.top, ETO_CLIPPED, &cell, label, GutterLabel(s->span.line, v.gutterCells, label), nullptr);

@@ -67,7 +67,7 @@ void MarkTextRow(const View& v, const Marks& m, HDC dc, const RowSpan& span, con
                  UINT n, const INT* dx) {
   if (!m.on) return;
   const Document& doc = v.file.doc;
-  FileOffset base = LineStart(doc, span.line);
+  FileOffset base = LineStart(doc, span.line) + span.partStart;
   const Line& line = span.text;
   Cursor shownEnd = v.layout.wrap.on ? span.end : SeekColumn(line, span.firstCol + v.layout.cols + 1, span.start);
   FileOffset rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;

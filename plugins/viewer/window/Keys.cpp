@@ -33,7 +33,7 @@ void OnScroll(View& v, int bar, WPARAM wp) {
       SCROLLINFO si{};
       si.cbSize = sizeof si;
       si.fMask = SIF_TRACKPOS;
-      if (GetScrollInfo(v.wnd, bar, &si)) pos = int64_t(si.nTrackPos) << (vert ? VerticalBar(l).shift : 0);
+      if (GetScrollInfo(v.wnd, bar, &si)) pos = BarPlace(l, vert, si.nTrackPos);
       break;
     }
     default: return;

@@ -168,9 +168,35 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
   return true;
 }
 
+namespace {
+
+// Pages of x86 and x64 systems.
+constexpr uintptr_t kPage = 4096;
+
+void* ReserveStarts(void*, size_t bytes) { return VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_READWRITE); }
+
+bool CommitStarts(void*, void* at, size_t bytes) {
+  return VirtualAlloc(at, bytes, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+// A size of 0 would decommit the whole region.
+void DecommitStarts(void*, void* at, size_t bytes) {
+  uintptr_t from = (uintptr_t(at) + kPage - 1) & ~(kPage - 1), to = (uintptr_t(at) + bytes + kPage - 1) & ~(kPage - 1);
+  if (to > from) VirtualFree(reinterpret_cast<void*>(from), to - from, MEM_DECOMMIT);
+}
+
+void ReleaseStarts(void*, void* base) { VirtualFree(base, 0, MEM_RELEASE); }
+
+const StartsMemory kPages{ReserveStarts, CommitStarts, DecommitStarts, ReleaseStarts, nullptr};
+
+}  // namespace
+
+void UsePages(Document& doc) { doc.lines.memory = &kPages; }
+
 bool LoadFile(const wchar_t* path, MappedFile& out, const CodePage* page) {
   MappedFile f;
   if (!MapFile(path, f)) return false;
+  UsePages(f.doc);
   if (!OpenDocument(FileBytes(f), f.doc, page)) {
     FreeFile(f);
     return false;

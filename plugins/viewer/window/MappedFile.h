@@ -44,6 +44,10 @@ inline bool ShareBytes(const MappedFile& a, const MappedFile& b) { return a.byte
 inline const void* GuardFrom(const MappedFile& f) { return f.views ? nullptr : f.bytes; }
 inline size_t GuardSize(const MappedFile& f) { return f.views ? ~size_t(0) : size_t(f.mapped); }
 
+// A large index's starts in the system's pages, reserved and committed as
+// they grow, for a document not opened yet.
+void UsePages(Document& doc);
+
 // The file opened and mapped (or read) as it is now, not indexed yet.
 bool MapFile(const wchar_t* path, MappedFile& out);
 // `page`: the code page 8-bit text is shown in, for the cells the index counts.

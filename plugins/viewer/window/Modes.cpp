@@ -78,6 +78,7 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
   if (v.charset == c && (c != Charset::Page || v.pageId == chosen)) return true;
   const MappedFile& f = v.file;
   Document doc;
+  UsePages(doc);
   const CodePage* page = CodePageOf(PageIdOf(c, chosen));
   bool ok =
       c == Charset::Auto ? OpenDocument(FileBytes(f), doc, page) : OpenDocument(FileBytes(f), doc, EncodingOf(c), page);
@@ -97,6 +98,7 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
 
 bool ShowAgain(View& v, MappedFile& f, FileOffset topOffset) {
   Document doc;
+  UsePages(doc);
   const CodePage* page = CodePageOf(v.PageId());
   bool ok = v.charset == Charset::Auto ? OpenDocument(FileBytes(f), doc, page)
                                        : OpenDocument(FileBytes(f), doc, EncodingOf(v.charset), page);

@@ -52,13 +52,14 @@ void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row,
   FileOffset from = v.sel.From(), to = v.sel.To();
   if (from >= to) return;
   const Document& doc = v.file.doc;
-  FileOffset base = LineStart(doc, span.line);
+  FileOffset base = LineStart(doc, span.line) + span.partStart;
   const Line& line = span.text;
   Cursor shownEnd = v.layout.wrap.on ? span.end : SeekColumn(line, span.firstCol + v.layout.cols + 1, span.start);
   FileOffset rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
   FileOffset contentEnd = base + line.size, next = LineStart(doc, span.line + 1);
   // A selected line end shows as one cell after the line.
-  bool lineEnd = shownEnd.offset >= line.size && next > contentEnd && from <= contentEnd && to > contentEnd;
+  bool lineEnd =
+      span.partLast && shownEnd.offset >= line.size && next > contentEnd && from <= contentEnd && to > contentEnd;
   if (!lineEnd && (to <= rowFrom || from >= rowTo)) return;
   if (from > rowTo) return;
   // Within the row's stretch of one line: 32 bits.

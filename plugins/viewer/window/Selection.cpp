@@ -38,7 +38,7 @@ FileOffset OffsetAt(View& v, int x, int y) {
   uint32_t col = s.firstCol + uint32_t((x > 0 ? x : 0) + v.cellWidth / 2) / uint32_t(v.cellWidth);
   Cursor c = SeekColumn(s.text, col, s.start);
   if (v.layout.wrap.on && c.offset > s.end.offset) c = s.end;
-  return LineStart(v, s.line) + c.offset;
+  return LineStart(v, s.line) + s.partStart + c.offset;
 }
 
 // Where the caret is: its row, what that row shows, and its cell.
@@ -53,7 +53,15 @@ Place PlaceOf(View& v, FileOffset offset) {
   p.row = RowOfOffset(v.layout, offset);
   p.span = RowAt(v.layout, p.row);
   if (p.span.line == kNone) return p;
-  p.cell = SeekOffset(p.span.text, uint32_t(offset - LineStart(v, p.span.line)), p.span.start);
+  // Offsets within one line: 32 bits.
+  uint32_t rel = uint32_t(offset - LineStart(v, p.span.line));
+  // Off the part a line longer than a view shows, or near its cut end: the
+  // part from its cell.
+  const Line& t = p.span.text;
+  uint32_t room = p.span.partLast ? t.size + 1 : t.size > 4 ? t.size - 4 : 0;
+  if (rel < p.span.partStart || rel - p.span.partStart >= room)
+    p.span = PartFrom(v.layout, p.span, CellOfOffset(v.layout, p.span.line, rel));
+  p.cell = SeekOffset(p.span.text, rel - p.span.partStart, p.span.start);
   return p;
 }
 
@@ -67,20 +75,21 @@ FileOffset Moved(View& v, WPARAM key, bool ctrl) {
   Place p = PlaceOf(v, caret);
   if (p.span.line == kNone) return caret;
   uint32_t line = p.span.line;
-  FileOffset base = LineStart(v, line);
+  FileOffset lineStart = LineStart(v, line), base = lineStart + p.span.partStart;
   const Line& text = p.span.text;
   uint32_t rows = RowCount(v.layout);
   int64_t target = p.row;
   switch (key) {
     case VK_LEFT:
       if (p.cell.offset > 0) return base + SeekOffset(text, p.cell.offset - 1, p.span.start).offset;
-      return line > 0 ? LineStart(v, line - 1) + LineAt(doc, line - 1, v.layout.page).size : caret;
+      if (p.span.partStart) return lineStart + CellOfOffset(v.layout, line, p.span.partStart - 1).offset;
+      return line > 0 ? LineStart(v, line - 1) + ExtentOf(doc, line - 1).size : caret;
     case VK_RIGHT:
       if (p.cell.offset < text.size) return base + NextCell(text, p.cell).offset;
       return line + 1 < doc.lines.count ? LineStart(v, line + 1) : caret;
-    case VK_HOME: return base + (v.layout.wrap.on ? p.span.start.offset : 0);
+    case VK_HOME: return v.layout.wrap.on ? base + p.span.start.offset : lineStart;
     case VK_END:
-      if (!v.layout.wrap.on || p.span.lastOfLine) return base + text.size;
+      if (!v.layout.wrap.on || p.span.lastOfLine) return lineStart + ExtentOf(doc, line).size;
       return base + SeekOffset(text, p.span.end.offset - 1, p.span.start).offset;
     case VK_UP: target -= 1; break;
     case VK_DOWN: target += 1; break;
@@ -93,9 +102,11 @@ FileOffset Moved(View& v, WPARAM key, bool ctrl) {
   uint32_t goal = v.sel.goal != kNone ? v.sel.goal : p.cell.column - (v.layout.wrap.on ? p.span.start.column : 0);
   v.sel.goal = goal;
   RowSpan t = RowAt(v.layout, uint32_t(target));
+  if (!v.layout.wrap.on && (t.partStart || !t.partLast))
+    return LineStart(v, t.line) + CellOfColumn(v.layout, t.line, goal).offset;
   Cursor c = SeekColumn(t.text, (v.layout.wrap.on ? t.start.column : 0) + goal, t.start);
   if (v.layout.wrap.on && !t.lastOfLine && c.offset >= t.end.offset) c = SeekOffset(t.text, t.end.offset - 1, t.start);
-  return LineStart(v, t.line) + c.offset;
+  return LineStart(v, t.line) + t.partStart + c.offset;
 }
 
 void Changed(View& v) { InvalidateRect(v.wnd, nullptr, FALSE); }
@@ -316,7 +327,7 @@ void OnDoubleClick(View& v, int x, int y) {
   Cursor c = SeekColumn(s.text, col, s.start);
   const SearchTables* tables = SearchTablesOf(v.PageId());
   if (!tables) return;
-  Match w = WordAt(v.file.doc, LineStart(v, s.line) + c.offset, *tables);
+  Match w = WordAt(v.file.doc, LineStart(v, s.line) + s.partStart + c.offset, *tables);
   Select(v, w.start, w.end);
 }
 

@@ -117,8 +117,12 @@ void IndexWholeFile(View& v, bool scrollFollows) {
   TakeDamage(v, false, scrollFollows);
 }
 
+// The bars first show the growth a while after the first paint: an index
+// done by then sets them once, at its end.
 void StartIndexing(View& v) {
-  if (!IndexComplete(v.file.doc)) SetTimer(v.wnd, kIndexTimer, 0, nullptr);
+  if (IndexComplete(v.file.doc)) return;
+  v.barsDueAt = GetTickCount() + kIndexBarsMs;
+  SetTimer(v.wnd, kIndexTimer, 0, nullptr);
 }
 
 // The window's timers end with it. A slice goes on while nothing waits for
@@ -142,7 +146,7 @@ void OnIndexTimer(View& v) {
     if (done || !idle || now.QuadPart - start.QuadPart >= slice) break;
   }
   DWORD shown = GetTickCount();
-  if (done || v.layout.damage.fromRow != kNone || !v.barsDueAt || int(shown - v.barsDueAt) >= 0) {
+  if (done || v.layout.damage.fromRow != kNone || int(shown - v.barsDueAt) >= 0) {
     TakeDamage(v);
     DWORD took = GetTickCount() - shown;
     v.barsDueAt = shown + (10 * took > kIndexBarsMs ? 10 * took : kIndexBarsMs);

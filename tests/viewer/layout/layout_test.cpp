@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../model/latin1.h"
+#include "../model/view_copies.h"
 #include "Hex.h"
 #include "Relayout.h"
 #include "Rows.h"
@@ -197,5 +198,128 @@ TEST(LayoutScrolling, ARevealedRangeKeepsItsContextRowsInView) {
     ScrollTo(f.l, c.top, 0);
     RevealRange(f.l, f.doc.lines.starts[c.line], f.doc.lines.starts[c.line] + 4, c.context);
     EXPECT_EQ(f.l.top, c.wantTop) << c.name;
+  }
+}
+
+namespace {
+
+// The same text laid out from one buffer and through views of 40 bytes.
+struct TwoLayouts {
+  std::string text;
+  Copies views;
+  Document whole, viewed;
+  Layout a, b;  // a over the buffer, b over the views
+
+  TwoLayouts(std::string t, uint32_t rows, uint32_t cols) : text(std::move(t)), views(text, 40, 1) {
+    EXPECT_TRUE(OpenDocument(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), whole,
+                             Encoding::Utf8, Latin1()));
+    EXPECT_TRUE(OpenDocument(ViewedBytes(views.cache), viewed, Encoding::Utf8, Latin1()));
+    for (Layout* l : {&a, &b}) {
+      StartLayout(*l, l == &a ? &whole : &viewed, Latin1(), false);
+      CompleteIndex(*l);
+      SetGeometry(*l, rows, cols);
+    }
+    b.partMarks.step = 16;
+  }
+  ~TwoLayouts() {
+    FreeLayout(a);
+    FreeLayout(b);
+    CloseDocument(whole);
+    CloseDocument(viewed);
+  }
+  static std::u16string Shown(Layout& l, uint32_t row) {
+    LayOutRows(l, 0, l.rows);
+    const ShownRow* s = ShownRowAt(l, row);
+    return s ? std::u16string(s->text, s->units) : u"<not laid out>";
+  }
+};
+
+// A line of 32 pieces of Latin, Greek, CJK, a combining mark and a tab.
+std::string ManyViewsLong() {
+  std::string s;
+  for (int i = 0; i < 32; ++i) {
+    s += "ab \xCE\xB1\xE6\x97\xA5";
+    s += "e\xCC\x81\t";
+    s += std::to_string(i);
+    s += ' ';
+  }
+  return s;
+}
+
+}  // namespace
+
+// A line many views long shows the cells of every row, unwrapped at any left
+// edge and to its end, and wrapped, as the same line in one piece.
+TEST(LayoutLongLine, EveryRowShowsTheCellsOfTheLineInOnePiece) {
+  TwoLayouts t(ManyViewsLong() + "\nnext\n", 3, 6);
+  ASSERT_GT(t.text.size(), 10 * 40u);
+  ASSERT_EQ(t.a.width, t.b.width);
+  for (uint32_t left = 0; left <= t.a.width; ++left) {
+    ScrollTo(t.a, 0, left);
+    ScrollTo(t.b, 0, left);
+    EXPECT_EQ(TwoLayouts::Shown(t.b, 0), TwoLayouts::Shown(t.a, 0)) << "left " << left;
+  }
+  EXPECT_EQ(LeftShowingEnd(t.b, 0), LeftShowingEnd(t.a, 0));
+  ScrollTo(t.b, 0, LeftShowingEnd(t.b, 0));
+  std::u16string end = TwoLayouts::Shown(t.b, 0);
+  EXPECT_EQ(end.substr(end.size() > 3 ? end.size() - 3 : 0), u"31 ") << "the line's end";
+  SetWrap(t.a, true);
+  SetWrap(t.b, true);
+  ASSERT_EQ(RowCount(t.b), RowCount(t.a));
+  // Down and back up, so that rows are found both from their marks and on.
+  for (int pass = 0; pass < 2; ++pass)
+    for (uint32_t k = 0; k < RowCount(t.a); ++k) {
+      uint32_t row = pass ? RowCount(t.a) - 1 - k : k;
+      ScrollTo(t.a, row, 0);
+      ScrollTo(t.b, row, 0);
+      EXPECT_EQ(TwoLayouts::Shown(t.b, 0), TwoLayouts::Shown(t.a, 0)) << "wrapped row " << row;
+      EXPECT_EQ(TopByte(t.b), TopByte(t.a)) << "wrapped row " << row;
+    }
+}
+
+// A range far into a long line is revealed where its cells are, unwrapped
+// and wrapped.
+TEST(LayoutLongLine, ARangePastTheFirstViewsIsRevealed) {
+  std::string line = ManyViewsLong();
+  TwoLayouts t(line, 3, 6);
+  uint32_t from = uint32_t(line.find("\t29 ")) + 1, to = from + 2;
+  for (bool wrap : {false, true}) {
+    SetWrap(t.a, wrap);
+    SetWrap(t.b, wrap);
+    RevealRange(t.a, from, to, 0);
+    RevealRange(t.b, from, to, 0);
+    EXPECT_EQ(t.b.top, t.a.top) << "wrap " << wrap;
+    EXPECT_EQ(t.b.left, t.a.left) << "wrap " << wrap;
+    uint32_t row = RowOfOffset(t.b, from);
+    EXPECT_EQ(row, RowOfOffset(t.a, from)) << "wrap " << wrap;
+    EXPECT_NE(TwoLayouts::Shown(t.b, row - t.b.top).find(u"29"), std::u16string::npos) << "wrap " << wrap;
+  }
+}
+
+// A line wider than a bar's int holds: the horizontal bar counts in pairs
+// of columns, its thumb at the last page at the far end, and back.
+TEST(LayoutScrolling, ARangePastWhatABarHoldsIsScaled) {
+  struct Case {
+    const char* name;
+    uint32_t width, left;
+    uint32_t wantMax, wantPos;
+    uint8_t wantShift;
+  };
+  const Case cases[] = {
+      {"fits", 100, 96, 99, 96, 0},
+      {"the int's largest", 0x80000000u, 5, 0x7FFFFFFFu, 5, 0},
+      {"past it, at the start", 3000000000u, 0, 1499999999u, 0, 1},
+      {"past it, inside", 3000000000u, 1001, 1499999999u, 500, 1},
+      {"past it, at the end", 3000000000u, 3000000000u - 4, 1499999999u, 1499999998u, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f("a\n", 5, 4);
+    f.l.width = c.width;
+    f.l.left = c.left;
+    BarRange r = HorizontalBar(f.l);
+    EXPECT_EQ(r.max, c.wantMax) << c.name;
+    EXPECT_EQ(r.pos, c.wantPos) << c.name;
+    EXPECT_EQ(r.shift, c.wantShift) << c.name;
+    EXPECT_EQ(BarPlace(f.l, false, int(r.pos)), c.left - (c.left % 2 && c.wantShift ? 1 : 0)) << c.name;
   }
 }

@@ -2,6 +2,7 @@
 // search, words, selection text and wrapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -394,6 +395,129 @@ INSTANTIATE_TEST_SUITE_P(
                       DensityCase{"Even", ShortLines(200 * 1024)},
                       // A line a byte: the most that any density asks for.
                       DensityCase{"EmptyLinesOnly", Bytes(50000, '\n')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Reserved pages for the starts, faked on the heap: which pages are
+// committed is kept, and a decommitted page is overwritten, so that an
+// entry the index still needs there shows.
+struct FakePages {
+  static constexpr size_t kPage = 4096;
+  struct Block {
+    std::vector<uint8_t> raw;
+    uint8_t* base;
+    size_t bytes;
+    std::vector<bool> committed;
+  };
+  std::vector<Block> blocks;
+  bool refuseReserve = false;
+  bool refuseCommit = false;
+  StartsMemory memory{Reserve, Commit, Decommit, Release, this};
+
+  Block* Find(const void* at) {
+    auto* p = static_cast<const uint8_t*>(at);
+    for (Block& b : blocks)
+      if (p >= b.base && p <= b.base + b.bytes) return &b;
+    return nullptr;
+  }
+  static void* Reserve(void* context, size_t bytes) {
+    auto& f = *static_cast<FakePages*>(context);
+    if (f.refuseReserve) return nullptr;
+    Block b;
+    b.raw.resize(bytes + kPage);
+    b.base = b.raw.data() + (kPage - uintptr_t(b.raw.data()) % kPage) % kPage;
+    b.bytes = bytes;
+    b.committed.assign((bytes + kPage - 1) / kPage, false);
+    f.blocks.push_back(std::move(b));
+    return f.blocks.back().base;
+  }
+  static bool Commit(void* context, void* at, size_t bytes) {
+    auto& f = *static_cast<FakePages*>(context);
+    Block* b = f.Find(at);
+    EXPECT_TRUE(b && static_cast<uint8_t*>(at) + bytes <= b->base + b->bytes) << "a commit outside a reservation";
+    if (f.refuseCommit || !b) return false;
+    size_t from = size_t(static_cast<uint8_t*>(at) - b->base);
+    for (size_t pg = from / kPage; pg * kPage < from + bytes; ++pg) b->committed[pg] = true;
+    return true;
+  }
+  static void Decommit(void* context, void* at, size_t bytes) {
+    auto& f = *static_cast<FakePages*>(context);
+    Block* b = f.Find(at);
+    ASSERT_TRUE(b) << "a decommit outside a reservation";
+    size_t from = size_t(static_cast<uint8_t*>(at) - b->base);
+    for (size_t pg = (from + kPage - 1) / kPage; pg * kPage < from + bytes; ++pg) {
+      b->committed[pg] = false;
+      std::memset(b->base + pg * kPage, 0xEE, kPage);
+    }
+  }
+  static void Release(void* context, void* base) {
+    auto& f = *static_cast<FakePages*>(context);
+    for (size_t i = 0; i < f.blocks.size(); ++i)
+      if (f.blocks[i].base == base) return (void)f.blocks.erase(f.blocks.begin() + long(i));
+    ADD_FAILURE() << "a release of no reservation";
+  }
+  size_t CommittedBytes(const Block& b) const {
+    return size_t(std::count(b.committed.begin(), b.committed.end(), true)) * kPage;
+  }
+};
+
+// A large index takes a reservation where one is given, gives back its
+// unused tail once whole and holds the same starts as on the heap; without
+// one it stays on the heap, and one far larger than its lines need goes
+// back whole. A file that grows commits again what was given back.
+struct ReservedCase {
+  friend void PrintTo(const ReservedCase& c, std::ostream* os) { *os << c.name; }
+  const char* name;
+  Bytes bytes;
+  uint32_t grownFrom;  // bytes opened first; the whole when it does not grow
+  bool refuseReserve, refuseCommit;
+  bool reserved;  // whether the finished index lives in a reservation
+};
+
+class ReservedStartsTest : public ::testing::TestWithParam<ReservedCase> {};
+
+TEST_P(ReservedStartsTest, HoldsThePlainIndexInTheLeastPages) {
+  const ReservedCase& c = GetParam();
+  const uint32_t size = uint32_t(c.bytes.size());
+  LineIndex plain;
+  ASSERT_TRUE(BuildLineIndexScalar(U(c.bytes), size, 0, Encoding::Ansi, plain));
+  FakePages pages;
+  pages.refuseReserve = c.refuseReserve;
+  pages.refuseCommit = c.refuseCommit;
+  Document doc;
+  doc.lines.memory = &pages.memory;
+  ASSERT_TRUE(OpenDocument(U(c.bytes), c.grownFrom, doc, Encoding::Ansi));
+  if (c.grownFrom < size) {
+    LineCount(doc);
+    ASSERT_TRUE(GrowDocument(doc, U(c.bytes), size));
+  }
+  ASSERT_EQ(LineCount(doc), plain.count);
+  EXPECT_EQ(0, std::memcmp(doc.lines.starts, plain.starts, (plain.count + 1) * sizeof(uint32_t)));
+  EXPECT_EQ(doc.lines.reserved != 0, c.reserved);
+  EXPECT_EQ(pages.blocks.size(), c.reserved ? 1u : 0u) << "reservations left besides the index's";
+  if (FakePages::Block* b = pages.Find(doc.lines.starts)) {
+    size_t bytes = size_t(doc.lines.kept) * sizeof(uint32_t);
+    EXPECT_EQ(b->base, reinterpret_cast<uint8_t*>(doc.lines.starts));
+    EXPECT_LT(pages.CommittedBytes(*b), bytes + FakePages::kPage) << "the unused tail is still committed";
+    for (size_t pg = 0; pg * FakePages::kPage < bytes; ++pg) EXPECT_TRUE(b->committed[pg]) << "page " << pg;
+  }
+  CloseDocument(doc);
+  EXPECT_TRUE(pages.blocks.empty()) << "a reservation outlives its index";
+  FreeLineIndex(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReservedStartsTest,
+    ::testing::Values(ReservedCase{"Reserved", Bytes(400000, '\n'), 400000, false, false, true},
+                      ReservedCase{"NoReservationToBeHad", Bytes(400000, '\n'), 400000, true, false, false},
+                      ReservedCase{"NoPagesToCommit", Bytes(400000, '\n'), 400000, false, true, false},
+                      // Sparse first, dense later: it grows past its first reservation.
+                      ReservedCase{"OutgrowsItsReservation", Repeat(Bytes(300, 'c') + "\n", 2000) + Bytes(600000, '\n'),
+                                   900000, false, false, true},
+                      // Dense first: the density met reserves for far more lines than come.
+                      ReservedCase{"FarFewerLinesThanReserved",
+                                   Repeat("a\n", 20000) + Repeat(Bytes(999, 'b') + "\n", 1000), 1040000, false, false,
+                                   false},
+                      ReservedCase{"GrowsAfterTheTailWentBack", Bytes(420000, '\n'), 400000, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file that grows: the document over its first bytes, indexed to their

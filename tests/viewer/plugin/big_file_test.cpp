@@ -1,9 +1,11 @@
 // Files larger than the viewer maps in one piece: read through a few views
 // of the file, so that they open in a 32-bit host with little address space
 // free in one piece, and the address space they take stays bounded.
+#include <climits>
 #include <cstdio>
 
 #include "plugin_fixture.h"
+#include "window_query.h"
 
 namespace pelltest::plugin {
 
@@ -78,6 +80,15 @@ uint64_t CommittedBytes(DWORD type) {
 }
 
 uint64_t MappedBytes() { return CommittedBytes(MEM_MAPPED); }
+
+bool Append(const std::string& path, const std::string& bytes) {
+  HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size();
+  CloseHandle(h);
+  return ok;
+}
 
 // The free address space left in holes of 64 MiB (a little more where a
 // smaller one lies beside), as a host's that has run a while may be: no
@@ -177,16 +188,71 @@ TEST_F(ViewerPluginBig, DISABLED_FiveGiBOfShortLines) {
   OpensAndScrollsToItsEnd(uint32_t((5ull << 30) / kShortLineBytes), kShortLineBytes, true);
 }
 
+// One line far longer than a view, of x's and then `tail`: its end shows
+// at Ctrl+End and at End, the horizontal range reaches its last column, and
+// a search finds the tail and selects it, the copy as it is written.
+void ShowsTheEndOfOneLine(HWND w, uint64_t xs, const std::wstring& tail) {
+  MoveWindow(w, 0, 0, 60 * CellOf(w).cx, 200, TRUE);
+  auto lineFrom = [&](uint64_t col) {
+    std::wstring s = col < xs ? std::wstring(size_t(xs - col < 200 ? xs - col : 200), L'x') : L"";
+    return s + tail.substr(col > xs ? size_t(col - xs) : 0);
+  };
+  for (bool ctrl : {true, false}) {
+    Key(w, VK_HOME, true);
+    Key(w, VK_END, ctrl);
+    SCROLLINFO si = Bar(w, SB_HORZ);
+    // A bar holds an int: past it, the columns in units of a power of two.
+    uint32_t shift = 0;
+    while ((xs + tail.size() - 1) >> shift > uint64_t(INT_MAX)) ++shift;
+    EXPECT_EQ(uint64_t(si.nMax), (xs + tail.size() - 1) >> shift) << "the range is the line's columns";
+    EXPECT_EQ(si.nPos, LastPageStart(si));
+    // The last columns that fit, whatever the bar's units.
+    uint64_t cols = uint64_t(pelltest::ClientRect(w).right / CellOf(w).cx);
+    EXPECT_TRUE(Shows(w, 0, lineFrom(xs + tail.size() - cols))) << (ctrl ? "Ctrl+End" : "End");
+  }
+  Key(w, VK_HOME, true);
+  std::wstring want = tail.substr(tail.size() / 2);
+  ASSERT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(want.c_str()), lcs_findfirst), LISTPLUGIN_OK);
+  EXPECT_EQ(Copied(w), want);
+  EXPECT_GT(Highlighted(w), 0) << "the match is in view";
+  // The caret, at the match's end, moved in the line.
+  for (int i = 0; i < 3; ++i) KeyWith(w, VK_LEFT, true, false);
+  EXPECT_EQ(Copied(w), want.substr(0, want.size() - 3)) << "Shift+Left";
+  KeyWith(w, VK_END, true, false);
+  EXPECT_EQ(Copied(w), want) << "Shift+End";
+}
+
+// Past the size mapped in one piece, one line of 170 MB.
+TEST_F(ViewerPluginBig, ALineLongerThanAViewShowsItsEndAndIsSearchedToIt) {
+  std::string path = dir_ + "line.txt";
+  files_.push_back(path);
+  const uint32_t lines = 1700000;
+  ASSERT_TRUE(WriteBig(path, lines, true));
+  const std::wstring tail = L"tail 0123456789 end";
+  ASSERT_TRUE(Append(path, std::string(tail.begin(), tail.end())));
+  HWND w = Load(path);
+  ASSERT_NE(w, nullptr);
+  ShowsTheEndOfOneLine(w, uint64_t(lines) * kLineBytes, tail);
+  ThePlugin().close(w);
+}
+
 TEST_F(ViewerPluginBig, DISABLED_ThreeGiBInOneLine) {
   std::string path = dir_ + "one.txt";
   files_.push_back(path);
-  ASSERT_TRUE(WriteBig(path, uint32_t((3ull << 30) / kLineBytes), true));
+  const uint32_t lines = uint32_t((3ull << 30) / kLineBytes);
+  ASSERT_TRUE(WriteBig(path, lines, true));
+  const std::wstring tail = L"tail 0123456789 end";
+  ASSERT_TRUE(Append(path, std::string(tail.begin(), tail.end())));
   uint64_t before = MappedBytes();
   HWND w = Load(path);
   ASSERT_NE(w, nullptr);
   EXPECT_GT(Ink(w), 0);
   Key(w, VK_END, true);
   EXPECT_EQ(Bar(w, SB_VERT).nMax, 0);
+  DWORD start = GetTickCount();
+  ShowsTheEndOfOneLine(w, uint64_t(lines) * kLineBytes, tail);
+  std::printf("3 GiB in one line: its end shown twice and the tail found in %lu ms\n",
+              static_cast<unsigned long>(GetTickCount() - start));
   EXPECT_LE(MappedBytes() - before, 5ull * (32 << 20));
   ThePlugin().close(w);
 }
