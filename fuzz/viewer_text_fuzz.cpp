@@ -93,17 +93,21 @@ struct DoubleByteTable {
 // Views of a few bytes over a buffer, each a block of its own so that a read
 // past a view is seen: the smallest views the model allows (12 to 24
 // bytes, starting at multiples of 1 to 4), so that every edge is crossed.
+// With `at` the buffer lies from that offset on, what comes before it read
+// as spaces: the far part of a large whole.
 struct Views {
   ViewCache cache;
   const uint8_t* whole;
-  Views(const uint8_t* d, uint32_t size, uint8_t opt) : whole(d) {
-    cache.size = size;
+  FileOffset at;
+  Views(const uint8_t* d, uint32_t size, uint8_t opt, FileOffset from = 0) : whole(d), at(from) {
+    cache.size = from + size;
     cache.viewSize = 12 + opt % 13;
     cache.grain = 1 + (opt >> 4) % 4;
     cache.context = this;
-    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+    cache.make = [](void* c, FileOffset base, uint32_t n) -> const uint8_t* {
+      const Views& self = *static_cast<Views*>(c);
       uint8_t* v = static_cast<uint8_t*>(malloc(n));
-      memcpy(v, static_cast<Views*>(c)->whole + base, n);
+      for (uint32_t i = 0; i < n; ++i) v[i] = base + i < self.at ? ' ' : self.whole[base + i - self.at];
       return v;
     };
     cache.drop = [](void*, const uint8_t* v, uint32_t) { free(const_cast<uint8_t*>(v)); };
@@ -164,7 +168,7 @@ void checkIndex(const uint8_t* d, uint32_t size, uint32_t begin, Encoding e) {
   if (fast.count) CHECK(fast.starts[0] == begin);
   CHECK(fast.longest == longest);
   CHECK(fast.widest == widest);
-  uint32_t high = kNone;
+  FileOffset high = kNoOffset;
   if (!wide(e))
     for (uint32_t q = begin; q < size; ++q)
       if (d[q] >= 0x80) {
@@ -561,8 +565,8 @@ void checkSearchFor(const Document& doc, std::vector<uint8_t> pat, uint8_t opt) 
       ends.push_back(e);
     }
     SearchPattern p{pat.data(), uint32_t(pat.size()), matchCase, wholeWords, &gFold->t, pairs};
-    uint32_t froms[] = {doc.bom, doc.size, doc.bom + (uint32_t(opt) * 977u) % (body + 1),
-                        starts.empty() ? 0 : starts[0] + 1};
+    uint32_t bom = uint32_t(doc.bom), end = uint32_t(doc.size);  // one buffer: 32 bits
+    uint32_t froms[] = {bom, end, bom + (uint32_t(opt) * 977u) % (body + 1), starts.empty() ? 0 : starts[0] + 1};
     for (uint32_t from : froms) {
       for (bool back : {false, true}) {
         int want = -1;
@@ -689,6 +693,19 @@ void checkViewed(const uint8_t* d, uint32_t size, uint8_t opt, const CodePage* p
   CHECK(memcmp(whole.lines.starts, viewed.lines.starts, (size_t(whole.lines.count) + 1) * sizeof(uint32_t)) == 0);
   CHECK(whole.lines.longest == viewed.lines.longest && whole.lines.widest == viewed.lines.widest);
   CHECK(whole.lines.firstHigh == viewed.lines.firstHigh);
+  // The same bytes just below 4 GiB and past it: every start moved by as
+  // much, whichever side of 2^32 it falls on.
+  FileOffset base = (FileOffset(1) << 32) - 1 - opt;
+  Views past(d, size, opt, base);
+  Document shifted;
+  CHECK(OpenDocumentFrom(ViewedBytes(past.cache), base + whole.bom, shifted, whole.encoding, page));
+  LineCount(shifted);
+  CHECK(shifted.lines.count == whole.lines.count);
+  for (uint32_t i = 0; i <= whole.lines.count && i < 64; ++i)
+    CHECK(LineStart(shifted, i) == LineStart(whole, i) + base);
+  for (uint32_t k = uint32_t(whole.bom); k <= size && k < 256; ++k)
+    CHECK(LineOfOffset(shifted, base + k) == LineOfOffset(whole, k));
+  CloseDocument(shifted);
   uint32_t reach = ViewedBytes(views.cache).reach;
   for (uint32_t i = 0; i < whole.lines.count && i < 64; ++i) {
     Line w = LineAt(whole, i, page), v = LineAt(viewed, i, page);

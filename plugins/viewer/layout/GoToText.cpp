@@ -27,7 +27,7 @@ GoToTarget ParseGoTo(const wchar_t* text, bool hex) {
     base = 16;
     p += 2;
   }
-  uint64_t value = 0;
+  uint64_t value = 0, limit = hex ? ~uint64_t(0) : 0xFFFFFFFFu;
   bool digits = false, comma = false;
   for (; *p && !Blank(*p); ++p) {
     if (*p == L',' && base == 10 && digits && !comma) {
@@ -35,16 +35,15 @@ GoToTarget ParseGoTo(const wchar_t* text, bool hex) {
       continue;
     }
     int d = DigitOf(*p, base);
-    if (d < 0) return t;
+    if (d < 0 || value > (limit - uint32_t(d)) / base) return t;
     value = value * base + uint32_t(d);
-    if (value > 0xFFFFFFFFu) return t;
     digits = true;
     comma = false;
   }
   while (Blank(*p)) ++p;
   if (*p || !digits || comma || (!hex && value == 0)) return t;
   t.ok = true;
-  t.value = uint32_t(value);
+  t.value = value;
   return t;
 }
 

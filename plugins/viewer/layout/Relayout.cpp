@@ -57,7 +57,7 @@ void SetWrap(Layout& l, bool on) {
     w.on = on;
     return;
   }
-  uint32_t byte = TopByte(l);
+  FileOffset byte = TopByte(l);
   if (on) {
     CompleteIndex(l);
     if (!BuildWrapRows(w, *l.doc, l.page, l.cols, l.progress)) return;
@@ -73,12 +73,12 @@ void SetWrap(Layout& l, bool on) {
 
 void SetHex(Layout& l, bool on) {
   if (l.hex == on) return;
-  uint32_t at = TopByte(l);
+  FileOffset at = TopByte(l);
   l.hex = on;
   Relayout(l, at);
 }
 
-void Relayout(Layout& l, uint32_t topOffset) {
+void Relayout(Layout& l, FileOffset topOffset) {
   // The line that holds the offset must be among the known ones.
   Document& doc = *l.doc;
   if (l.hex) l.hexPerRow = HexBytesPerRow(l.cols);
@@ -90,7 +90,7 @@ void Relayout(Layout& l, uint32_t topOffset) {
     FreeWrapRows(l.wrap);
     if (!l.hex) Rewrap(l);
   }
-  l.top = l.hex ? topOffset / l.hexPerRow : l.wrap.on ? RowOfOffset(l, topOffset) : LineOfOffset(doc, topOffset);
+  l.top = l.hex ? RowOfOffset(l, topOffset) : l.wrap.on ? RowOfOffset(l, topOffset) : LineOfOffset(doc, topOffset);
   Redraw(l);
 }
 

@@ -16,6 +16,6 @@ void SetWrap(Layout& l, bool on);
 void SetHex(Layout& l, bool on);
 // The document or its code page changed: the rows are laid out again with
 // byte `topOffset` at the top.
-void Relayout(Layout& l, uint32_t topOffset);
+void Relayout(Layout& l, FileOffset topOffset);
 
 }  // namespace pell::viewer

@@ -71,16 +71,17 @@ RowSpan RowAt(Layout& l, uint32_t row) {
   return s;
 }
 
-uint32_t TopByte(Layout& l) {
-  if (l.hex) return l.top * l.hexPerRow;
+FileOffset TopByte(Layout& l) {
+  if (l.hex) return FileOffset(l.top) * l.hexPerRow;
   RowSpan s = RowAt(l, l.top);
   // Below the last line (an empty file): the end.
   if (s.line == kNone) return l.doc->size;
   return LineStart(*l.doc, s.line) + (l.wrap.on ? s.partStart + s.start.offset : 0);
 }
 
-uint32_t RowOfOffset(Layout& l, uint32_t offset) {
-  if (l.hex) return offset / l.hexPerRow;
+uint32_t RowOfOffset(Layout& l, FileOffset offset) {
+  // Hex rows past 2^32 - 2 are not counted (HexRowCount).
+  if (l.hex) return offset / l.hexPerRow < kNone ? uint32_t(offset / l.hexPerRow) : kNone - 1;
   CompleteIndex(l);
   const Document& doc = *l.doc;
   if (!doc.lines.count) return 0;

@@ -17,9 +17,9 @@ uint32_t RowCells(const Layout& l);
 // reading. Long lines remember where the walk to the left edge ended.
 RowSpan RowAt(Layout& l, uint32_t row);
 // The first byte the top row shows, to find it again when the rows change.
-uint32_t TopByte(Layout& l);
+FileOffset TopByte(Layout& l);
 // The row that holds byte `offset` of the document; completes the index.
-uint32_t RowOfOffset(Layout& l, uint32_t offset);
+uint32_t RowOfOffset(Layout& l, FileOffset offset);
 
 // The cell of line `line` that holds its byte `rel` (the line's end past
 // it), searched on from `from`, and the columns the whole line takes: lines longer than a view are

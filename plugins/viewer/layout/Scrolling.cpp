@@ -75,7 +75,7 @@ void SetGeometry(Layout& l, uint32_t rows, uint32_t cols) {
 void Rewrap(Layout& l) {
   Wrapping& w = l.wrap;
   if (!w.on || l.hex || (w.firstRow && w.cellsPerRow == l.cols)) return;
-  uint32_t byte = w.firstRow ? TopByte(l) : l.doc->bom;
+  FileOffset byte = w.firstRow ? TopByte(l) : l.doc->bom;
   CompleteIndex(l);
   if (!BuildWrapRows(w, *l.doc, l.page, l.cols, l.progress)) {
     FreeWrapRows(w);
@@ -89,7 +89,7 @@ void Rewrap(Layout& l) {
   l.damage.bars |= kBoth;
 }
 
-void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
+void RevealRange(Layout& l, FileOffset from, FileOffset to, uint32_t context) {
   const Document& doc = *l.doc;
   if (!doc.lines.count && !l.hex) return;
   uint32_t row = RowOfOffset(l, from);
@@ -98,9 +98,9 @@ void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context) {
   if (row < l.top + around) top = row - around;
   if (row + around >= int64_t(l.top) + l.rows) top = row + around - l.rows + 1;
   if (!l.wrap.on && !l.hex) {
-    uint32_t base = LineStart(doc, row);
-    Cursor a = CellOfOffset(l, row, from - base);
-    Cursor b = to > from ? CellOfOffset(l, row, to - base, a) : a;
+    FileOffset base = LineStart(doc, row);
+    Cursor a = CellOfOffset(l, row, from - base < kNone ? uint32_t(from - base) : kNone);
+    Cursor b = to > from ? CellOfOffset(l, row, to - base < kNone ? uint32_t(to - base) : kNone, a) : a;
     uint32_t endCol = b.column > a.column ? b.column : a.column + 1;
     if (endCol > l.width) {
       // Tabs in a long line can reach past the width the index knows.

@@ -15,7 +15,7 @@ void SetGeometry(Layout& l, uint32_t rows, uint32_t cols);
 void Rewrap(Layout& l);
 // Scrolls bytes [from, to) of the document into view, their start first,
 // with `context` rows of the text around them where the window has room.
-void RevealRange(Layout& l, uint32_t from, uint32_t to, uint32_t context = 0);
+void RevealRange(Layout& l, FileOffset from, FileOffset to, uint32_t context = 0);
 // The left column that shows the end of row `row`'s line at the window's
 // right edge, or 0 when the line fits: what End on that row scrolls to.
 uint32_t LeftShowingEnd(Layout& l, uint32_t row);

@@ -15,8 +15,8 @@ struct Writer {
   void Put(const wchar_t* s) {
     for (; s && *s; ++s) Put(*s);
   }
-  void Number(uint32_t v) {
-    wchar_t digits[16];
+  void Number(uint64_t v) {
+    wchar_t digits[kGroupedRoom];
     GroupedNumber(v, digits);
     Put(digits);
   }
@@ -25,17 +25,20 @@ struct Writer {
   }
 };
 
-void Hex(Writer& w, uint32_t v) {
-  wchar_t digits[9];
-  for (int i = 7; i >= 0; --i, v >>= 4) digits[i] = L"0123456789ABCDEF"[v & 15];
-  digits[8] = 0;
+// Eight digits, more only past 4 GiB.
+void Hex(Writer& w, uint64_t v) {
+  wchar_t digits[17];
+  int n = 8;
+  while (n < 16 && v >> (4 * n)) ++n;
+  for (int i = n - 1; i >= 0; --i, v >>= 4) digits[i] = L"0123456789ABCDEF"[v & 15];
+  digits[n] = 0;
   w.Put(digits);
 }
 
 }  // namespace
 
-uint32_t GroupedNumber(uint32_t n, wchar_t* out) {
-  wchar_t back[16];
+uint32_t GroupedNumber(uint64_t n, wchar_t* out) {
+  wchar_t back[kGroupedRoom];
   uint32_t k = 0;
   do {
     if (k % 4 == 3) back[k++] = L',';
@@ -63,7 +66,9 @@ uint32_t StatusText(const StatusFacts& f, wchar_t* out, uint32_t room) {
     w.Number(f.column);
   }
   w.Gap();
-  uint64_t percent = f.size ? uint64_t(f.position < f.size ? f.position : f.size) * 100 / f.size : 100;
+  uint64_t at = f.position < f.size ? f.position : f.size;
+  // Past 2^57 bytes the size is cut to hundredths first, lest the product overflow.
+  uint64_t percent = !f.size ? 100 : f.size >> 57 ? at / (f.size / 100) : at * 100 / f.size;
   w.Number(uint32_t(percent));
   w.Put(L'%');
   w.Gap();

@@ -12,8 +12,8 @@ struct StatusFacts {
   const wchar_t* encoding = nullptr;
   bool hex = false, wrap = false;
   uint32_t line = 1, column = 1;    // text: from 1
-  uint32_t offset = 0;              // hex: the byte
-  uint32_t position = 0, size = 0;  // how far through the file, in bytes
+  uint64_t offset = 0;              // hex: the byte
+  uint64_t position = 0, size = 0;  // how far through the file, in bytes
   uint32_t lines = 0;               // known so far
   bool complete = true;             // the index has every line
 };
@@ -22,8 +22,10 @@ struct StatusFacts {
 // returns the units written before the end.
 uint32_t StatusText(const StatusFacts& f, wchar_t* out, uint32_t room);
 
-// "12,345": a number with its thousands separated.
-uint32_t GroupedNumber(uint32_t n, wchar_t* out);
+// "12,345": a number with its thousands separated; `out` takes up to
+// kGroupedRoom units, its end included.
+inline constexpr uint32_t kGroupedRoom = 27;
+uint32_t GroupedNumber(uint64_t n, wchar_t* out);
 
 // "Could not open NAME: reason", NAME the last part of `path`, the reason
 // on one line without its closing period.

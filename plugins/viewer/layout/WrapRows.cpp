@@ -158,9 +158,10 @@ RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32
   return s;
 }
 
-uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, uint32_t offset) {
+uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, FileOffset offset) {
   RowWalk line = WalkOf(doc, page, index);
-  uint32_t rel = offset - line.parts.extent.lineStart;
+  FileOffset start = line.parts.extent.lineStart;
+  uint32_t rel = offset - start < kNone ? uint32_t(offset - start) : kNone;
   WrapResume from = Nearest(w, index, rel, true);
   uint32_t row = from.row;
   Cursor c = from.at;

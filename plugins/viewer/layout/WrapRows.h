@@ -15,6 +15,6 @@ void FreeWrapRows(Wrapping& w);
 // What wrapped row `row` shows.
 RowSpan WrapRowAt(Wrapping& w, const Document& doc, const CodePage* page, uint32_t row);
 // The wrapped row that holds byte `offset` of line `index`.
-uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, uint32_t offset);
+uint32_t WrapRowOfOffset(Wrapping& w, const Document& doc, const CodePage* page, uint32_t index, FileOffset offset);
 
 }  // namespace pell::viewer

@@ -8,37 +8,43 @@ namespace pell::viewer {
 namespace {
 
 // A view of [base, base + size) in `v`, in place of the one there.
-Span MakeView(ViewCache& c, ViewCache::View& v, uint32_t offset) {
+// Offsets inside a view are below its size, 32 bits, whatever the whole's.
+Span MakeView(ViewCache& c, ViewCache::View& v, FileOffset offset) {
   if (v.bytes) c.drop(c.context, v.bytes, v.size);
   v = ViewCache::View{};
-  uint32_t base = offset - offset % c.grain;
-  uint32_t n = c.size - base < c.viewSize ? c.size - base : c.viewSize;
+  FileOffset base = offset - offset % c.grain;
+  uint32_t n = c.size - base < c.viewSize ? uint32_t(c.size - base) : c.viewSize;
   const uint8_t* bytes = c.make(c.context, base, n);
   if (!bytes) return {};
   v = {bytes, base, n, ++c.clock};
-  return {bytes + (offset - base), n - (offset - base)};
+  uint32_t in = uint32_t(offset - base);
+  return {bytes + in, n - in};
 }
 
-bool Holds(const ViewCache::View& v, uint32_t offset, uint32_t want) {
-  return v.bytes && offset >= v.base && offset - v.base < v.size && v.size - (offset - v.base) >= want;
+bool Holds(const ViewCache::View& v, FileOffset offset, uint32_t want) {
+  return v.bytes && offset >= v.base && offset - v.base < v.size && v.size - uint32_t(offset - v.base) >= want;
 }
 
-Span PassSpan(void* context, uint32_t offset, uint32_t minimum) {
+uint32_t Wanted(const ViewCache& c, FileOffset offset, uint32_t minimum) {
+  return c.size - offset < minimum ? uint32_t(c.size - offset) : minimum;
+}
+
+Span PassSpan(void* context, FileOffset offset, uint32_t minimum) {
   ViewCache& c = *static_cast<ViewCache*>(context);
-  uint32_t want = c.size - offset < minimum ? c.size - offset : minimum;
+  uint32_t want = Wanted(c, offset, minimum);
   ViewCache::View& v = c.passing;
-  if (Holds(v, offset, want)) return {v.bytes + (offset - v.base), v.size - (offset - v.base)};
+  if (Holds(v, offset, want)) return {v.bytes + uint32_t(offset - v.base), v.size - uint32_t(offset - v.base)};
   return MakeView(c, v, offset);
 }
 
-Span ViewSpan(void* context, uint32_t offset, uint32_t minimum) {
+Span ViewSpan(void* context, FileOffset offset, uint32_t minimum) {
   ViewCache& c = *static_cast<ViewCache*>(context);
-  uint32_t want = c.size - offset < minimum ? c.size - offset : minimum;
+  uint32_t want = Wanted(c, offset, minimum);
   ViewCache::View* victim = &c.views[0];
   for (ViewCache::View& v : c.views) {
     if (Holds(v, offset, want)) {
       v.used = ++c.clock;
-      return {v.bytes + (offset - v.base), v.size - (offset - v.base)};
+      return {v.bytes + uint32_t(offset - v.base), v.size - uint32_t(offset - v.base)};
     }
     if (!v.bytes || (victim->bytes && v.used < victim->used)) victim = &v;
   }
@@ -66,7 +72,7 @@ void DropViews(ViewCache& cache) {
   cache.passing = ViewCache::View{};
 }
 
-bool CopyBytes(const ByteSource& bytes, uint32_t offset, uint32_t n, uint8_t* out) {
+bool CopyBytes(const ByteSource& bytes, FileOffset offset, uint32_t n, uint8_t* out) {
   while (n) {
     Span s = SpanAt(bytes, offset, n);
     if (!s.size) return false;

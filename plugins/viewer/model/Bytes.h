@@ -16,13 +16,13 @@ struct Span {
 
 struct ByteSource {
   const uint8_t* whole = nullptr;  // all the bytes in one piece; null: `map` gives views of them
-  uint32_t size = 0;
+  FileOffset size = 0;
   // At least `minimum` bytes from `offset` (fewer at the end, or past
   // `reach`); none when the bytes cannot be mapped.
-  Span (*map)(void* context, uint32_t offset, uint32_t minimum) = nullptr;
+  Span (*map)(void* context, FileOffset offset, uint32_t minimum) = nullptr;
   // The same for a reader that passes over the bytes once (the index): from
   // a view of its own, so that it gives up none that the screen reads.
-  Span (*pass)(void* context, uint32_t offset, uint32_t minimum) = nullptr;
+  Span (*pass)(void* context, FileOffset offset, uint32_t minimum) = nullptr;
   void* context = nullptr;
   uint32_t reach = 0;  // the bytes a span holds from any offset, at least
 };
@@ -36,13 +36,14 @@ inline ByteSource WholeBytes(const uint8_t* data, uint32_t size) {
 }
 
 // The span from `offset` on; the source's end gives an empty one.
-inline Span SpanAt(const ByteSource& s, uint32_t offset, uint32_t minimum) {
+inline Span SpanAt(const ByteSource& s, FileOffset offset, uint32_t minimum) {
   if (offset >= s.size) return {};
-  if (s.whole) return {s.whole + offset, s.size - offset};
+  // A whole buffer is one the address space holds: its size fits 32 bits.
+  if (s.whole) return {s.whole + size_t(offset), uint32_t(s.size - offset)};
   return s.map(s.context, offset, minimum);
 }
 
-inline Span PassAt(const ByteSource& s, uint32_t offset, uint32_t minimum) {
+inline Span PassAt(const ByteSource& s, FileOffset offset, uint32_t minimum) {
   if (offset >= s.size || s.whole || !s.pass) return SpanAt(s, offset, minimum);
   return s.pass(s.context, offset, minimum);
 }
@@ -54,17 +55,17 @@ struct ViewCache {
   static constexpr uint32_t kViews = 4;
   struct View {
     const uint8_t* bytes = nullptr;
-    uint32_t base = 0;
+    FileOffset base = 0;
     uint32_t size = 0;
     uint32_t used = 0;  // when it was last handed out
   };
   View views[kViews];
   View passing;  // the view of a reader that passes over the bytes once
   uint32_t clock = 0;
-  uint32_t size = 0;                                                              // of the whole
-  uint32_t viewSize = 0;                                                          // bytes a view spans at most
-  uint32_t grain = 1;                                                             // a view starts at a multiple of this
-  const uint8_t* (*make)(void* context, uint32_t base, uint32_t size) = nullptr;  // null: failed
+  FileOffset size = 0;    // of the whole
+  uint32_t viewSize = 0;  // bytes a view spans at most
+  uint32_t grain = 1;     // a view starts at a multiple of this
+  const uint8_t* (*make)(void* context, FileOffset base, uint32_t size) = nullptr;  // null: failed
   void (*drop)(void* context, const uint8_t* bytes, uint32_t size) = nullptr;
   void* context = nullptr;
 };
@@ -75,6 +76,6 @@ ByteSource ViewedBytes(ViewCache& cache);
 void DropViews(ViewCache& cache);
 // Copies [offset, offset + n) into `out`, across views; false when a view
 // could not be made.
-bool CopyBytes(const ByteSource& bytes, uint32_t offset, uint32_t n, uint8_t* out);
+bool CopyBytes(const ByteSource& bytes, FileOffset offset, uint32_t n, uint8_t* out);
 
 }  // namespace pell::viewer

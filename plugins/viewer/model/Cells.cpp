@@ -68,7 +68,7 @@ uint32_t RenderCells(const Line& line, Cursor at, uint32_t firstCol, uint32_t ma
 
 Script ScriptOf(const Document& doc, const CodePage* codePage) {
   constexpr uint32_t kSample = 64 * 1024;
-  uint32_t n = doc.size - doc.bom < kSample ? doc.size - doc.bom : kSample;
+  uint32_t n = doc.size - doc.bom < kSample ? uint32_t(doc.size - doc.bom) : kSample;
   Span s = SpanAt(doc.bytes, doc.bom, n);
   if (s.size < n) n = s.size;
   Line sample{s.bytes, n, doc.encoding, codePage};

@@ -10,6 +10,10 @@ namespace pell::viewer {
 
 namespace {
 constexpr uint32_t kUtf8Sample = 64 * 1024;
+// The longest line indexed: its offsets within it take 32 bits.
+constexpr FileOffset kMaxLineBytes = 0xFFFFFFFFu - 16;
+
+uint32_t Clamp32(FileOffset n) { return n < 0xFFFFFFFFu ? uint32_t(n) : 0xFFFFFFFFu; }
 // What the open indexes: a first screen of all but very long lines, for a
 // fraction of what showing it costs.
 constexpr uint32_t kFirstPart = 256 * 1024;
@@ -18,9 +22,9 @@ constexpr uint32_t kFirstPart = 256 * 1024;
 // 8-bit readings could show otherwise; no line shown before holds one.
 void Settle(Document& doc) {
   if (doc.settled) return;
-  if (doc.lines.firstHigh != kNone) {
-    uint32_t from = doc.lines.firstHigh;
-    uint32_t n = doc.size - from < kUtf8Sample ? doc.size - from : kUtf8Sample;
+  if (doc.lines.firstHigh != kNoOffset) {
+    FileOffset from = doc.lines.firstHigh;
+    uint32_t n = doc.size - from < kUtf8Sample ? uint32_t(doc.size - from) : kUtf8Sample;
     Span s = SpanAt(doc.bytes, from, n);
     if (s.size >= n) {
       if (LooksLikeUtf8(s.bytes, n)) doc.encoding = Encoding::Utf8;
@@ -37,8 +41,8 @@ void Settle(Document& doc) {
 
 // The scan's offsets moved by `by` (subtracted); the starts it keeps count
 // from the data's start. Distances, which the scan compares, stay as they
-// are, and kNone comes back as itself.
-void Shift(Document& doc, uint32_t by) {
+// are, and kNoOffset comes back as itself.
+void Shift(Document& doc, FileOffset by) {
   IndexScan& s = doc.scan;
   s.origin += by;
   s.scanned -= by;
@@ -51,25 +55,32 @@ void Shift(Document& doc, uint32_t by) {
 // The scan a span at a time, each in the span's own offsets, so that only
 // its bytes are addressed. A span starts where the scan reads again: the
 // open line's count goes on a few bytes before the scan's end.
-void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
+void Scan(Document& doc, FileOffset until, bool stopAtHigh) {
   const ByteSource& src = doc.bytes;
   IndexScan& s = doc.scan;
   if (src.whole) {
-    ContinueLineIndex(src.whole, doc.size, doc.encoding, until, doc.lines, s, doc.page, stopAtHigh);
+    ContinueLineIndex(src.whole, uint32_t(doc.size), doc.encoding, uint32_t(until), doc.lines, s, doc.page, stopAtHigh);
     return;
   }
   uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
   if (until > doc.size) until = doc.size;
   // At the end the scan finishes even with nothing left to read.
-  while (!s.done && (s.scanned < until || until == doc.size) && !(stopAtHigh && doc.lines.firstHigh != kNone)) {
-    uint32_t from = !s.open ? s.scanned : s.openStart == s.last ? s.last + s.openAt.offset : s.last;
+  while (!s.done && (s.scanned < until || until == doc.size) && !(stopAtHigh && doc.lines.firstHigh != kNoOffset)) {
+    if (s.open && s.scanned - s.last >= kMaxLineBytes) {
+      // A line of 4 GiB: its offsets would not fit a line's 32 bits. The
+      // index ends before it, as where memory runs out.
+      s.ok = false;
+      s.done = true;
+      return;
+    }
+    FileOffset from = !s.open ? s.scanned : s.openStart == s.last ? s.last + s.openAt.offset : s.last;
     if (from > s.scanned) from = s.scanned;
-    Span span = PassAt(src, from, until - from);
-    uint32_t needed = (until - s.scanned < unit ? until : s.scanned + unit) - from;
+    Span span = PassAt(src, from, Clamp32(until - from));
+    uint32_t needed = uint32_t((until - s.scanned < unit ? until : s.scanned + unit) - from);
     if (span.size < needed && from < s.scanned && s.openStart != s.last) {
       // A line reopened longer than a view: its count starts where the
       // scan is, as if what came before took a cell a unit.
-      uint32_t plain = (s.scanned - s.last) / unit;
+      uint32_t plain = uint32_t((s.scanned - s.last) / unit);
       s.openAt = Cursor{plain * unit, plain};
       s.openStart = s.last;
       continue;
@@ -79,20 +90,23 @@ void Scan(Document& doc, uint32_t until, bool stopAtHigh) {
       s.done = true;
       return;
     }
-    uint32_t end = span.size < until - from ? from + span.size : until;
-    uint32_t before = s.scanned;
-    bool high = doc.lines.firstHigh != kNone;
+    FileOffset end = span.size < until - from ? from + span.size : until;
+    FileOffset before = s.scanned;
+    bool high = doc.lines.firstHigh != kNoOffset;
     Shift(doc, from);
-    ContinueLineIndex(span.bytes, doc.size - from, doc.encoding, end - from, doc.lines, s, doc.page, stopAtHigh);
+    // A piece's end past 4 GiB from its start is not reached in it: the
+    // piece ends with its span.
+    ContinueLineIndex(span.bytes, Clamp32(doc.size - from), doc.encoding, uint32_t(end - from), doc.lines, s, doc.page,
+                      stopAtHigh);
     Shift(doc, 0 - from);
-    if (!high && doc.lines.firstHigh != kNone) doc.lines.firstHigh += from;
+    if (!high && doc.lines.firstHigh != kNoOffset) doc.lines.firstHigh += from;
     if (s.scanned == before && !s.done) return;
   }
 }
 
 // Until the encoding is settled the scan stops at the first byte past
 // ASCII, so that every line's cells are counted in the reading it is shown in.
-void IndexUntil(Document& doc, uint32_t until) {
+void IndexUntil(Document& doc, FileOffset until) {
   bool settled = doc.settled;
   Scan(doc, until, !settled);
   Settle(doc);
@@ -128,7 +142,7 @@ namespace {
 
 // The first part indexed; the rest on demand.
 bool IndexFirstPart(Document& doc) {
-  uint32_t first = doc.size - doc.bom < kFirstPart ? doc.size - doc.bom : kFirstPart;
+  uint32_t first = doc.size - doc.bom < kFirstPart ? uint32_t(doc.size - doc.bom) : kFirstPart;
   if (!BeginLineIndex(doc.size, doc.bom, EstimateLines(first), doc.lines, doc.scan)) return false;
   IndexUntil(doc, doc.bom + first);
   if (doc.scan.ok) return true;
@@ -164,17 +178,22 @@ bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page) 
 }
 
 bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page) {
+  Span head = SpanAt(bytes, 0, 3);
+  Bom bom = SniffBom(head.bytes, head.size);
+  return OpenDocumentFrom(bytes, bom.size && bom.encoding == forced ? bom.size : 0, out, forced, page);
+}
+
+bool OpenDocumentFrom(const ByteSource& bytes, FileOffset begin, Document& out, Encoding encoding,
+                      const CodePage* page) {
   Document doc;
   doc.scan.maxEntries = out.scan.maxEntries;
   doc.lines.memory = out.lines.memory;
   doc.bytes = bytes;
   doc.size = bytes.size;
   doc.page = page;
-  doc.encoding = forced;
+  doc.encoding = encoding;
   doc.settled = true;
-  Span head = SpanAt(bytes, 0, 3);
-  Bom bom = SniffBom(head.bytes, head.size);
-  doc.bom = bom.size && bom.encoding == forced ? bom.size : 0;
+  doc.bom = begin < bytes.size ? begin : bytes.size;
   if (!IndexFirstPart(doc)) return false;
   out = doc;
   return true;
@@ -190,7 +209,7 @@ bool GrowDocument(Document& doc, const uint8_t* data, uint32_t size) {
 }
 
 bool GrowDocument(Document& doc, const ByteSource& bytes) {
-  uint32_t old = doc.size, size = bytes.size;
+  FileOffset old = doc.size, size = bytes.size;
   uint32_t unit = IsWide(doc.encoding) ? 2 : 1;
   if (size < old || old < 4 || ((old - doc.bom) & (unit - 1)) || !doc.scan.ok) return false;
   doc.bytes = bytes;
@@ -209,12 +228,16 @@ bool GrowDocument(Document& doc, const ByteSource& bytes) {
   // The sentinel given up; a start at the old end is kept if its line is.
   --s.pushed;
   if (closed) {
-    if ((s.pushed & KeptMask(lines.shift)) == 0) lines.starts[s.pushed >> lines.shift] = old;
+    uint32_t j = s.pushed >> lines.shift;
+    if ((s.pushed & KeptMask(lines.shift)) == 0) {
+      lines.starts[j] = uint32_t(old);
+      if (!NoteHighParts(lines, j, j + 1, old)) return false;
+    }
     ++s.pushed;
     s.last = old;
   }
   lines.kept = EntriesFor(s.pushed, lines.shift);
-  s.openStart = kNone;
+  s.openStart = kNoOffset;
   s.open = true;
   s.done = false;
   lines.count = s.pushed - 1 - (s.afterCr == old ? 1 : 0);
@@ -223,9 +246,9 @@ bool GrowDocument(Document& doc, const ByteSource& bytes) {
 
 bool IndexComplete(const Document& doc) { return doc.scan.done; }
 
-void ExtendIndex(Document& doc, uint32_t bytes) {
+void ExtendIndex(Document& doc, FileOffset bytes) {
   if (doc.scan.done) return;
-  uint32_t at = doc.scan.scanned;
+  FileOffset at = doc.scan.scanned;
   IndexUntil(doc, doc.size - at < bytes ? doc.size : at + bytes);
 }
 
@@ -245,13 +268,13 @@ namespace {
 // rules (LF, CR, CR LF, in the document's units); `limit`, a start the index
 // keeps or where it stopped, when fewer lie before it. The bytes are read
 // span by span, as lines may cross views' edges.
-uint32_t SkipLines(const Document& doc, uint32_t at, uint32_t skip, uint32_t limit) {
+FileOffset SkipLines(const Document& doc, FileOffset at, uint32_t skip, FileOffset limit) {
   bool wide = IsWide(doc.encoding);
   uint32_t unit = wide ? 2 : 1;
   bool cr = false;  // the unit before was a CR, whose line end a LF may still join
   while (at < limit && limit - at >= unit) {
-    Span s = SpanAt(doc.bytes, at, limit - at);
-    uint32_t n = s.size < limit - at ? s.size : limit - at;
+    Span s = SpanAt(doc.bytes, at, Clamp32(limit - at));
+    uint32_t n = s.size < limit - at ? s.size : uint32_t(limit - at);
     uint8_t copy[2];
     if (n < unit) {
       // A unit across views' edges.
@@ -274,29 +297,45 @@ uint32_t SkipLines(const Document& doc, uint32_t at, uint32_t skip, uint32_t lim
 }
 
 // Where the lines after entry j's end: the next entry, or where the scan is.
-uint32_t EntryLimit(const Document& doc, uint32_t j) {
-  return j + 1 < doc.lines.kept ? doc.lines.starts[j + 1] : doc.scan.scanned;
+FileOffset EntryLimit(const Document& doc, uint32_t j) {
+  return j + 1 < doc.lines.kept ? EntryStart(doc.lines, j + 1) : doc.scan.scanned;
 }
 
 // The start of line i + 1, line i's being `start`: a walk over lines finds
 // each from the one before.
-uint32_t NextStart(const Document& doc, uint32_t i, uint32_t start) {
+FileOffset NextStart(const Document& doc, uint32_t i, FileOffset start) {
   uint32_t next = i + 1, j = next >> doc.lines.shift;
-  if ((next & KeptMask(doc.lines.shift)) == 0) return doc.lines.starts[j];
+  if ((next & KeptMask(doc.lines.shift)) == 0) return EntryStart(doc.lines, j);
   return SkipLines(doc, start, 1, EntryLimit(doc, j));
+}
+
+// The last of entries [0, n) kept at or before `offset` (0 when none is).
+// Past 4 GiB only the entries of the offset's high part are searched, by
+// their low 32 bits.
+uint32_t EntryAtOrBefore(const LineIndex& x, uint32_t n, FileOffset offset) {
+  if (!n) return 0;
+  if (!x.highCount) return offset > 0xFFFFFFFFu ? n - 1 : LastAtOrBefore(x.starts, n, uint32_t(offset));
+  FileOffset high = offset >> 32;
+  if (high > x.highCount) return n - 1;
+  auto entry = [&](uint32_t line) { return EntriesFor(line, x.shift) < n ? EntriesFor(line, x.shift) : n; };
+  uint32_t from = high ? entry(x.highs[high - 1]) : 0;
+  uint32_t to = high < x.highCount ? entry(x.highs[high]) : n;
+  uint32_t low = uint32_t(offset);
+  if (from == to || x.starts[from] > low) return from ? from - 1 : 0;
+  return from + LastAtOrBefore(x.starts + from, to - from, low);
 }
 
 }  // namespace
 
-uint32_t LineStart(const Document& doc, uint32_t i) {
+FileOffset LineStart(const Document& doc, uint32_t i) {
   uint32_t j = i >> doc.lines.shift, skip = i & KeptMask(doc.lines.shift);
-  if (!skip) return doc.lines.starts[j];
-  uint32_t from = doc.lines.starts[j];
+  if (!skip) return EntryStart(doc.lines, j);
+  FileOffset from = EntryStart(doc.lines, j);
   if (doc.foundLine <= i && doc.foundLine >> doc.lines.shift == j && doc.foundLine < doc.lines.count) {
     from = doc.foundStart;
     skip = i - doc.foundLine;
   }
-  uint32_t start = skip ? SkipLines(doc, from, skip, EntryLimit(doc, j)) : from;
+  FileOffset start = skip ? SkipLines(doc, from, skip, EntryLimit(doc, j)) : from;
   if (i < doc.lines.count) {
     doc.foundLine = i;
     doc.foundStart = start;
@@ -308,13 +347,13 @@ namespace {
 
 // Line i's bytes without its line end, i below the count of known lines.
 LineExtent KnownExtent(const Document& doc, uint32_t i) {
-  uint32_t start = LineStart(doc, i);
-  uint32_t n = NextStart(doc, i, start) - start;
+  FileOffset start = LineStart(doc, i);
+  uint32_t n = Clamp32(NextStart(doc, i, start) - start);
   bool wide = IsWide(doc.encoding);
   // The line end first: the line's own span is then the latest handed out.
   uint8_t copy[4];
   uint32_t tail = n < (wide ? 4u : 2u) ? n : wide ? 4 : 2;
-  const uint8_t* end = doc.bytes.whole ? doc.bytes.whole + start + n - tail : copy;
+  const uint8_t* end = doc.bytes.whole ? doc.bytes.whole + size_t(start + n - tail) : copy;
   if (tail && !doc.bytes.whole && !CopyBytes(doc.bytes, start + n - tail, tail, copy)) return {i, start, 0};
   if (wide) {
     if ((n & 1) == 0) {
@@ -337,10 +376,10 @@ constexpr uint32_t kPartWant = 64 * 1024;
 LineExtent ExtentOf(const Document& doc, uint32_t i) {
   if (i < doc.lines.count) return KnownExtent(doc, i);
   if (i > doc.lines.count || doc.scan.done) return {};
-  uint32_t start = LineStart(doc, doc.lines.count), end = doc.scan.scanned;
+  FileOffset start = LineStart(doc, doc.lines.count), end = doc.scan.scanned;
   // A CR that waits for its LF ends the line: it is no part of it.
   if (doc.scan.afterCr == end) end -= IsWide(doc.encoding) ? 2 : 1;
-  return {i, start, end - start};
+  return {i, start, Clamp32(end - start)};
 }
 
 Line LinePart(const Document& doc, const LineExtent& line, uint32_t at, const CodePage* codePage) {
@@ -358,15 +397,16 @@ Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage) {
   return LinePart(doc, KnownExtent(doc, i), 0, codePage);
 }
 
-uint32_t LineOfOffset(const Document& doc, uint32_t offset) {
+uint32_t LineOfOffset(const Document& doc, FileOffset offset) {
   const LineIndex& x = doc.lines;
-  if (!x.shift) return LastAtOrBefore(x.starts, x.count, offset);
+  if (!x.shift) return EntryAtOrBefore(x, x.count, offset);
   // The nearest kept start, then the lines up to the next one.
   uint32_t mask = KeptMask(x.shift);
-  uint32_t j = LastAtOrBefore(x.starts, EntriesFor(x.count, x.shift), offset);
-  uint32_t line = j << x.shift, start = x.starts[j];
+  uint32_t j = EntryAtOrBefore(x, EntriesFor(x.count, x.shift), offset);
+  uint32_t line = j << x.shift;
+  FileOffset start = EntryStart(x, j);
   while (line + 1 < x.count && ((line + 1) & mask) != 0) {
-    uint32_t next = NextStart(doc, line, start);
+    FileOffset next = NextStart(doc, line, start);
     if (next > offset) break;
     ++line;
     start = next;

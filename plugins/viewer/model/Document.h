@@ -21,10 +21,10 @@ bool LooksLikeUtf8(const uint8_t* sample, uint32_t size);
 
 struct Document {
   ByteSource bytes;  // read through spans: a view need not hold the whole file
-  uint32_t size = 0;
+  FileOffset size = 0;
   Encoding encoding = Encoding::Ansi;
   const CodePage* page = nullptr;  // how the index counts the cells of 8-bit text (null: a cell a byte)
-  uint32_t bom = 0;
+  FileOffset bom = 0;              // where the text begins
   // The lines known so far, from the first on: the index grows on demand
   // (EnsureLine, LineCount, ExtendIndex) and is whole once IndexComplete.
   LineIndex lines;
@@ -32,7 +32,8 @@ struct Document {
   // The latest start found between kept ones, so that a walk over the
   // lines of a thinned index reads on from the line before, not from the
   // kept start. The start of a line whose end is known never changes.
-  mutable uint32_t foundLine = kNone, foundStart = 0;
+  mutable uint32_t foundLine = kNone;
+  mutable FileOffset foundStart = 0;
   // The encoding no longer changes. Until then it is Ansi while the bytes
   // indexed are all below 0x80, which both 8-bit readings show alike.
   bool settled = false;
@@ -50,6 +51,10 @@ bool OpenDocument(const uint8_t* data, uint32_t size, Document& out, Encoding fo
 // The same over a source of spans.
 bool OpenDocument(const ByteSource& bytes, Document& out, const CodePage* page = nullptr);
 bool OpenDocument(const ByteSource& bytes, Document& out, Encoding forced, const CodePage* page = nullptr);
+// The same in `encoding` from byte `begin` on, as if the bytes before were a
+// byte order mark: the far part of a large whole, as a test reads it.
+bool OpenDocumentFrom(const ByteSource& bytes, FileOffset begin, Document& out, Encoding encoding,
+                      const CodePage* page = nullptr);
 void CloseDocument(Document& doc);
 // The same bytes, more of them after the end (a file that grew): `data`
 // holds the old ones first, and the index goes on from where it ended,
@@ -61,7 +66,7 @@ bool GrowDocument(Document& doc, const ByteSource& bytes);
 
 bool IndexComplete(const Document& doc);
 // Indexes at least `bytes` further, or to the end.
-void ExtendIndex(Document& doc, uint32_t bytes);
+void ExtendIndex(Document& doc, FileOffset bytes);
 // Indexes in pieces that start small and grow, while `needed()` says more
 // is needed and the index is not complete.
 inline constexpr uint32_t kIndexPiece = 64 * 1024;
@@ -79,12 +84,12 @@ uint32_t LineCount(Document& doc);
 // The byte where line i starts, i up to the count of known lines (that
 // one's: the next line's, or the end). Found from the nearest start the
 // index keeps, should it be thinned.
-uint32_t LineStart(const Document& doc, uint32_t i);
+FileOffset LineStart(const Document& doc, uint32_t i);
 // Where a line lies: its first byte in the file and its bytes without its
 // line end.
 struct LineExtent {
   uint32_t index = kNone;
-  uint32_t lineStart = 0;
+  FileOffset lineStart = 0;
   uint32_t size = 0;
 };
 // Line i of the known lines, or the open line's known part (i the count of
@@ -97,7 +102,7 @@ Line LinePart(const Document& doc, const LineExtent& line, uint32_t at, const Co
 // Line i of the known lines: as much of it as one span holds.
 Line LineAt(const Document& doc, uint32_t i, const CodePage* codePage);
 // The line that holds byte `offset` (the last known line past the end).
-uint32_t LineOfOffset(const Document& doc, uint32_t offset);
+uint32_t LineOfOffset(const Document& doc, FileOffset offset);
 // While the index is incomplete: the known part of line `doc.lines.count`,
 // the line the index is inside (a line end may still follow any byte).
 Line OpenLine(const Document& doc, const CodePage* codePage);

@@ -34,7 +34,7 @@ bool LooksBinary(const uint8_t* data, uint32_t size) {
 
 bool LooksBinary(const ByteSource& bytes) {
   Span s = SpanAt(bytes, 0, kBinarySample);
-  return LooksBinary(s.bytes, s.size < bytes.size ? s.size : bytes.size);
+  return LooksBinary(s.bytes, s.size < bytes.size ? s.size : uint32_t(bytes.size));
 }
 
 uint32_t HexBytesPerRow(uint32_t cols) {
@@ -43,15 +43,18 @@ uint32_t HexBytesPerRow(uint32_t cols) {
   return 4;
 }
 
-uint32_t HexRowCount(uint32_t size, uint32_t perRow) { return size / perRow + (size % perRow != 0); }
+uint32_t HexRowCount(FileOffset size, uint32_t perRow) {
+  FileOffset rows = size / perRow + (size % perRow != 0);
+  return rows < kNone ? uint32_t(rows) : kNone - 1;
+}
 
 namespace {
 
 // The row of the `n` bytes at `offset`, which `data` holds.
-uint32_t RowText(uint32_t offset, const uint8_t* data, uint32_t n, char16_t* out, uint32_t perRow) {
+uint32_t RowText(FileOffset offset, const uint8_t* data, uint32_t n, char16_t* out, uint32_t perRow) {
   uint32_t u = 0;
-  for (int shift = 28; shift >= 0; shift -= 4) out[u++] = kDigits[(offset >> shift) & 0xF];
-  out[u++] = u' ';
+  for (int shift = offset >> 32 ? 32 : 28; shift >= 0; shift -= 4) out[u++] = kDigits[(offset >> shift) & 0xF];
+  if (u == 8) out[u++] = u' ';
   for (uint32_t i = 0; i < perRow; ++i) {
     out[u++] = u' ';
     if (i && i % 8 == 0) out[u++] = u' ';
@@ -74,8 +77,8 @@ uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out,
 }
 
 uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t perRow) {
-  uint32_t offset = row * perRow;
-  uint32_t n = bytes.size - offset < perRow ? bytes.size - offset : perRow;
+  FileOffset offset = FileOffset(row) * perRow;
+  uint32_t n = bytes.size - offset < perRow ? uint32_t(bytes.size - offset) : perRow;
   Span s = SpanAt(bytes, offset, n);
   if (s.size >= n) return RowText(offset, s.bytes, n, out, perRow);
   // A row across views' edges.
@@ -84,7 +87,7 @@ uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t p
   return RowText(offset, held, n, out, perRow);
 }
 
-uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow) {
+uint64_t HexTextLength(FileOffset size, FileOffset from, FileOffset to, uint32_t perRow) {
   if (to > size) to = size;
   if (from >= to) return 0;
   uint64_t first = from / perRow, rows = (to - 1) / perRow - first + 1;
@@ -96,10 +99,10 @@ uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to,
   return HexText(WholeBytes(data, size), from, to, out, perRow);
 }
 
-uint32_t HexText(const ByteSource& bytes, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow) {
+uint32_t HexText(const ByteSource& bytes, FileOffset from, FileOffset to, char16_t* out, uint32_t perRow) {
   if (to > bytes.size) to = bytes.size;
   if (from >= to) return 0;
-  uint32_t first = from / perRow, last = (to - 1) / perRow;
+  uint32_t first = uint32_t(from / perRow), last = uint32_t((to - 1) / perRow);
   uint32_t units = 0;
   for (uint32_t r = first; r <= last; ++r) {
     if (r > first) {

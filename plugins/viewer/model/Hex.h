@@ -29,10 +29,12 @@ static_assert(HexRowWidth(kHexRowBytes) == kHexRowWidth, "a full row ends with i
 // The most bytes a row of `cols` columns shows whole: 16, 8, else 4.
 uint32_t HexBytesPerRow(uint32_t cols);
 
-uint32_t HexRowCount(uint32_t size, uint32_t perRow = kHexRowBytes);
+// Rows past 2^32 - 2 are not counted: a row number is 32 bits.
+uint32_t HexRowCount(FileOffset size, uint32_t perRow = kHexRowBytes);
 
 // Row `row` (below HexRowCount): at most HexRowWidth units into `out`; a
-// short last row keeps the character column in place. Only printable ASCII
+// short last row keeps the character column in place. An offset past 4 GiB
+// takes a ninth digit in the space after it (past 64 GiB its low 36 bits). Only printable ASCII
 // shows as itself, so that every byte takes one cell whatever the code page.
 // Returns the units written.
 uint32_t HexRow(const uint8_t* data, uint32_t size, uint32_t row, char16_t* out, uint32_t perRow = kHexRowBytes);
@@ -40,10 +42,11 @@ uint32_t HexRow(const ByteSource& bytes, uint32_t row, char16_t* out, uint32_t p
 
 // The rows that hold bytes [from, to) as they are shown, joined by CR LF.
 // HexTextLength gives the units that HexText writes.
-uint64_t HexTextLength(uint32_t size, uint32_t from, uint32_t to, uint32_t perRow = kHexRowBytes);
+uint64_t HexTextLength(FileOffset size, FileOffset from, FileOffset to, uint32_t perRow = kHexRowBytes);
 uint32_t HexText(const uint8_t* data, uint32_t size, uint32_t from, uint32_t to, char16_t* out,
                  uint32_t perRow = kHexRowBytes);
-uint32_t HexText(const ByteSource& bytes, uint32_t from, uint32_t to, char16_t* out, uint32_t perRow = kHexRowBytes);
+uint32_t HexText(const ByteSource& bytes, FileOffset from, FileOffset to, char16_t* out,
+                 uint32_t perRow = kHexRowBytes);
 
 // Where the pointer is in a row, for the mouse: over cell `col` of the row,
 // in its right half or not. The boundary between bytes it is nearest to

@@ -48,6 +48,7 @@ struct Builder {
   const StartsMemory* memory;
   uint32_t reserved;  // as in LineIndex
   uint32_t shift = 0, mask = 0;
+  uint32_t limit = 0;  // entries the hot path writes before it asks for room: at most cap
   uint32_t maxEntries;
   uint32_t last = 0;                        // start of the line being scanned
   uint32_t afterCr = kNone;                 // the start that the latest CR made
@@ -58,7 +59,9 @@ struct Builder {
   uint32_t openStart = kNone;
   Cursor openAt;
   const CodePage* page;
-  uint32_t begin, origin;  // as in IndexScan
+  FileOffset begin, origin;               // as in IndexScan
+  uint32_t low;                           // origin's low 32 bits, which an entry keeps
+  uint32_t lastIn, afterCrIn, specialIn;  // as the piece found them
   bool ok = true;
 
   Builder(const uint8_t* d, uint32_t n, Encoding e, const LineIndex& lines, const IndexScan& s,
@@ -75,19 +78,39 @@ struct Builder {
         shift(lines.shift),
         mask(KeptMask(lines.shift)),
         maxEntries(s.maxEntries),
-        last(s.last),
-        afterCr(s.afterCr),
+        last(uint32_t(s.last)),
+        afterCr(s.afterCr == s.scanned ? uint32_t(s.scanned) : kNone),
         open(s.open),
         longest(s.longest),
         longestCounted(s.longestCounted),
         widest(s.widest),
-        lastSpecial(s.lastSpecial),
-        openStart(s.openStart),
+        lastSpecial(InLine(s, s.lastSpecial) ? uint32_t(s.lastSpecial) : uint32_t(s.last) - 1),
+        openStart(s.openStart == s.last ? uint32_t(s.last) : uint32_t(s.last) - 1),
         openAt(s.openAt),
         page(p ? p : BytePage()),
         begin(s.begin),
         origin(s.origin),
-        ok(s.ok) {}
+        low(uint32_t(s.origin)),
+        lastIn(last),
+        afterCrIn(afterCr),
+        specialIn(lastSpecial),
+        ok(s.ok) {
+    setLimit();
+  }
+
+  // The scan's offsets count from the piece's start (they may lie before
+  // it, as the open line's start may); here they are 32 bits, a piece being
+  // less than 4 GiB. Only what bears on the piece is narrowed: the CR just
+  // before it, the open line's latest special unit (distances from its start
+  // stay right mod 2^32), whether the open line's count is kept.
+  static bool InLine(const IndexScan& s, FileOffset at) { return at - s.last < s.scanned - s.last; }
+
+  // The hot path asks for room once the entries reach `limit`: the cap, or
+  // fewer where the lines would pass kMaxLines before the entries do.
+  void setLimit() {
+    uint32_t lines = (kMaxLines >> shift) + 1;
+    limit = cap < lines ? cap : lines;
+  }
 
   // Counts the cells of line [last, contentEnd), from where an earlier
   // piece left its count; only the bytes from there are read, as a piece
@@ -115,6 +138,7 @@ struct Builder {
     if (reserved >= grown) {
       if (!memory->commit(memory->context, starts + cap, BytesOf(grown - cap))) return false;
       cap = grown;
+      setLimit();
       return true;
     }
     uint32_t* p = nullptr;
@@ -138,6 +162,7 @@ struct Builder {
     starts = p;
     cap = grown;
     reserved = span;
+    setLimit();
     return true;
   }
 
@@ -146,7 +171,8 @@ struct Builder {
   // each doubling. When that much cannot be had, it doubles as before.
   // Offsets from the data's start, whatever offset the piece counts from.
   PELL_COLD bool grow(uint32_t at) {
-    uint64_t here = uint64_t(at) + origin, end = uint64_t(size) + origin, projected = 0;
+    FileOffset here = at + origin, end = size + origin;
+    uint64_t projected = 0;
     if (count >= 16 && here > begin) {
       projected = uint64_t(count) * (end - begin) / (here - begin);
       projected += projected / 16 + 16;
@@ -170,11 +196,13 @@ struct Builder {
     for (uint32_t j = 0; 2 * j < n; ++j) starts[j] = starts[2 * j];
     ++shift;
     mask = mask * 2 + 1;
+    setLimit();
     return true;
   }
 
   // Room for one more entry, grown or thinned; false when neither can give it.
   PELL_COLD bool room(uint32_t at) {
+    if (count >= kMaxLines) return ok = false;
     while (held() >= cap)
       if (!grow(at) && !thin()) return ok = false;
     return true;
@@ -184,15 +212,15 @@ struct Builder {
   // thinned to make room, still keeps its line.
   PELL_COLD void pushFull(uint32_t at) {
     if (!room(at)) return;
-    if ((count & mask) == 0) starts[count >> shift] = at + origin;
+    if ((count & mask) == 0) starts[count >> shift] = at + low;
     ++count;
   }
 
   // Entries hold offsets from the data's start, whatever the piece's origin.
   PELL_HOT void push(uint32_t at) {
     if ((count & mask) == 0) {
-      if ((count >> shift) == cap) return pushFull(at);
-      starts[count >> shift] = at + origin;
+      if ((count >> shift) == limit) return pushFull(at);
+      starts[count >> shift] = at + low;
     }
     ++count;
   }
@@ -200,7 +228,7 @@ struct Builder {
   // The end of the data, which is kept whatever line it falls to.
   void pushSentinel() {
     if (held() == cap && !room(size)) return;
-    starts[held()] = size + origin;
+    starts[held()] = size + low;
     ++count;
   }
 
@@ -308,7 +336,7 @@ struct Builder {
       FreeStarts(memory, starts, reserved);
       reserved = 0;
       starts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
-      if (starts) starts[0] = size + origin;
+      if (starts) starts[0] = size + low;
       cap = starts ? 1 : 0;
       count = cap;
       if (!starts) ok = false;
@@ -323,14 +351,16 @@ struct Builder {
     lines.widest = widest > plain ? widest : plain;
     s.pushed = count;
     s.cap = cap;
-    s.last = last;
-    s.afterCr = afterCr;
+    // What this piece found lies in it, at or past its start; what it did
+    // not change keeps its 64 bits (a start before the piece, say).
+    if (last != lastIn) s.last = last;
+    if (afterCr != afterCrIn) s.afterCr = afterCr;
     s.open = open;
     s.longest = longest;
     s.longestCounted = longestCounted;
     s.widest = widest;
-    s.lastSpecial = lastSpecial;
-    s.openStart = openStart;
+    if (lastSpecial != specialIn) s.lastSpecial = lastSpecial;
+    if (openStart == last) s.openStart = s.last;
     s.openAt = openAt;
     s.ok = ok;
   }
@@ -442,17 +472,22 @@ bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t un
               bool vector, const CodePage* page, bool stopAtHigh) {
   if (s.done) return s.ok;
   if (until > size) until = size;
-  if (until < s.scanned) until = s.scanned;
+  if (until < s.scanned) until = uint32_t(s.scanned);
+  // Where this piece's starts are noted from: the CR just before it made a
+  // start at its first byte, which its LF may move on.
+  uint32_t firstLine = s.pushed - (s.afterCr == s.scanned && s.pushed ? 1 : 0);
+  FileOffset ref = s.origin + s.scanned;
   // All in locals, which no store into the starts can alias.
   Builder b(data, size, encoding, lines, s, page);
-  uint32_t p = s.scanned, high = lines.firstHigh;
+  uint32_t p = uint32_t(s.scanned);
+  uint32_t high = lines.firstHigh == kNoOffset ? kNone : uint32_t(lines.firstHigh);
   if (b.unit == 1) {
     bool stop = stopAtHigh && high == kNone;
 #if defined(__SSE2__)
     if (vector) p = VectorBytes(b, p, until, high, stop);
 #endif
     until = stop && high != kNone ? p : ScanBytes(b, p, until, high, stop);
-    lines.firstHigh = high;
+    if (lines.firstHigh == kNoOffset && high != kNone) lines.firstHigh = high;
   } else {
     // Whole units only; an odd byte at the data's end is no unit.
     uint32_t stop = until - ((until - p) & 1);
@@ -464,6 +499,15 @@ bool Continue(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t un
   }
   (void)vector;
   b.save(lines, s, until);
+  uint32_t from = EntriesFor(firstLine, lines.shift);
+  if (!NoteHighParts(lines, from, lines.kept, ref)) {
+    // Only the starts before these are whole: the index ends before them.
+    uint32_t whole = from > 1 ? (from - 1) << lines.shift : 0;
+    if (whole < lines.count) lines.count = whole;
+    lines.kept = from;
+    s.ok = false;
+    s.done = true;
+  }
   return s.ok;
 }
 
@@ -482,17 +526,19 @@ bool Build(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding
 
 }  // namespace
 
-bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan) {
+bool BeginLineIndex(FileOffset size, FileOffset begin, uint32_t estimate, LineIndex& lines, IndexScan& scan) {
   uint32_t maxEntries = scan.maxEntries;
   const StartsMemory* memory = lines.memory;
   lines = LineIndex{};
   lines.memory = memory;
   scan = IndexScan{};
   scan.maxEntries = maxEntries;
-  Builder b(nullptr, size, Encoding::Ansi, lines, scan);
+  // The data's size bears only on the first start, which is 64 bits here.
+  Builder b(nullptr, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size), Encoding::Ansi, lines, scan);
   if (estimate) b.resize(estimate);
-  b.last = begin;
-  b.startLine(begin);
+  b.last = uint32_t(begin);
+  b.open = begin < size;
+  if (b.open) b.push(uint32_t(begin));
   if (!b.ok) {
     FreeStarts(memory, b.starts, b.reserved);
     return false;
@@ -503,11 +549,13 @@ bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex&
   lines.shift = b.shift;
   scan.pushed = b.count;
   scan.cap = b.cap;
-  scan.last = b.last;
+  scan.last = begin;
   scan.open = b.open;
   scan.scanned = begin;
   scan.begin = begin;
-  return true;
+  if (NoteHighParts(lines, 0, lines.kept, begin)) return true;
+  FreeLineIndex(lines);
+  return false;
 }
 
 bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, uint32_t until, LineIndex& lines,
@@ -518,7 +566,8 @@ bool ContinueLineIndex(const uint8_t* data, uint32_t size, Encoding encoding, ui
 uint32_t OpenLineCells(const IndexScan& scan, Encoding encoding) {
   if (scan.done || !scan.open) return 0;
   if (scan.lastSpecial + 1 > scan.last) return scan.openStart == scan.last ? scan.openAt.column : 0;
-  return (scan.scanned - scan.last) / (IsWide(encoding) ? 2 : 1);
+  FileOffset cells = (scan.scanned - scan.last) / (IsWide(encoding) ? 2 : 1);
+  return cells < kNone ? uint32_t(cells) : kNone - 1;
 }
 
 bool BuildLineIndexScalar(const uint8_t* data, uint32_t size, uint32_t begin, Encoding encoding, LineIndex& out,
@@ -533,7 +582,32 @@ bool BuildLineIndex(const uint8_t* data, uint32_t size, uint32_t begin, Encoding
 
 void FreeLineIndex(LineIndex& index) {
   FreeStarts(index.memory, index.starts, index.reserved);
+  std::free(index.highs);
   index = LineIndex{};
+}
+
+bool NoteHighParts(LineIndex& x, uint32_t from, uint32_t to, FileOffset ref) {
+  if (from >= to) return true;
+  uint32_t refLow = uint32_t(ref);
+  auto full = [&](uint32_t j) { return ref + uint32_t(x.starts[j] - refLow); };
+  // A stretch past 4 GiB without a start kept steps up more than once at
+  // the same line.
+  for (FileOffset next = FileOffset(x.highCount + 1) << 32; full(to - 1) >= next; next += FileOffset(1) << 32) {
+    uint32_t lo = from, hi = to - 1;  // the first entry at or past `next` lies in [lo, hi]
+    while (lo < hi) {
+      uint32_t mid = lo + (hi - lo) / 2;
+      if (full(mid) >= next)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    void* p = std::realloc(x.highs, (size_t(x.highCount) + 1) * sizeof(uint32_t));
+    if (!p) return false;
+    x.highs = static_cast<uint32_t*>(p);
+    uint64_t line = uint64_t(lo) << x.shift;
+    x.highs[x.highCount++] = line > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(line);
+  }
+  return true;
 }
 
 }  // namespace pell::viewer

@@ -26,14 +26,20 @@ struct StartsMemory {
 // Where memory ran short the index is thinned: it keeps the start of every
 // 2^shift-th line only (entry j is line j << shift), the sentinel still
 // last, and the lines between are found again from the nearest one kept.
+// An entry holds a start's low 32 bits; `highs` lists, ascending, the lines
+// from which the starts kept lie 2^32 further each time (a line listed
+// twice: 2^33), so that a file past 4 GiB still takes 4 bytes a line and one
+// under it an empty list.
 struct LineIndex {
   uint32_t* starts = nullptr;  // `kept` entries: count + 1 unthinned
+  uint32_t* highs = nullptr;
+  uint32_t highCount = 0;
   uint32_t count = 0;
   uint32_t kept = 0;
   uint32_t shift = 0;
-  uint32_t longest = 0;        // code units of the longest line, line end excluded
-  uint32_t widest = 0;         // cells of the widest line, as Columns counts them
-  uint32_t firstHigh = kNone;  // first byte >= 0x80 after the BOM (8-bit encodings only)
+  uint32_t longest = 0;              // code units of the longest line, line end excluded
+  uint32_t widest = 0;               // cells of the widest line, as Columns counts them
+  FileOffset firstHigh = kNoOffset;  // first byte >= 0x80 after the BOM (8-bit encodings only)
   // Null: the starts are a heap block. Else a block this large takes a
   // reservation, kept by BeginLineIndex; `reserved` is the entries the
   // starts' reservation spans, 0 for a heap block.
@@ -50,8 +56,29 @@ inline constexpr uint32_t kReservedFrom = 1u << 18;
 inline uint32_t KeptMask(uint32_t shift) { return (1u << shift) - 1; }
 inline uint32_t EntriesFor(uint32_t n, uint32_t shift) { return uint32_t((uint64_t(n) + KeptMask(shift)) >> shift); }
 
+// The start kept as entry j.
+inline FileOffset EntryStart(const LineIndex& x, uint32_t j) {
+  uint32_t low = x.starts[j];
+  if (!x.highCount) return low;
+  // The sentinel's entry may stand for a line past the count: 64 bits.
+  uint64_t line = uint64_t(j) << x.shift;
+  FileOffset high = 0;
+  for (uint32_t k = 0; k < x.highCount && x.highs[k] <= line; ++k) ++high;
+  return high << 32 | low;
+}
+// Notes where the high part steps up among entries [from, to), written just
+// now with starts at or past `ref` and less than 4 GiB past it; false when
+// memory for the list ran out.
+bool NoteHighParts(LineIndex& x, uint32_t from, uint32_t to, FileOffset ref);
+
+// The most lines an index holds: one past them ends the index there, as
+// if memory ran out, so that line numbers and the count stay 32 bits.
+inline constexpr uint32_t kMaxLines = 0xFFFFFFF0u;
+
 // Room for the lines of so many bytes of ordinary text, reserved up front.
-inline uint32_t EstimateLines(uint32_t bytes) { return bytes / 32 + 16; }
+inline uint32_t EstimateLines(FileOffset bytes) {
+  return bytes / 32 < 0xFFFFFFF0u ? uint32_t(bytes / 32 + 16) : 0xFFFFFFFFu;
+}
 
 // One pass over the bytes; false when memory runs out. `encoding` is Ansi or
 // Utf8 for byte text (both split alike), else a UTF-16 flavour; `page` reads
@@ -70,26 +97,26 @@ void FreeLineIndex(LineIndex& index);
 // done it is the index BuildLineIndex makes (thinned, every 2^shift-th of
 // its starts), its memory cut to the entries it holds.
 struct IndexScan {
-  uint32_t scanned = 0;  // every line end before this byte is in the index
-  uint32_t pushed = 0;   // starts found, a line's that is still open included (kept or not)
+  FileOffset scanned = 0;  // every line end before this byte is in the index
+  uint32_t pushed = 0;     // starts found, a line's that is still open included (kept or not)
   uint32_t cap = 0;
-  uint32_t last = 0;            // start of the line being scanned
-  uint32_t afterCr = kNone;     // the start that the latest CR made
-  uint32_t longest = 0;         // bytes of the longest closed line not decoded
-  uint32_t longestCounted = 0;  // bytes of the longest closed line decoded
-  uint32_t widest = 0;          // cells of the widest closed line decoded
+  FileOffset last = 0;             // start of the line being scanned
+  FileOffset afterCr = kNoOffset;  // the start that the latest CR made
+  uint32_t longest = 0;            // bytes of the longest closed line not decoded
+  uint32_t longestCounted = 0;     // bytes of the longest closed line decoded
+  uint32_t widest = 0;             // cells of the widest closed line decoded
   // Only lines with a tab (or another control) or a character past ASCII
   // are decoded to count their cells; the others take one a unit.
-  uint32_t lastSpecial = kNone;  // the latest such unit scanned
-  uint32_t openStart = kNone;    // the open line whose cells are counted up to `openAt`
+  FileOffset lastSpecial = kNoOffset;  // the latest such unit scanned
+  FileOffset openStart = kNoOffset;    // the open line whose cells are counted up to `openAt`
   Cursor openAt;
   bool open = false;
   // Where the index began (past the BOM), and what the offsets of the piece
   // being scanned count from: a piece read through a view counts from the
   // view's start (the starts kept count from the data's, as the index may
   // thin them in any piece).
-  uint32_t begin = 0;
-  uint32_t origin = 0;
+  FileOffset begin = 0;
+  FileOffset origin = 0;
   bool ok = true;  // false once memory ran out: the index then ends early
   bool done = false;
   // The most entries the index may take; a test's cap, kept by
@@ -100,7 +127,7 @@ struct IndexScan {
 // Starts an index of data[begin, size) with room for `estimate` lines, in
 // `lines.memory` as it was; false when memory runs out. The index thins itself rather than grow
 // past the memory it can have.
-bool BeginLineIndex(uint32_t size, uint32_t begin, uint32_t estimate, LineIndex& lines, IndexScan& scan);
+bool BeginLineIndex(FileOffset size, FileOffset begin, uint32_t estimate, LineIndex& lines, IndexScan& scan);
 // Scans on up to byte `until` (the data's end at most; UTF-16 stops at a
 // whole unit), or with `stopAtHigh` before the first byte past ASCII, whose
 // reading is still to be decided. False when memory ran out: the scan is

@@ -14,13 +14,13 @@ uint32_t ReachOf(const SearchPattern& p) { return 4 * p.size + 8; }
 
 }  // namespace
 
-uint32_t MatchesWithin(const Document& doc, const SearchPattern& pattern, uint32_t from, uint32_t to, Match* out,
+uint32_t MatchesWithin(const Document& doc, const SearchPattern& pattern, FileOffset from, FileOffset to, Match* out,
                        uint32_t room) {
   if (!pattern.size || from >= to || !room) return 0;
   uint32_t reach = ReachOf(pattern);
   Document cut = doc;
   if (to < doc.size) cut.size = doc.size - to > reach ? to + reach : doc.size;
-  uint32_t at = from > doc.bom + reach ? from - reach : doc.bom;
+  FileOffset at = from > doc.bom + reach ? from - reach : doc.bom;
   uint32_t count = 0;
   Match m;
   while (count < room && at < to && FindMatch(cut, pattern, at, false, m) && m.start < to) {

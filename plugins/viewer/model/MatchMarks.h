@@ -11,7 +11,7 @@ namespace pell::viewer {
 // end of the last), at most `room`. Only the stretch and the pattern's reach
 // either side of it are searched, however large the document; a match is
 // whole, so it may begin before `from` or end after `to`. Returns the count.
-uint32_t MatchesWithin(const Document& doc, const SearchPattern& pattern, uint32_t from, uint32_t to, Match* out,
+uint32_t MatchesWithin(const Document& doc, const SearchPattern& pattern, FileOffset from, FileOffset to, Match* out,
                        uint32_t room);
 
 }  // namespace pell::viewer

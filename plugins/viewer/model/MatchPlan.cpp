@@ -64,11 +64,12 @@ uint32_t Preimages(const char16_t* fold, uint32_t target, bool skipSurrogates, u
 }  // namespace
 
 bool MatchPlan::Init() {
-  // The search reads the bytes in one piece.
-  Span all = SpanAt(doc.bytes, 0, doc.size);
+  // The search reads the bytes in one piece, which an address space holds.
+  if (doc.size > 0xFFFFFFFFu) return false;
+  Span all = SpanAt(doc.bytes, 0, uint32_t(doc.size));
   if (all.size < doc.size) return false;
   d = all.bytes;
-  size = doc.size;
+  size = uint32_t(doc.size);
   wide = IsWide(doc.encoding);
   unit = wide ? 2 : 1;
   const uint8_t* p = pat.bytes;

@@ -149,7 +149,8 @@ struct Matcher : MatchPlan {
 
   template <bool kSimple, bool kWide>
   bool Forward(uint32_t from, Match& out) const {
-    uint32_t p = from > doc.bom ? from : doc.bom;
+    // In one piece: offsets and the BOM's end fit 32 bits.
+    uint32_t p = from > doc.bom ? from : uint32_t(doc.bom);
     if (wide && ((p - doc.bom) & 1)) ++p;
     start = p;
     for (uint32_t report = p + kProgressStep; p < size;) {
@@ -208,7 +209,7 @@ struct Matcher : MatchPlan {
 
   template <bool kSimple, bool kWide>
   bool Backward(uint32_t from, Match& out) const {
-    lo = doc.bom;
+    lo = uint32_t(doc.bom);
     if (from <= lo) return false;
     uint32_t p = from < size ? from : size;  // candidates lie below p
     if (wide && ((p - lo) & 1)) ++p;
@@ -291,18 +292,18 @@ struct Chunks {
   // Double-byte text: the last character start at or before `at`. One
   // starts after any byte that is no lead byte; from there the characters
   // are decoded up to `at`. kNone when the bytes could not be read.
-  uint32_t CharStartAtOrBefore(uint32_t at) const {
+  FileOffset CharStartAtOrBefore(FileOffset at) const {
     const CodePage& page = *pattern.codePage;
-    uint32_t j = at;
+    FileOffset j = at;
     for (; j > doc.bom; --j) {
       Span s = SpanAt(doc.bytes, j - 1, 1);
-      if (!s.size) return kNone;
+      if (!s.size) return kNoOffset;
       if (!page.lead[s.bytes[0]]) break;
     }
     while (j < at) {
       uint8_t two[2];
-      uint32_t left = doc.size - j < 2 ? doc.size - j : 2;
-      if (!CopyBytes(doc.bytes, j, left, two)) return kNone;
+      uint32_t left = doc.size - j < 2 ? uint32_t(doc.size - j) : 2;
+      if (!CopyBytes(doc.bytes, j, left, two)) return kNoOffset;
       uint32_t n = CharBytes(page, two, left);
       if (j + n > at) break;
       j += n;
@@ -311,27 +312,30 @@ struct Chunks {
   }
 
   // 0: no match starting in [lo, hi); 1: found; -1: the bytes could not be read.
-  int Search(uint32_t lo, uint32_t hi, uint32_t from, bool backwards, Match& out) {
-    uint32_t c0 = lo - doc.bom > kBefore ? lo - kBefore : doc.bom;
+  // A chunk and its reach take less than 4 GiB: offsets in it are 32 bits.
+  int Search(FileOffset lo, FileOffset hi, FileOffset from, bool backwards, Match& out) {
+    FileOffset c0 = lo - doc.bom > kBefore ? lo - kBefore : doc.bom;
     c0 -= (c0 - doc.bom) & (unit - 1);
     if (doc.encoding == Encoding::Ansi && pattern.codePage && pattern.codePage->pair)
-      if ((c0 = CharStartAtOrBefore(c0)) == kNone) return -1;
-    uint32_t c1 = doc.size - hi > reach ? hi + reach : doc.size;
+      if ((c0 = CharStartAtOrBefore(c0)) == kNoOffset) return -1;
+    FileOffset c1 = doc.size - hi > reach ? hi + reach : doc.size;
     // A view stays while nothing else reads the file: the search of the
     // chunk reads only its bytes. A view begins where it is asked for:
     // going back, it is asked for at a multiple of half what one holds, so
     // that it serves the chunks below this one too.
-    uint32_t half = doc.bytes.reach / 2, at = backwards && half ? c0 - c0 % half : c0;
+    uint32_t half = doc.bytes.reach / 2;
+    FileOffset at = backwards && half ? c0 - c0 % half : c0;
     if (c1 - at > doc.bytes.reach) at = c0;
-    Span in = SpanAt(doc.bytes, at, c1 - at);
+    uint32_t n = uint32_t(c1 - c0);
+    Span in = SpanAt(doc.bytes, at, uint32_t(c1 - at));
     const uint8_t* bytes = in.size >= c1 - at ? in.bytes + (c0 - at) : copy;
-    if (bytes == copy && !CopyBytes(doc.bytes, c0, c1 - c0, copy)) return -1;
+    if (bytes == copy && !CopyBytes(doc.bytes, c0, n, copy)) return -1;
     Document cut;
-    cut.bytes = WholeBytes(bytes, c1 - c0);
-    cut.size = c1 - c0;
+    cut.bytes = WholeBytes(bytes, n);
+    cut.size = n;
     cut.encoding = doc.encoding;
     Match m;
-    if (!FindInPlace(cut, pattern, from - c0, backwards, m, nullptr)) return 0;
+    if (!FindInPlace(cut, pattern, uint32_t(from - c0), backwards, m, nullptr)) return 0;
     m = {m.start + c0, m.end + c0};
     if (m.start < lo || m.start >= hi) return 0;
     out = m;
@@ -339,7 +343,7 @@ struct Chunks {
   }
 };
 
-bool FindInChunks(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+bool FindInChunks(const Document& doc, const SearchPattern& pattern, FileOffset fromByte, bool backwards, Match& out,
                   const SearchProgress* progress) {
   Chunks c{doc, pattern, IsWide(doc.encoding) ? 2u : 1u, 4 * pattern.size + 16};
   // Chunks of half what a view holds, within bounds: most then lie in one
@@ -348,17 +352,21 @@ bool FindInChunks(const Document& doc, const SearchPattern& pattern, uint32_t fr
   uint32_t chunk = half < kMinChunk ? kMinChunk : half > kChunk ? kChunk : half;
   c.copy = static_cast<uint8_t*>(std::malloc(size_t(chunk) + kBefore + 2 + c.reach));
   if (!c.copy) return false;
-  uint32_t from = fromByte < doc.bom ? doc.bom : fromByte > doc.size ? doc.size : fromByte;
-  uint32_t total = backwards ? from - doc.bom : doc.size - from;
+  FileOffset from = fromByte < doc.bom ? doc.bom : fromByte > doc.size ? doc.size : fromByte;
+  FileOffset total = backwards ? from - doc.bom : doc.size - from;
+  // Progress is told in 32 bits: past 4 GiB in units of a few bytes.
+  uint32_t scale = 0;
+  while (total >> scale > 0xFFFFFFFFu) ++scale;
   int found = 0;
-  for (uint32_t done = 0; found == 0 && done < total;) {
-    if (progress && done && !progress->report(progress->context, done, total)) break;
-    uint32_t step = total - done < chunk ? total - done : chunk;
+  for (FileOffset done = 0; found == 0 && done < total;) {
+    if (progress && done && !progress->report(progress->context, uint32_t(done >> scale), uint32_t(total >> scale)))
+      break;
+    uint32_t step = total - done < chunk ? uint32_t(total - done) : chunk;
     if (backwards) {
-      uint32_t hi = from - done;
+      FileOffset hi = from - done;
       found = c.Search(hi - step, hi, hi, true, out);
     } else {
-      uint32_t lo = from + done;
+      FileOffset lo = from + done;
       found = c.Search(lo, lo + step, lo, false, out);
     }
     done += step;
@@ -369,14 +377,16 @@ bool FindInChunks(const Document& doc, const SearchPattern& pattern, uint32_t fr
 
 }  // namespace
 
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+bool FindMatch(const Document& doc, const SearchPattern& pattern, FileOffset fromByte, bool backwards, Match& out,
                const SearchProgress* progress) {
   if (!pattern.size || doc.size <= doc.bom) return false;
   if (!doc.bytes.whole) return FindInChunks(doc, pattern, fromByte, backwards, out, progress);
-  return FindInPlace(doc, pattern, fromByte, backwards, out, progress);
+  // One buffer: its offsets fit 32 bits.
+  return FindInPlace(doc, pattern, fromByte < doc.size ? uint32_t(fromByte) : uint32_t(doc.size), backwards, out,
+                     progress);
 }
 
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out) {
+bool FindMatch(const Document& doc, const SearchPattern& pattern, FileOffset fromByte, bool backwards, Match& out) {
   return FindMatch(doc, pattern, fromByte, backwards, out, nullptr);
 }
 

@@ -21,14 +21,14 @@ struct SearchPattern {
 // (UTF-16: whole units after the BOM). Case-insensitive text matches when
 // its characters' upper cases match; a whole word has no word character
 // right before and after it where the match itself begins or ends with one.
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out);
+bool FindMatch(const Document& doc, const SearchPattern& pattern, FileOffset fromByte, bool backwards, Match& out);
 
 // Told every few MiB how far a search got, in bytes of the stretch it has to
 // cover; answers false to stop it, which then finds nothing.
 using SearchProgress = TaskProgress;
 // The same, telling `progress` (may be null) as it goes. Whatever the
 // pattern, the work is linear in the bytes searched.
-bool FindMatch(const Document& doc, const SearchPattern& pattern, uint32_t fromByte, bool backwards, Match& out,
+bool FindMatch(const Document& doc, const SearchPattern& pattern, FileOffset fromByte, bool backwards, Match& out,
                const SearchProgress* progress);
 
 // UTF-16 text in UTF-8 or UTF-16 (LE/BE) bytes, without BOM; `out` needs

@@ -30,7 +30,7 @@ uint32_t LongLineText(const Document& doc, const LineExtent& e, uint32_t a, uint
 
 }  // namespace
 
-uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const CodePage* codePage, char16_t* out) {
+uint32_t SelectionText(const Document& doc, FileOffset from, FileOffset to, const CodePage* codePage, char16_t* out) {
   if (from < doc.bom) from = doc.bom;
   if (to > doc.size) to = doc.size;
   if (from >= to) return 0;
@@ -38,8 +38,9 @@ uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const Co
   for (uint32_t i = LineOfOffset(doc, from); i < doc.lines.count && LineStart(doc, i) < to; ++i) {
     LineExtent e = ExtentOf(doc, i);
     Line l = LinePart(doc, e, 0, codePage);
-    uint32_t start = e.lineStart, contentEnd = start + e.size, next = LineStart(doc, i + 1);
-    uint32_t a = from > start ? from - start : 0, b = (to < contentEnd ? to : contentEnd) - start;
+    FileOffset start = e.lineStart, contentEnd = start + e.size, next = LineStart(doc, i + 1);
+    // Offsets within the line: 32 bits.
+    uint32_t a = from > start ? uint32_t(from - start) : 0, b = uint32_t((to < contentEnd ? to : contentEnd) - start);
     if (a < b)
       units += l.size == e.size ? LineText(l, a, b, out ? out + units : nullptr)
                                 : LongLineText(doc, e, a, b, codePage, out ? out + units : nullptr);
@@ -54,11 +55,12 @@ uint32_t SelectionText(const Document& doc, uint32_t from, uint32_t to, const Co
   return units;
 }
 
-uint64_t SelectionTextBound(const Document& doc, uint32_t from, uint32_t to) {
+uint64_t SelectionTextBound(const Document& doc, FileOffset from, FileOffset to) {
   if (from < doc.bom) from = doc.bom;
   if (to > doc.size) to = doc.size;
   if (from >= to || !doc.lines.count) return 0;
-  uint32_t bytes = to - from, lines = LineOfOffset(doc, to - 1) - LineOfOffset(doc, from) + 1;
+  uint64_t bytes = to - from;
+  uint32_t lines = LineOfOffset(doc, to - 1) - LineOfOffset(doc, from) + 1;
   return uint64_t(IsWide(doc.encoding) ? (bytes + 1) / 2 : bytes) + lines;
 }
 

@@ -17,6 +17,11 @@ inline constexpr char16_t kInvalid = 0xFFFD;  // bytes that form no character
 inline constexpr char16_t kControl = 0x00B7;  // NUL and other control characters
 inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+// A byte offset into a file, which may hold more than 4 GiB. Offsets within
+// one line and line numbers stay 32 bits.
+using FileOffset = uint64_t;
+inline constexpr FileOffset kNoOffset = ~FileOffset(0);
+
 // An 8-bit code page as the text model decodes it. A double-byte one marks
 // its lead bytes; a lead and its trail byte are one character, which `pair`
 // gives (kInvalid when the two bytes form none).

@@ -10,10 +10,10 @@ bool WordCp(const SearchTables& t, uint32_t cp) { return cp < 0x10000 && ((t.wor
 
 }  // namespace
 
-WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
+WordChar CharAt(const Document& d, const SearchTables& t, FileOffset pos) {
   Span s = SpanAt(d.bytes, pos, 4);
   const uint8_t* p = s.bytes;
-  uint32_t left = d.size - pos < s.size ? d.size - pos : s.size;
+  uint32_t left = d.size - pos < s.size ? uint32_t(d.size - pos) : s.size;
   switch (d.encoding) {
     case Encoding::Ansi: return {t.word8[p[0]] != 0, 1};
     case Encoding::Utf8: {
@@ -28,36 +28,36 @@ WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos) {
   }
 }
 
-WordChar CharBefore(const Document& d, const SearchTables& t, uint32_t pos) {
+WordChar CharBefore(const Document& d, const SearchTables& t, FileOffset pos) {
   switch (d.encoding) {
     case Encoding::Ansi: return {t.word8[SpanAt(d.bytes, pos - 1, 1).bytes[0]] != 0, 1};
     case Encoding::Utf8: {
       // The character ending at pos starts at most 4 bytes before it.
-      uint32_t lo = pos - d.bom > 4 ? pos - 4 : d.bom;
-      Span b = SpanAt(d.bytes, lo, d.size - lo < 8 ? d.size - lo : 8);
-      uint32_t held = d.size - lo < b.size ? d.size - lo : b.size;
+      FileOffset lo = pos - d.bom > 4 ? pos - 4 : d.bom;
+      Span b = SpanAt(d.bytes, lo, d.size - lo < 8 ? uint32_t(d.size - lo) : 8);
+      uint32_t held = d.size - lo < b.size ? uint32_t(d.size - lo) : b.size;
       if (held < pos - lo) return {false, 1};
-      uint32_t j = pos - 1;
+      FileOffset j = pos - 1;
       while (j > d.bom && pos - j < 4 && (b.bytes[j - lo] & 0xC0) == 0x80) --j;
-      Utf8Sequence s = Utf8Step(b.bytes + (j - lo), held - (j - lo));
-      if (s.ok && j + s.len == pos) return {WordCp(t, s.cp), pos - j};
+      Utf8Sequence s = Utf8Step(b.bytes + (j - lo), held - uint32_t(j - lo));
+      if (s.ok && j + s.len == pos) return {WordCp(t, s.cp), uint32_t(pos - j)};
       return {false, 1};
     }
     default: {
-      if (pos - d.bom < 2) return {false, pos - d.bom};
+      if (pos - d.bom < 2) return {false, uint32_t(pos - d.bom)};
       uint32_t u = Unit16(SpanAt(d.bytes, pos - 2, 2).bytes, d.encoding);
       return {!(u >= 0xD800 && u <= 0xDFFF) && WordCp(t, u), 2};
     }
   }
 }
 
-Match WordAt(const Document& doc, uint32_t offset, const SearchTables& tables) {
+Match WordAt(const Document& doc, FileOffset offset, const SearchTables& tables) {
   if (offset < doc.bom) offset = doc.bom;
   if (offset >= doc.size) return {doc.size, doc.size};
   WordChar c = CharAt(doc, tables, offset);
-  uint32_t end = offset + c.len > doc.size ? doc.size : offset + c.len;
+  FileOffset end = offset + c.len > doc.size ? doc.size : offset + c.len;
   if (!c.word) return {offset, end};
-  uint32_t start = offset;
+  FileOffset start = offset;
   while (start > doc.bom) {
     WordChar b = CharBefore(doc, tables, start);
     if (!b.word) break;

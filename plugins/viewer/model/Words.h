@@ -16,8 +16,8 @@ struct SearchTables {
 
 // Byte offsets in the document's data.
 struct Match {
-  uint32_t start = 0;
-  uint32_t end = 0;
+  FileOffset start = 0;
+  FileOffset end = 0;
 };
 
 // A character of the document: whether it is a word character, and its bytes.
@@ -27,12 +27,12 @@ struct WordChar {
 };
 
 // The character that starts at `pos` (below the size).
-WordChar CharAt(const Document& d, const SearchTables& t, uint32_t pos);
+WordChar CharAt(const Document& d, const SearchTables& t, FileOffset pos);
 // The character that ends at `pos` (pos > the BOM).
-WordChar CharBefore(const Document& d, const SearchTables& t, uint32_t pos);
+WordChar CharBefore(const Document& d, const SearchTables& t, FileOffset pos);
 
 // The run of word characters around the character at `offset` (or that
 // character alone when it is no word character); empty at the data's end.
-Match WordAt(const Document& doc, uint32_t offset, const SearchTables& tables);
+Match WordAt(const Document& doc, FileOffset offset, const SearchTables& tables);
 
 }  // namespace pell::viewer

@@ -15,15 +15,15 @@ bool CaretPixel(View& v, POINT& at) {
   Layout& l = v.layout;
   const Document& doc = v.file.doc;
   if (l.hex || !v.caretPlaced || !doc.lines.count) return false;
-  uint32_t caret = v.sel.caret;
+  FileOffset caret = v.sel.caret;
   // Unwrapped, a row is a line: no need for the whole index.
   uint32_t row = l.wrap.on ? RowOfOffset(l, caret) : LineOfOffset(doc, caret);
   if (row < l.top || row - l.top >= l.rows) return false;
   RowSpan s = RowAt(l, row);
   if (s.line == kNone) return false;
-  uint32_t partBase = LineStart(doc, s.line) + s.partStart;
-  if (caret < partBase) return false;
-  uint32_t rel = caret - partBase;
+  FileOffset partBase = LineStart(doc, s.line) + s.partStart;
+  if (caret < partBase || caret - partBase > kNone) return false;
+  uint32_t rel = uint32_t(caret - partBase);
   if (rel < s.start.offset) return false;
   Cursor c = SeekOffset(s.text, rel, s.start);
   uint32_t first = l.wrap.on ? s.start.column : s.firstCol;
@@ -43,7 +43,7 @@ CaretPoint StatusPoint(View& v) {
   Layout& l = v.layout;
   const Document& doc = v.file.doc;
   if (l.hex) {
-    p.offset = v.caretPlaced ? v.sel.caret : l.top * l.hexPerRow;
+    p.offset = v.caretPlaced ? v.sel.caret : FileOffset(l.top) * l.hexPerRow;
     return p;
   }
   p.offset = doc.bom;
@@ -53,8 +53,9 @@ CaretPoint StatusPoint(View& v) {
     p.line = LineOfOffset(doc, p.offset);
     auto& known = v.caretColumn;
     if (known.offset != p.offset || known.page != l.page || known.encoding != doc.encoding) {
-      uint32_t start = LineStart(doc, p.line);
-      known.column = CellOfOffset(l, p.line, p.offset - start).column;
+      FileOffset start = LineStart(doc, p.line);
+      uint32_t rel = p.offset - start < kNone ? uint32_t(p.offset - start) : kNone;
+      known.column = CellOfOffset(l, p.line, rel).column;
       known.offset = p.offset;
       known.page = l.page;
       known.encoding = doc.encoding;
@@ -70,7 +71,7 @@ CaretPoint StatusPoint(View& v) {
   return p;
 }
 
-void PlaceCaret(View& v, uint32_t offset) {
+void PlaceCaret(View& v, FileOffset offset) {
   v.caretPlaced = !v.layout.hex;
   Select(v, offset, offset);
   ShowCaretAt(v);

@@ -124,7 +124,7 @@ __declspec(dllexport) int WINAPI ListOpnFile(HWND listWin, char* fileToLoad) {
   // The encoding chosen was for the file before; the mode is chosen anew.
   v->charset = Charset::Auto;
   v->caretPlaced = false;
-  v->caretColumn.offset = kNone;
+  v->caretColumn.offset = kNoOffset;
   SetFileName(*v, name.get());
   SetNotice(*v, nullptr);
   ShowFile(*v, f, StartsInHex(f, LoadSettings()));

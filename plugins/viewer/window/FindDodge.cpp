@@ -10,7 +10,7 @@ namespace {
 
 // The match's rows on the screen, as wide as the rows area; false when no
 // row of it is in view.
-bool MatchOnScreen(View& v, uint32_t from, uint32_t to, RECT& out) {
+bool MatchOnScreen(View& v, FileOffset from, FileOffset to, RECT& out) {
   Layout& l = v.layout;
   uint32_t first = RowOfOffset(l, from), last = RowOfOffset(l, to > from ? to - 1 : from);
   if (last < l.top || first >= l.top + l.rows) return false;
@@ -25,7 +25,7 @@ bool MatchOnScreen(View& v, uint32_t from, uint32_t to, RECT& out) {
 
 }  // namespace
 
-void MoveFinderOffMatch(View& v, uint32_t from, uint32_t to) {
+void MoveFinderOffMatch(View& v, FileOffset from, FileOffset to) {
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   if (!GetGUIThreadInfo(GetCurrentThreadId(), &gui)) return;

@@ -9,6 +9,6 @@ namespace pell::viewer {
 // own top-level window and covers the rows of bytes [from, to), it moves
 // above or below them, where the monitor's work area has room, its size
 // kept.
-void MoveFinderOffMatch(View& v, uint32_t from, uint32_t to);
+void MoveFinderOffMatch(View& v, FileOffset from, FileOffset to);
 
 }  // namespace pell::viewer

@@ -22,7 +22,7 @@ const wchar_t kDeletedNotice[] = L"The file was deleted: shown as it was";
 // to has them unchanged: its start, and the last bytes before its old end.
 constexpr uint32_t kSample = 4096;
 
-bool Readable(const MappedFile& f, uint32_t at) {
+bool Readable(const MappedFile& f, FileOffset at) {
   volatile uint8_t sink = 0;
   bool held = false;
   bool ok = GuardedRead(GuardFrom(f), GuardSize(f), [&] {
@@ -36,35 +36,35 @@ bool Readable(const MappedFile& f, uint32_t at) {
 
 // The pages are read from the start up to the file's new end: the first
 // that faults, found by halving, ends what can be read.
-uint32_t ReadableSize(const MappedFile& f) {
+FileOffset ReadableSize(const MappedFile& f) {
   SYSTEM_INFO system;
   GetSystemInfo(&system);
   const uint32_t page = system.dwPageSize;
-  uint32_t lo = 0, hi = (f.size + page - 1) / page;  // pages [0, lo) read, page hi does not
+  FileOffset lo = 0, hi = (f.size + page - 1) / page;  // pages [0, lo) read, page hi does not
   if (hi && Readable(f, f.size - 1)) return f.size;
   while (hi - lo > 1) {
-    uint32_t mid = lo + (hi - lo) / 2;
+    FileOffset mid = lo + (hi - lo) / 2;
     if (Readable(f, mid * page))
       lo = mid + 1;
     else
       hi = mid;
   }
   if (lo < hi && Readable(f, lo * page)) ++lo;
-  uint64_t n = uint64_t(lo) * page;
+  FileOffset n = lo * page;
   // The last page reads as zeros past the file's end.
   FileState now = f.path ? StatFile(f.path) : FileState{};
   if (now.exists && now.id == f.id && now.size < n) n = now.size;
-  return n < f.size ? uint32_t(n) : f.size;
+  return n < f.size ? n : f.size;
 }
 
 // The first byte the top row shows; the start when that cannot be read.
-uint32_t TopOffset(View& v) {
-  uint32_t at = 0;
+FileOffset TopOffset(View& v) {
+  FileOffset at = 0;
   if (!GuardedRead(GuardFrom(v.file), GuardSize(v.file), [&] { at = TopByte(v.layout); })) at = 0;
   return at;
 }
 
-bool SameBytes(const MappedFile& a, const MappedFile& b, uint32_t from, uint32_t n) {
+bool SameBytes(const MappedFile& a, const MappedFile& b, FileOffset from, uint32_t n) {
   uint8_t x[kSample], y[kSample];
   bool read = false;
   bool ok = GuardedRead(GuardFrom(a), GuardSize(a), [&] { read = CopyBytes(FileBytes(a), from, n, x); });
@@ -74,8 +74,8 @@ bool SameBytes(const MappedFile& a, const MappedFile& b, uint32_t from, uint32_t
 // Whether `now` holds the shown bytes first, unchanged where it is likely
 // to differ had the file been written again.
 bool OnlyAppended(const MappedFile& shown, const MappedFile& now) {
-  uint32_t n = shown.size;
-  uint32_t head = n < kSample ? n : kSample;
+  FileOffset n = shown.size;
+  uint32_t head = n < kSample ? uint32_t(n) : kSample;
   return SameBytes(shown, now, 0, head) && SameBytes(shown, now, n - head, head);
 }
 
@@ -110,7 +110,7 @@ void ShowAppended(View& v) {
   }
   Layout& l = v.layout;
   bool atEnd = AtEnd(l);
-  uint32_t top = TopOffset(v);
+  FileOffset top = TopOffset(v);
   if (!GrowDocument(v.file.doc, FileBytes(f))) {
     if (!ShowAgain(v, f, top)) FreeFile(f);
     return;
@@ -136,7 +136,7 @@ void ShowAppended(View& v) {
 }  // namespace
 
 void ShowReadablePart(View& v) {
-  uint32_t top = TopOffset(v);
+  FileOffset top = TopOffset(v);
   // Reading the part again may meet a page that went since.
   for (int tries = 0; tries < 3; ++tries) {
     MappedFile cut = v.file;

@@ -18,7 +18,7 @@ constexpr WORD kFieldId = 100;
 // What the box asks and what it answers.
 struct Asked {
   bool hex;
-  uint32_t last;  // the last line, or byte
+  FileOffset last;  // the last line, or byte
   wchar_t prompt[80];
   GoToTarget target;
 };
@@ -88,16 +88,16 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void GoTo(View& v, uint32_t target) {
+void GoTo(View& v, FileOffset target) {
   Layout& l = v.layout;
   IndexWholeFile(v);
   const Document& doc = v.file.doc;
-  uint32_t offset;
+  FileOffset offset;
   if (l.hex) {
     offset = target < v.file.size ? target : v.file.size ? v.file.size - 1 : 0;
   } else {
     if (!doc.lines.count) return;
-    uint32_t line = target < 1 ? 0 : target > doc.lines.count ? doc.lines.count - 1 : target - 1;
+    uint32_t line = target < 1 ? 0 : target > doc.lines.count ? doc.lines.count - 1 : uint32_t(target - 1);
     offset = LineStart(doc, line);
   }
   uint32_t row = RowOfOffset(l, offset);
@@ -114,7 +114,7 @@ void OpenGoTo(View& v) {
   a.hex = v.layout.hex;
   a.last = a.hex ? (v.file.size ? v.file.size - 1 : 0) : v.file.doc.lines.count;
   if (!a.hex && !a.last) return;
-  wchar_t last[16];
+  wchar_t last[kGroupedRoom];
   GroupedNumber(a.last, last);
   if (a.hex)
     wsprintfW(a.prompt, L"&Offset (0 to %s; hex after 0x):", last);

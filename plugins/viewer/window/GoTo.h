@@ -8,6 +8,6 @@ namespace pell::viewer {
 
 void OpenGoTo(View& v);
 // Line `line` (from 1, at most the last) or, in hex, byte `offset`.
-void GoTo(View& v, uint32_t target);
+void GoTo(View& v, FileOffset target);
 
 }  // namespace pell::viewer

@@ -67,17 +67,18 @@ void MarkTextRow(const View& v, const Marks& m, HDC dc, const RowSpan& span, con
                  UINT n, const INT* dx) {
   if (!m.on) return;
   const Document& doc = v.file.doc;
-  uint32_t base = LineStart(doc, span.line) + span.partStart;
+  FileOffset base = LineStart(doc, span.line) + span.partStart;
   const Line& line = span.text;
   Cursor shownEnd = v.layout.wrap.on ? span.end : SeekColumn(line, span.firstCol + v.layout.cols + 1, span.start);
-  uint32_t rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
+  FileOffset rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
   Match found[kMaxRowMarks];
   uint32_t count = MatchesWithin(doc, m.pattern, rowFrom, rowTo, found, kMaxRowMarks);
   if (!count) return;
   COLORREF back = SetBkColor(dc, kMarkColour);
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t a = (found[i].start > rowFrom ? found[i].start : rowFrom) - base;
-    uint32_t b = (found[i].end < rowTo ? found[i].end : rowTo) - base;
+    // Within the row's stretch of one line: 32 bits.
+    uint32_t a = uint32_t((found[i].start > rowFrom ? found[i].start : rowFrom) - base);
+    uint32_t b = uint32_t((found[i].end < rowTo ? found[i].end : rowTo) - base);
     int64_t ca = SeekOffset(line, a, span.start).column;
     int64_t cb = b >= shownEnd.offset ? shownEnd.column : SeekOffset(line, b, span.start).column;
     FillCells(dc, row, (ca - int64_t(span.firstCol)) * v.cellWidth, (cb - int64_t(span.firstCol)) * v.cellWidth, text,
@@ -90,7 +91,7 @@ void MarkHexRow(const View& v, const Marks& m, HDC dc, uint32_t index, const REC
                 uint32_t n, const INT* dx) {
   if (!m.on) return;
   uint32_t per = v.layout.hexPerRow;
-  uint32_t start = index * per, end = start + per;
+  FileOffset start = FileOffset(index) * per, end = start + per;
   if (end > v.file.size) end = v.file.size;
   Match found[kMaxRowMarks];
   uint32_t count = MatchesWithin(v.file.doc, m.pattern, start, end, found, kMaxRowMarks);
@@ -99,8 +100,8 @@ void MarkHexRow(const View& v, const Marks& m, HDC dc, uint32_t index, const REC
   const wchar_t* shown = reinterpret_cast<const wchar_t*>(text + skip);
   COLORREF back = SetBkColor(dc, kMarkColour);
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t a = (found[i].start > start ? found[i].start : start) - start;
-    uint32_t b = (found[i].end < end ? found[i].end : end) - start;
+    uint32_t a = uint32_t((found[i].start > start ? found[i].start : start) - start);
+    uint32_t b = uint32_t((found[i].end < end ? found[i].end : end) - start);
     const uint32_t columns[2][2] = {{HexDigitsColumn(a), HexDigitsColumn(b - 1) + 2},
                                     {HexCharColumn(a, per), HexCharColumn(b - 1, per) + 1}};
     for (const auto& c : columns) {

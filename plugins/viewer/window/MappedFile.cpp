@@ -7,8 +7,6 @@ namespace pell::viewer {
 
 namespace {
 
-// Offsets are 32-bit.
-constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
 // Files past this are mapped in views, a few at a time, so that a 32-bit
 // host without much free address space in one piece opens them as well:
 // the bytes never take more than this much of the address space. A view
@@ -72,14 +70,15 @@ struct FileViews {
   HANDLE mapping = nullptr;
 };
 
-const uint8_t* MakeView(void* context, uint32_t base, uint32_t size) {
+const uint8_t* MakeView(void* context, FileOffset base, uint32_t size) {
   auto* v = static_cast<FileViews*>(context);
-  return static_cast<const uint8_t*>(MapViewOfFile(v->mapping, FILE_MAP_READ, 0, base, size));
+  return static_cast<const uint8_t*>(
+      MapViewOfFile(v->mapping, FILE_MAP_READ, DWORD(base >> 32), DWORD(base & 0xFFFFFFFFu), size));
 }
 
 void DropView(void*, const uint8_t* bytes, uint32_t) { UnmapViewOfFile(bytes); }
 
-ViewCache* MapViews(HANDLE mapping, uint32_t size) {
+ViewCache* MapViews(HANDLE mapping, FileOffset size) {
   auto* v = static_cast<FileViews*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileViews)));
   if (!v) return nullptr;
   SYSTEM_INFO system;
@@ -97,7 +96,7 @@ ViewCache* MapViews(HANDLE mapping, uint32_t size) {
 }  // namespace
 
 ByteSource FileBytes(const MappedFile& f) {
-  if (!f.views) return WholeBytes(f.bytes, f.size);
+  if (!f.views) return WholeBytes(f.bytes, uint32_t(f.size));  // mapped whole: 128 MiB at most
   ByteSource s = ViewedBytes(*f.views);
   s.size = f.size;
   return s;
@@ -140,7 +139,7 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
   if (!h) return false;
   MappedFile f;
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= kMaxFileSize;
+  bool ok = GetFileSizeEx(h, &size) && size.QuadPart >= 0;
   if (ok) f.id = IdentityOf(h);
   if (ok && size.QuadPart > 0 && size.QuadPart <= kReadUpTo) {
     f.bytes = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), 0, SIZE_T(size.QuadPart)));
@@ -150,9 +149,9 @@ bool MapFile(const wchar_t* path, MappedFile& out) {
     f.size = got;  // what is there now, should the file have shrunk meanwhile
   } else if (ok && size.QuadPart > kWholeUpTo) {
     HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (m && !(f.views = MapViews(m, uint32_t(size.QuadPart)))) CloseHandle(m);
+    if (m && !(f.views = MapViews(m, FileOffset(size.QuadPart)))) CloseHandle(m);
     ok = f.views != nullptr;
-    f.size = uint32_t(size.QuadPart);
+    f.size = FileOffset(size.QuadPart);
   } else if (ok && size.QuadPart > 0) {
     scoped::Handle m(CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (m) f.bytes = static_cast<uint8_t*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));

@@ -19,8 +19,8 @@ struct MappedFile {
   uint8_t* bytes = nullptr;    // one view of the whole file, or a copy of a small one
   ViewCache* views = nullptr;  // else views of a large file's mapping, made as they are read
   bool copied = false;
-  uint32_t size = 0;        // the bytes shown
-  uint32_t mapped = 0;      // the bytes the view spans (none for a copy): a file cut under it faults past its new end
+  FileOffset size = 0;      // the bytes shown
+  FileOffset mapped = 0;    // the bytes the view spans (none for a copy): a file cut under it faults past its new end
   wchar_t* path = nullptr;  // as opened, to follow the file
   FileIdentity id;
   bool gone = false;  // the name no longer finds the file
@@ -42,7 +42,7 @@ ByteSource FileBytes(const MappedFile& f);
 inline bool ShareBytes(const MappedFile& a, const MappedFile& b) { return a.bytes == b.bytes && a.views == b.views; }
 // The addresses a fault of a cut file can be met at while its bytes are read.
 inline const void* GuardFrom(const MappedFile& f) { return f.views ? nullptr : f.bytes; }
-inline size_t GuardSize(const MappedFile& f) { return f.views ? ~size_t(0) : f.mapped; }
+inline size_t GuardSize(const MappedFile& f) { return f.views ? ~size_t(0) : size_t(f.mapped); }
 
 // A large index's starts in the system's pages, reserved and committed as
 // they grow, for a document not opened yet.

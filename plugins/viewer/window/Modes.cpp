@@ -83,7 +83,7 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
   bool ok =
       c == Charset::Auto ? OpenDocument(FileBytes(f), doc, page) : OpenDocument(FileBytes(f), doc, EncodingOf(c), page);
   if (!ok) return false;
-  uint32_t at = TopByte(v.layout);
+  FileOffset at = TopByte(v.layout);
   CloseDocument(v.file.doc);
   v.file.doc = doc;
   v.charset = c;
@@ -96,7 +96,7 @@ bool SetCharset(View& v, Charset c, uint32_t chosen) {
   return true;
 }
 
-bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset) {
+bool ShowAgain(View& v, MappedFile& f, FileOffset topOffset) {
   Document doc;
   UsePages(doc);
   const CodePage* page = CodePageOf(v.PageId());
@@ -109,7 +109,7 @@ bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset) {
   v.file.doc = doc;
   f = MappedFile{};
   // What was selected past the new end ends there.
-  uint32_t end = v.file.size;
+  FileOffset end = v.file.size;
   if (v.sel.To() > end) Select(v, v.sel.anchor < end ? v.sel.anchor : end, v.sel.caret < end ? v.sel.caret : end);
   v.layout.page = page;
   FollowScript(v);

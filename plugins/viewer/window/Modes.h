@@ -25,6 +25,6 @@ bool SetCharset(View& v, Charset c, uint32_t page = 0);
 // file as it is now), in the same modes and reading, byte `topOffset` at
 // the top where it still is; the view takes `f` over. False when memory
 // runs out: the view stays as it was and `f` is the caller's still.
-bool ShowAgain(View& v, MappedFile& f, uint32_t topOffset);
+bool ShowAgain(View& v, MappedFile& f, FileOffset topOffset);
 
 }  // namespace pell::viewer

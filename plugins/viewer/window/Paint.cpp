@@ -49,20 +49,21 @@ bool AsciiFillsCells(HDC dc, HFONT font, int cellWidth) {
 // The selected cells of a text row, drawn again in the selection's colours.
 void PaintSelection(const View& v, HDC dc, const RowSpan& span, const RECT& row, const wchar_t* text, UINT n,
                     const INT* dx) {
-  uint32_t from = v.sel.From(), to = v.sel.To();
+  FileOffset from = v.sel.From(), to = v.sel.To();
   if (from >= to) return;
   const Document& doc = v.file.doc;
-  uint32_t base = LineStart(doc, span.line) + span.partStart;
+  FileOffset base = LineStart(doc, span.line) + span.partStart;
   const Line& line = span.text;
   Cursor shownEnd = v.layout.wrap.on ? span.end : SeekColumn(line, span.firstCol + v.layout.cols + 1, span.start);
-  uint32_t rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
-  uint32_t contentEnd = base + line.size, next = LineStart(doc, span.line + 1);
+  FileOffset rowFrom = base + span.start.offset, rowTo = base + shownEnd.offset;
+  FileOffset contentEnd = base + line.size, next = LineStart(doc, span.line + 1);
   // A selected line end shows as one cell after the line.
   bool lineEnd =
       span.partLast && shownEnd.offset >= line.size && next > contentEnd && from <= contentEnd && to > contentEnd;
   if (!lineEnd && (to <= rowFrom || from >= rowTo)) return;
   if (from > rowTo) return;
-  uint32_t a = (from > rowFrom ? from : rowFrom) - base, b = (to < rowTo ? to : rowTo) - base;
+  // Within the row's stretch of one line: 32 bits.
+  uint32_t a = uint32_t((from > rowFrom ? from : rowFrom) - base), b = uint32_t((to < rowTo ? to : rowTo) - base);
   int64_t ca = SeekOffset(line, a, span.start).column;
   int64_t cb = b >= shownEnd.offset ? shownEnd.column : SeekOffset(line, b, span.start).column;
   if (lineEnd) cb = shownEnd.column + 1;
@@ -114,12 +115,12 @@ void Highlight(const View& v, HDC dc, const RECT& row, const char16_t* text, uin
 // The selected bytes of row `index`, in its hex digits and its characters.
 void PaintSelectedBytes(const View& v, HDC dc, uint32_t index, const RECT& row, const char16_t* text, uint32_t n,
                         const INT* dx) {
-  uint32_t selFrom = v.sel.From(), selTo = v.sel.To();
+  FileOffset selFrom = v.sel.From(), selTo = v.sel.To();
   uint32_t per = v.layout.hexPerRow;
-  uint32_t start = index * per, end = start + per;
+  FileOffset start = FileOffset(index) * per, end = start + per;
   if (end > v.file.size) end = v.file.size;
   if (selTo <= start || selFrom >= end) return;
-  uint32_t a = (selFrom > start ? selFrom : start) - start, b = (selTo < end ? selTo : end) - start;
+  uint32_t a = uint32_t((selFrom > start ? selFrom : start) - start), b = uint32_t((selTo < end ? selTo : end) - start);
   COLORREF text0 = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   COLORREF back0 = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   Highlight(v, dc, row, text, n, dx, HexDigitsColumn(a), HexDigitsColumn(b - 1) + 2);

@@ -31,9 +31,9 @@ int SearchView(View& v, const wchar_t* text, int flags) {
   if (!bytes) return LISTPLUGIN_ERROR;
   uint32_t size = PatternBytes(v, text, units, bytes);
   bool backwards = flags & lcs_backwards;
-  uint32_t from = backwards ? doc.size : doc.bom;
+  FileOffset from = backwards ? doc.size : doc.bom;
   if (!(flags & lcs_findfirst)) {
-    uint32_t start = v.sel.From();
+    FileOffset start = v.sel.From();
     bool selected = v.sel.anchor != v.sel.caret;
     from = backwards ? start : selected ? start + 1 : start;
   }

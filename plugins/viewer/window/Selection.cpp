@@ -15,21 +15,21 @@ namespace pell::viewer {
 
 namespace {
 
-uint32_t LineStart(const View& v, uint32_t line) { return LineStart(v.file.doc, line); }
+FileOffset LineStart(const View& v, uint32_t line) { return LineStart(v.file.doc, line); }
 
 // In hex: the boundary between bytes nearest to a point of the window.
-uint32_t HexOffsetAt(View& v, int x, int y) {
+FileOffset HexOffsetAt(View& v, int x, int y) {
   const Layout& l = v.layout;
   uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
   if (row >= RowCount(l)) return v.file.size;
   uint32_t px = uint32_t(x > 0 ? x : 0), col = l.left + px / uint32_t(v.cellWidth);
   bool right = px % uint32_t(v.cellWidth) >= uint32_t(v.cellWidth) / 2;
   uint64_t at = row * l.hexPerRow + HexBoundaryAt(col, right, l.hexPerRow);
-  return at < v.file.size ? uint32_t(at) : v.file.size;
+  return at < v.file.size ? at : v.file.size;
 }
 
 // The byte offset of the cell boundary nearest to a point of the window.
-uint32_t OffsetAt(View& v, int x, int y) {
+FileOffset OffsetAt(View& v, int x, int y) {
   if (v.layout.hex) return HexOffsetAt(v, x, y);
   const Document& doc = v.file.doc;
   uint32_t row = v.layout.top + uint32_t(y > 0 ? y / v.cellHeight : 0);
@@ -48,12 +48,13 @@ struct Place {
   Cursor cell;
 };
 
-Place PlaceOf(View& v, uint32_t offset) {
+Place PlaceOf(View& v, FileOffset offset) {
   Place p;
   p.row = RowOfOffset(v.layout, offset);
   p.span = RowAt(v.layout, p.row);
   if (p.span.line == kNone) return p;
-  uint32_t rel = offset - LineStart(v, p.span.line);
+  // Offsets within one line: 32 bits.
+  uint32_t rel = uint32_t(offset - LineStart(v, p.span.line));
   // Off the part a line longer than a view shows, or near its cut end: the
   // part from its cell.
   const Line& t = p.span.text;
@@ -65,15 +66,16 @@ Place PlaceOf(View& v, uint32_t offset) {
 }
 
 // The caret moved by a key, from where it is.
-uint32_t Moved(View& v, WPARAM key, bool ctrl) {
+FileOffset Moved(View& v, WPARAM key, bool ctrl) {
   const Document& doc = v.file.doc;
-  uint32_t caret = v.sel.caret;
+  FileOffset caret = v.sel.caret;
   if (key == VK_HOME && ctrl) return doc.bom;
   if (key == VK_END && ctrl) return doc.size;
   if (!doc.lines.count) return caret;
   Place p = PlaceOf(v, caret);
   if (p.span.line == kNone) return caret;
-  uint32_t line = p.span.line, lineStart = LineStart(v, line), base = lineStart + p.span.partStart;
+  uint32_t line = p.span.line;
+  FileOffset lineStart = LineStart(v, line), base = lineStart + p.span.partStart;
   const Line& text = p.span.text;
   uint32_t rows = RowCount(v.layout);
   int64_t target = p.row;
@@ -148,8 +150,8 @@ bool ScrollBy(View& v, int rows, int cols) {
 constexpr uint64_t kMaxCopyUnits = 16u << 20;  // the final NUL included
 
 // The box that says why nothing was copied; the clipboard is left as it was.
-void SayNotCopied(View& v, uint32_t bytes, bool tooLarge) {
-  uint32_t mib = (bytes + (1u << 19)) >> 20;
+void SayNotCopied(View& v, FileOffset bytes, bool tooLarge) {
+  uint32_t mib = uint32_t((bytes + (1u << 19)) >> 20);
   wchar_t text[160];
   wsprintfW(
       text,
@@ -166,14 +168,14 @@ void SelectHexByte(View& v, int x, int y) {
   uint64_t row = uint64_t(l.top) + uint32_t(y > 0 ? y / v.cellHeight : 0);
   uint32_t byte = HexByteAt(l.left + uint32_t(x > 0 ? x : 0) / uint32_t(v.cellWidth), l.hexPerRow);
   uint64_t at = row * l.hexPerRow + byte;
-  if (byte != kNone && at < v.file.size) Select(v, uint32_t(at), uint32_t(at) + 1);
+  if (byte != kNone && at < v.file.size) Select(v, at, at + 1);
 }
 
 }  // namespace
 
 void ClearSelection(View& v) { v.sel = Selection{}; }
 
-void Select(View& v, uint32_t anchor, uint32_t caret) {
+void Select(View& v, FileOffset anchor, FileOffset caret) {
   v.sel.goal = kNone;
   if (anchor == v.sel.anchor && caret == v.sel.caret) return;
   v.sel.anchor = anchor;
@@ -188,7 +190,7 @@ void SelectAll(View& v) {
 
 bool CopySelection(View& v) {
   IndexWholeFile(v);
-  uint32_t from = v.sel.From(), to = v.sel.To();
+  FileOffset from = v.sel.From(), to = v.sel.To();
   const Document& doc = v.file.doc;
   // The hex view copies its rows as they are shown. What cannot fit is
   // refused before a walk over its bytes.
@@ -225,7 +227,7 @@ bool CopySelection(View& v) {
   return ok;
 }
 
-void Reveal(View& v, uint32_t from, uint32_t to, uint32_t context) {
+void Reveal(View& v, FileOffset from, FileOffset to, uint32_t context) {
   RevealRange(v.layout, from, to, context);
   TakeDamage(v);
 }
@@ -264,7 +266,7 @@ bool OnSelectionKey(View& v, WPARAM key) {
   }
   bool vertical = key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT;
   if (!vertical) v.sel.goal = kNone;
-  uint32_t caret = Moved(v, key, ctrl);
+  FileOffset caret = Moved(v, key, ctrl);
   uint32_t goal = v.sel.goal;
   Select(v, shift ? v.sel.anchor : caret, caret);
   v.sel.goal = goal;
@@ -276,7 +278,7 @@ void OnMouseDown(View& v, int x, int y, bool shift) {
   SetFocus(v.wnd);
   SetCapture(v.wnd);
   v.sel.dragging = true;
-  uint32_t at = OffsetAt(v, x, y);
+  FileOffset at = OffsetAt(v, x, y);
   Select(v, shift ? v.sel.anchor : at, at);
 }
 

@@ -9,10 +9,10 @@ namespace pell::viewer {
 bool CopySelection(View& v);
 void SelectAll(View& v);
 void ClearSelection(View& v);
-void Select(View& v, uint32_t anchor, uint32_t caret);
+void Select(View& v, FileOffset anchor, FileOffset caret);
 // Scrolls bytes [from, to) of the document into view, their start first,
 // with `context` rows around them where the window has room.
-void Reveal(View& v, uint32_t from, uint32_t to, uint32_t context = 0);
+void Reveal(View& v, FileOffset from, FileOffset to, uint32_t context = 0);
 // Ctrl+A, Ctrl+C and the Shift keys; false for keys it does not take.
 bool OnSelectionKey(View& v, WPARAM key);
 void OnMouseDown(View& v, int x, int y, bool shift);

@@ -22,12 +22,12 @@ inline uint32_t PageIdOf(Charset c, uint32_t chosen) {
 
 // The selection: bytes of the document between the anchor and the caret.
 struct Selection {
-  uint32_t anchor = 0, caret = 0;
+  FileOffset anchor = 0, caret = 0;
   bool dragging = false;
   int dragX = 0, dragY = 0;  // where the pointer was at the drag's last move
   uint32_t goal = kNone;     // the column Up and Down keep to through shorter lines
-  uint32_t From() const { return anchor < caret ? anchor : caret; }
-  uint32_t To() const { return anchor < caret ? caret : anchor; }
+  FileOffset From() const { return anchor < caret ? anchor : caret; }
+  FileOffset To() const { return anchor < caret ? caret : anchor; }
 };
 
 // The last search, whose matches the paint marks; empty: none. A longer
@@ -68,7 +68,8 @@ struct View {
   // The caret's column as last counted, for the byte and the reading it
   // was counted in: a long line is not walked again at each paint.
   struct {
-    uint32_t offset = kNone, column = 0;
+    FileOffset offset = kNoOffset;
+    uint32_t column = 0;
     const CodePage* page = nullptr;
     Encoding encoding = Encoding::Ansi;
   } caretColumn;

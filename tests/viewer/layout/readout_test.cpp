@@ -13,7 +13,7 @@ using namespace pell::viewer;
 
 namespace {
 
-StatusFacts Text(uint32_t line, uint32_t column, uint32_t position, uint32_t size, uint32_t lines, bool complete) {
+StatusFacts Text(uint32_t line, uint32_t column, uint64_t position, uint64_t size, uint32_t lines, bool complete) {
   StatusFacts f;
   f.name = L"notes.txt";
   f.encoding = L"UTF-8";
@@ -37,9 +37,9 @@ StatusFacts Wrapped(StatusFacts f) {
   return f;
 }
 
-StatusFacts InHex(StatusFacts f) {
+StatusFacts InHex(StatusFacts f, uint64_t offset = 0x1A2B) {
   f.hex = true;
-  f.offset = 0x1A2B;
+  f.offset = offset;
   return f;
 }
 
@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                    L"notes.txt   Ln 3, Col 81   10%   UTF-8   Text, wrap   1,000 lines"},
         StatusCase{"Hex", InHex(Text(1, 1, 0x1A2B, 0x3456, 0, true)),
                    L"notes.txt   Offset 00001A2B   50%   UTF-8   Hex   13,398 bytes"},
+        // Past 4 GiB the offset takes the digits it needs, and the size its groups.
+        StatusCase{"HexPastFourGiB", InHex(Text(1, 1, 0x13FFFFFFFull, 0x140000000ull, 0, true), 0x13FFFFFFFull),
+                   L"notes.txt   Offset 13FFFFFFF   99%   UTF-8   Hex   5,368,709,120 bytes"},
+        StatusCase{"HexLastBelowFourGiB", InHex(Text(1, 1, 0xFFFFFFFFull, 0x100000000ull, 0, true), 0xFFFFFFFFull),
+                   L"notes.txt   Offset FFFFFFFF   99%   UTF-8   Hex   4,294,967,296 bytes"},
+        StatusCase{"LargestSize", InHex(Text(1, 1, ~0ull, ~0ull, 0, true), ~0ull),
+                   L"notes.txt   Offset FFFFFFFFFFFFFFFF   100%   UTF-8   Hex   18,446,744,073,709,551,615 bytes"},
         StatusCase{"Notice", Noticed(Text(1, 1, 0, 10, 2, true), L"Could not open x: gone"),
                    L"Could not open x: gone   notes.txt   Ln 1, Col 1   0%   UTF-8   Text   2 lines"}),
     pelltest::CaseName());
@@ -89,7 +96,7 @@ struct GoToCase {
   const char* name;
   const wchar_t* text;
   bool hex, ok;
-  uint32_t value;
+  uint64_t value;
 };
 
 class GoToTest : public ::testing::TestWithParam<GoToCase> {};
@@ -120,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoToCase{"OffsetHexDigitsWithoutPrefix", L"1f", true, false, 0},
         GoToCase{"OffsetHexNoCommas", L"0x1,0", true, false, 0},
         GoToCase{"OffsetHexLargest", L"0xFFFFFFFF", true, true, 0xFFFFFFFFu},
-        GoToCase{"OffsetHexPast", L"0x100000000", true, false, 0}),
+        GoToCase{"OffsetHexPastThirtyTwoBits", L"0x100000000", true, true, 0x100000000ull},
+        GoToCase{"OffsetDecimalPastThirtyTwoBits", L"5,368,709,120", true, true, 5368709120ull},
+        GoToCase{"OffsetHexLargestOfAll", L"0xFFFFFFFFFFFFFFFF", true, true, ~0ull},
+        GoToCase{"OffsetHexPastSixtyFourBits", L"0x10000000000000000", true, false, 0},
+        GoToCase{"OffsetDecimalPastSixtyFourBits", L"18446744073709551616", true, false, 0}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& c : n)

@@ -110,8 +110,8 @@ TEST_P(LinePartsTest, ColumnsAndOffsetsAreTheWholeLines) {
     }
     // The text of a selection from a cell on, within the line and past its end.
     for (Cursor from; from.offset < line.size; from = NextCell(line, from))
-      for (uint32_t to : {from.offset + 1, from.offset + 9, line.size, whole.size}) {
-        std::u16string a(2 * whole.size, u'?'), b(2 * whole.size, u'?');
+      for (uint32_t to : {from.offset + 1, from.offset + 9, line.size, uint32_t(whole.size)}) {
+        std::u16string a(size_t(2 * whole.size), u'?'), b(size_t(2 * whole.size), u'?');
         a.resize(SelectionText(whole, from.offset, to, Page(c), a.data()));
         b.resize(SelectionText(v.doc, from.offset, to, Page(c), b.data()));
         EXPECT_EQ(b, a) << "bytes " << from.offset << " to " << to << ", views of " << viewSize;

@@ -74,7 +74,7 @@ Found Find(const Bytes& text, Encoding e, const Bytes& pattern, bool matchCase, 
   Match m;
   bool found = FindMatch(doc, p, from, backwards, m);
   CloseDocument(doc);
-  return {found, m.start, m.end};
+  return {found, uint32_t(m.start), uint32_t(m.end)};
 }
 
 struct WorstCase {

@@ -9,22 +9,27 @@
 #include "Bytes.h"
 
 // Each view a block of its own, as a mapped view is: reads past it do not
-// find the next bytes by chance. Records what is made and given up.
+// find the next bytes by chance. Records what is made and given up. With
+// `at` the bytes lie from that offset on (a far part of a large whole), and
+// what lies below it reads as 'x', no line end.
 struct Copies {
   using ViewCache = pell::viewer::ViewCache;
+  using FileOffset = pell::viewer::FileOffset;
   ViewCache cache;
   const uint8_t* whole;
-  std::vector<std::pair<uint32_t, uint32_t>> made;  // base, size
+  FileOffset at;
+  std::vector<std::pair<FileOffset, uint32_t>> made;  // base, size
   uint32_t live = 0, mostLive = 0;
-  Copies(const std::string& b, uint32_t viewSize, uint32_t grain) : whole(reinterpret_cast<const uint8_t*>(b.data())) {
-    cache.size = uint32_t(b.size());
+  Copies(const std::string& b, uint32_t viewSize, uint32_t grain, FileOffset from = 0)
+      : whole(reinterpret_cast<const uint8_t*>(b.data())), at(from) {
+    cache.size = from + b.size();
     cache.viewSize = viewSize;
     cache.grain = grain;
     cache.context = this;
-    cache.make = [](void* c, uint32_t base, uint32_t n) -> const uint8_t* {
+    cache.make = [](void* c, FileOffset base, uint32_t n) -> const uint8_t* {
       auto& self = *static_cast<Copies*>(c);
       auto* v = new uint8_t[n];
-      std::memcpy(v, self.whole + base, n);
+      for (uint32_t i = 0; i < n; ++i) v[i] = base + i < self.at ? uint8_t('x') : self.whole[base + i - self.at];
       self.made.push_back({base, n});
       if (++self.live > self.mostLive) self.mostLive = self.live;
       return v;

@@ -46,6 +46,26 @@ bool WriteBig(const std::string& path, uint32_t lines, bool oneLine, uint32_t li
   return ok;
 }
 
+std::wstring Hex(uint64_t v) {
+  wchar_t digits[24];
+  swprintf(digits, 24, L"%08llX", static_cast<unsigned long long>(v));
+  return digits;
+}
+
+std::wstring Grouped(uint64_t v) {
+  std::wstring s = std::to_wstring(v);
+  for (size_t i = s.size(); i > 3; i -= 3) s.insert(i - 3, L",");
+  return s;
+}
+
+// A hex row of 15 x's and a LF at `offset`, as the viewer draws it.
+std::wstring HexRowOfXs(uint64_t offset) {
+  std::wstring row = Hex(offset);
+  if (row.size() == 8) row += L' ';
+  for (int i = 0; i < 16; ++i) row += std::wstring(i == 8 ? L"  " : L" ") + (i < 15 ? L"78" : L"0A");
+  return row + L"  " + std::wstring(15, L'x') + L".";
+}
+
 // The address space that committed memory of a type (mapped files, the
 // process's own) takes in this process.
 uint64_t CommittedBytes(DWORD type) {
@@ -97,10 +117,14 @@ class ViewerPluginBig : public ViewerPlugin {
   // every line is indexed, that the last shows there, that a search finds
   // the line before it, and that the views took no more than five of
   // 32 MiB (four, and the index's).
-  void OpensAndScrollsToItsEnd(uint32_t lines, uint32_t lineBytes = kLineBytes) {
+  // With `past4GiB` the file is larger than 4 GiB: hex mode's last offset
+  // and the status line's readout of it are checked too.
+  void OpensAndScrollsToItsEnd(uint32_t lines, uint32_t lineBytes = kLineBytes, bool past4GiB = false) {
     std::string path = dir_ + "big.txt";
     files_.push_back(path);
+    DWORD writing = GetTickCount();
     ASSERT_TRUE(WriteBig(path, lines, false, lineBytes));
+    if (past4GiB) std::printf("written in %lu ms\n", static_cast<unsigned long>(GetTickCount() - writing));
     uint64_t before = MappedBytes(), ownBefore = CommittedBytes(MEM_PRIVATE);
     DWORD start = GetTickCount();
     HWND w = Load(path);
@@ -119,7 +143,27 @@ class ViewerPluginBig : public ViewerPlugin {
     EXPECT_LE(used, 5ull * (32 << 20));
     // Searched back from the end, a chunk at a time.
     std::wstring want = LineText(lines - 2, lineBytes).substr(0, 10);
+    DWORD searching = GetTickCount();
     EXPECT_EQ(ThePlugin().searchW(w, const_cast<WCHAR*>(want.c_str()), lcs_findfirst | lcs_backwards), LISTPLUGIN_OK);
+    // The match is selected and shown: the line before the last.
+    EXPECT_EQ(Copied(w), want);
+    std::printf("searched back in %lu ms\n", static_cast<unsigned long>(GetTickCount() - searching));
+    if (past4GiB) {
+      // In hex at the end: the last row holds the file's last 16 bytes (15
+      // x's and the LF), its offset in nine digits, and the status line
+      // reads the top row's offset past 4 GiB.
+      uint64_t size = uint64_t(lines) * lineBytes;
+      Key(w, 'H');
+      Key(w, VK_END, true);
+      SCROLLINFO hex = Bar(w, SB_VERT);
+      EXPECT_EQ(uint64_t(hex.nMax) + 1, (size + 15) / 16) << "16 bytes a row";
+      EXPECT_TRUE(Shows(w, int(hex.nPage) - 1, HexRowOfXs(size - 16)));
+      uint64_t top = uint64_t(hex.nPos) * 16;
+      EXPECT_TRUE(StatusShows(w, L"big.txt   Offset " + Hex(top) + L"   " + std::to_wstring(top * 100 / size) +
+                                     L"%   ANSI " + std::to_wstring(GetACP()) + L"   Hex   " + Grouped(size) +
+                                     L" bytes"));
+      EXPECT_LE(MappedBytes() - before, 5ull * (32 << 20));
+    }
     ThePlugin().close(w);
   }
 };
@@ -135,6 +179,13 @@ TEST_F(ViewerPluginBig, AFileOfViewsOpensScrollsToItsEndAndIsSearched) { OpensAn
 TEST_F(ViewerPluginBig, DISABLED_ThreeGiBOfShortLines) {
   Holes holes;
   OpensAndScrollsToItsEnd(uint32_t((3ull << 30) / kShortLineBytes), kShortLineBytes);
+}
+
+// Past 4 GiB: offsets of 64 bits, in the same host. 122 M lines of 44
+// bytes: the line before the last is searched back over 5 GiB.
+TEST_F(ViewerPluginBig, DISABLED_FiveGiBOfShortLines) {
+  Holes holes;
+  OpensAndScrollsToItsEnd(uint32_t((5ull << 30) / kShortLineBytes), kShortLineBytes, true);
 }
 
 // One line far longer than a view, of x's and then `tail`: its end shows
