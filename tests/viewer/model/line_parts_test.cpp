@@ -11,6 +11,7 @@
 #include "LineParts.h"
 #include "SelectionText.h"
 #include "Wrap.h"
+#include "double_byte.h"
 #include "latin1.h"
 #include "view_copies.h"
 
@@ -24,18 +25,6 @@ using namespace pell::viewer;
 namespace {
 
 const uint8_t* U(const std::string& b) { return reinterpret_cast<const uint8_t*>(b.data()); }
-
-// Leads 0x81 to 0x9F, each with any trail from 0x40 on.
-const CodePage* DoubleByte() {
-  static CodePage page = [] {
-    CodePage p = *Latin1();
-    p.narrow = false;
-    for (int b = 0x81; b <= 0x9F; ++b) p.lead[b] = true;
-    p.pair = [](uint32_t, uint8_t, uint8_t trail) { return trail >= 0x40 ? char16_t(0x4E00 + trail) : kInvalid; };
-    return p;
-  }();
-  return &page;
-}
 
 template <typename S>
 S Times(const S& piece, int n) {
