@@ -20,6 +20,16 @@ Cursor LeftEdgeOf(Layout& l, const Line& line, uint32_t index) {
   return r.at;
 }
 
+// The row read from part `p` of its line, which begins at a cell of that column.
+RowSpan FromPiece(RowSpan s, const LinePiece& p, uint32_t column) {
+  s.text = p.text;
+  s.partStart = p.partStart;
+  s.partLast = p.last;
+  s.start = {0, column};
+  s.end = {p.text.size, kNone};
+  return s;
+}
+
 // A line longer than a view: the part from the cell at the left edge.
 RowSpan LongRowAt(Layout& l, RowSpan s, const LineExtent& e) {
   LongLine line{l.doc, e, l.page, &l.partMarks};
@@ -27,14 +37,8 @@ RowSpan LongRowAt(Layout& l, RowSpan s, const LineExtent& e) {
   Cursor from = r.line == s.line ? r.at : Cursor{};
   r.line = s.line;
   r.at = LongSeekColumn(line, l.left, from);
-  LinePiece p = PieceAt(line, r.at.offset);
-  s.text = p.text;
-  s.partStart = p.partStart;
-  s.partLast = p.last;
-  s.start = {0, r.at.column};
   s.firstCol = l.left;
-  s.end = {p.text.size, kNone};
-  return s;
+  return FromPiece(s, PieceAt(line, r.at.offset), r.at.column);
 }
 
 }  // namespace
@@ -104,13 +108,7 @@ Cursor CellOfColumn(Layout& l, uint32_t line, uint32_t col) {
 }
 
 RowSpan PartFrom(Layout& l, RowSpan s, Cursor cell) {
-  LinePiece p = PieceAt({l.doc, ExtentOf(*l.doc, s.line), l.page, nullptr}, cell.offset);
-  s.text = p.text;
-  s.partStart = p.partStart;
-  s.partLast = p.last;
-  s.start = {0, cell.column};
-  s.end = {p.text.size, kNone};
-  return s;
+  return FromPiece(s, PieceAt({l.doc, ExtentOf(*l.doc, s.line), l.page, nullptr}, cell.offset), cell.column);
 }
 
 uint32_t ColumnsOfLine(Layout& l, uint32_t line) {
